@@ -1,0 +1,23 @@
+// The headless platform's own controls, for tests and for runs without a display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/picture_ring.h"
+#include "shell/platform.h"
+
+struct headless_state {
+  picture_ring ring;
+  control_state controls{0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::string title;
+  std::vector<std::string> message_boxes;  // caption + ": " + text of every box shown
+  int quit_after_pumps = -1;  // a quit message arrives at this pump (negative: never)
+  int pumps = 0;
+  bool self_test = false;
+  bool sound_test = false;
+  bool stream_open = false;
+  unsigned long stream_samples = 0;
+};
+
+headless_state& headless();

@@ -1,0 +1,117 @@
+// The platform without a display: the picture ring, shots rendered in software, settings and
+// files as in a windowed run, input from a fixed control state, and no audio device (pushed
+// samples are counted and dropped, as a device without a sound card would).
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "shell/headless.h"
+#include "shell/log.h"
+#include "shell/options.h"
+#include "shell/settings.h"
+#include "shell/shot_files.h"
+#include "shell/soft_raster.h"
+
+namespace {
+
+headless_state g_headless;
+
+}  // namespace
+
+headless_state& headless() { return g_headless; }
+
+int plat_init() {
+  settings_paths(g_settings);
+  log_open(g_settings.log_path);
+  log_set_min_level(LOG_INFO);
+  plat_log(LOG_INFO, __FILE__, __LINE__, "plat_init", "starting%s%s",
+           g_options.turbo ? " (turbo: no pacing, no audio, hidden)" : "", g_options.hidden ? " (hidden)" : "");
+  if (!ring_init(g_headless.ring)) return 1;
+  read_display_input_settings(g_settings);
+  g_headless.ring.widescreen = g_settings.widescreen;
+  read_sound_settings(g_settings);
+  read_line_settings(g_settings);
+  return 0;
+}
+
+void plat_shutdown() {
+  plat_log(LOG_INFO, __FILE__, __LINE__, "plat_shutdown", "closing");
+  log_close();
+  ring_free(g_headless.ring);
+}
+
+const char* plat_rom_dir() { return g_settings.rom_dir; }
+int plat_pokey_volume() { return g_settings.pokey_volume; }
+int plat_speech_volume() { return g_settings.speech_volume; }
+int plat_volume() { return g_settings.volume; }
+
+double plat_clock_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void plat_sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool plat_pump_messages() {
+  ++g_headless.pumps;
+  return g_headless.quit_after_pumps >= 0 && g_headless.pumps >= g_headless.quit_after_pumps;
+}
+
+void plat_overlay_keys() {}
+void plat_redraw_if_needed() {}
+void plat_set_title(const char* text) { g_headless.title = text; }
+
+void plat_message_box(const char* caption, const char* text) {
+  g_headless.message_boxes.push_back(std::string(caption) + ": " + text);
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+int plat_save_shot(const char* path) {
+  if (is_vec_name(path)) return write_vec_dump(path, g_headless.ring);
+  const float aspect = g_headless.ring.widescreen ? 16.0f / 9.0f : 4.0f / 3.0f;
+  const auto rgb = soft_render(ring_last_picture(g_headless.ring), g_options.shot_width, g_options.shot_height,
+                               aspect, g_settings.brightness, g_settings.linewidth);
+  return write_png_rgb(path, rgb.data(), g_options.shot_width, g_options.shot_height);
+}
+
+void plat_stream_status(char* out, size_t size) {
+  std::snprintf(out, size, "audio: no device, %lu samples dropped, 0 starved, 0 flushed", g_headless.stream_samples);
+}
+
+display_counts plat_display_counts() {
+  const picture_ring& r = g_headless.ring;
+  // Without a window every closed picture counts as presented.
+  return {r.picture_count, r.picture_count, r.vector_count, r.clipped_count, r.last_picture_vectors};
+}
+
+bool plat_self_test_on() { return g_headless.self_test || g_options.test; }
+bool plat_sound_test_on() { return g_headless.sound_test; }
+
+void plat_begin_picture() { ring_begin_picture(g_headless.ring); }
+void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity) {
+  ring_draw_line(g_headless.ring, x0, y0, x1, y1, colour, intensity);
+}
+void plat_end_picture() { ring_end_picture(g_headless.ring, plat_clock_ms()); }
+
+uint8_t plat_dip_switch(int n) { return g_settings.dsw[n & 1]; }
+
+int plat_nvram_read(uint8_t* buffer, size_t size) {
+  return nvram_file_read(g_settings.nvram_path, g_options.no_nvram, buffer, size);
+}
+
+int plat_nvram_write(const uint8_t* data, size_t size) {
+  return nvram_file_write(g_settings.nvram_path, g_options.no_nvram, data, size);
+}
+
+void plat_poll_input(control_state& out) {
+  out = g_headless.controls;
+  if (g_options.test) out.test = 1;
+}
+
+int plat_stream_open(int) {
+  g_headless.stream_open = true;
+  return 0;
+}
+void plat_stream_push(const int16_t*, int n) { g_headless.stream_samples += static_cast<unsigned long>(n); }
+void plat_stream_close() { g_headless.stream_open = false; }

@@ -1,0 +1,27 @@
+// Configuration file: Windows profile-string semantics over a plain INI text file. Section and
+// key names compare without regard to case; a rewrite of an existing key changes its line in
+// place, a new key goes to the end of its section, a new section to the end of the file.
+// Nothing is cached: every read and write goes to the file at once.
+#pragma once
+
+// Resolves path to a full path (at most 259 characters) and stores it as the file to use.
+void set_config_file(const char* path);
+// The full path in use, or "" when none is set.
+const char* config_file();
+
+// Newly allocated 255-byte buffer with the value (at most 254 characters) or a copy of the
+// default; the caller frees it with delete[]. Null only when allocation fails.
+char* get_config_string(const char* section, const char* key, const char* default_value);
+// Leading sign and decimal digits of the value; the default when the key is missing.
+int read_config_int(const char* section, const char* key, int default_value);
+// strtod of the value; text that is not a number gives 0; the default when the key is missing.
+float read_config_float(const char* section, const char* key, float default_value);
+
+void write_config_value(const char* section, const char* key, const char* text);
+void write_config_int(const char* section, const char* key, int value);
+void write_config_float(const char* section, const char* key, float value);
+
+// The ROM directory rule: a value starting with '/' or '\', or whose second character is a
+// colon, is used unchanged; anything else (the empty string too) is appended to exe_dir.
+// Writes at most size bytes including the terminator.
+void resolve_rom_dir(const char* value, const char* exe_dir, char* out, int size);

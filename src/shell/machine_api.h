@@ -1,0 +1,41 @@
+// The interface every machine offers the shell, its start parameters and its counters.
+#pragma once
+
+#include <cstdint>
+
+struct machine_config {
+  int32_t rev = 2;               // ROM revision: 1, or 2
+  const char* romdir = "";       // ROM directory resolved at platform start-up
+  const char* script = nullptr;  // script file, or null
+  int32_t turbo = 0;             // 1: run unpaced
+  int32_t pokey_volume = 100;    // POKEY mix level in percent
+  int32_t speech_volume = 100;   // speech mix level in percent
+};
+
+struct machine_stats {
+  uint64_t cycles = 0;          // main CPU cycles executed
+  uint32_t passes = 0;          // per-pass callbacks from the main program's frame wait
+  uint32_t pictures = 0;        // pictures handed to the display
+  uint32_t irqs = 0;            // IRQ periods begun
+  uint32_t irqs_lost = 0;       // IRQ periods begun while the previous IRQ was still pending
+  uint32_t resets = 0;          // watchdog and requested board resets
+  uint32_t watchdog_bites = 0;  // watchdog expiries
+  uint32_t sound_resets = 0;    // sound CPU resets through the sound-reset port
+  uint32_t swi = 0;             // entries into the halt trap
+  uint32_t phase = 0;           // the game's phase byte at snapshot time
+  uint32_t vectors = 0;         // lines drawn for the last picture
+  uint32_t quit = 0;            // 1 once a script end event has been applied
+};
+
+// The operations, in the order the shell first calls them: name, start, then on success stats,
+// repeatedly run and stats, stats, stop. After a failed start only error is called.
+struct machine_api {
+  const char* (*name)();
+  int (*start)(const machine_config& config);  // 0 on success
+  const char* (*error)();                      // last failure, at most 299 characters
+  void (*stats)(machine_stats& out);
+  void (*run)(double now_ms);  // runs up to the given wall-clock time
+  void (*stop)();
+};
+
+constexpr int machine_error_size = 300;

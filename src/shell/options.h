@@ -1,0 +1,50 @@
+// Program-wide settings from the command line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int max_shots = 16;
+constexpr int max_path = 259;
+
+struct shot {
+  uint32_t number = 0;
+  bool by_picture = false;  // the number counts pictures instead of passes
+  char path[max_path + 1] = {};
+};
+
+struct run_options {
+  bool sequel = false;
+  char title[16] = "Corvane";
+  int32_t revision = 2;
+  char romdir[max_path + 1] = {};  // override of the configured ROM directory
+  char script[max_path + 1] = {};
+  char stats[max_path + 1] = {};
+  char nvram[max_path + 1] = {};
+  std::FILE* wav = nullptr;
+  bool turbo = false;
+  bool hidden = false;
+  bool test = false;
+  bool no_nvram = false;
+  uint32_t passes_limit = 0;  // 0 = none
+  double quit_after_ms = 0;   // 0 = none
+  int shot_count = 0;
+  shot shots[max_shots];
+  int32_t shot_width = 960;
+  int32_t shot_height = 720;
+  bool quit = false;
+};
+
+extern run_options g_options;
+
+// Usage text shown in a message box when parsing fails.
+extern const char* const usage_text;
+
+// Parses argv[1..argc-1] into out. Returns 0 on success, 1 on failure. Opening the WAV file is
+// left to the caller (wav_path receives the --wav argument, or stays null), so parsing itself
+// has no side effects.
+int parse_command_line(int argc, char** argv, run_options& out, const char** wav_path);
+
+// Unsigned number as C's strtoul with base 0 reads it (decimal, 0x hex, leading-0 octal).
+// Returns false when the text is not entirely such a number.
+bool parse_unsigned(const char* text, uint32_t& value);

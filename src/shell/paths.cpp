@@ -1,0 +1,37 @@
+#include "shell/paths.h"
+
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "shell/options.h"
+
+namespace {
+
+char g_exe_dir[max_path + 1];
+bool g_known = false;
+
+}  // namespace
+
+const char* exe_dir() {
+  if (g_known) return g_exe_dir;
+  g_known = true;
+  char buffer[max_path + 2];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0 || n >= max_path + 1) return g_exe_dir;  // too long or unknown: relative to the cwd
+  buffer[n] = '\0';
+  char* slash = std::strrchr(buffer, '/');
+  if (!slash) return g_exe_dir;
+  slash[1] = '\0';
+  std::strcpy(g_exe_dir, buffer);
+  return g_exe_dir;
+}
+
+void set_exe_dir(const char* dir) {
+  std::string d = dir ? dir : "";
+  if (!d.empty() && d.back() != '/') d += '/';
+  if (d.size() > static_cast<size_t>(max_path)) d.clear();
+  std::strcpy(g_exe_dir, d.c_str());
+  g_known = true;
+}

@@ -1,0 +1,7 @@
+// Where the program's files live.
+#pragma once
+
+// Directory of the running executable with its trailing '/', or "" when it cannot be found.
+const char* exe_dir();
+// Overrides exe_dir() (tests run the shell against a folder of their own).
+void set_exe_dir(const char* dir);

@@ -1,0 +1,98 @@
+// Start-up settings: read, limit, echo.
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/ini.h"
+#include "shell/paths.h"
+
+platform_settings g_settings;
+
+namespace {
+
+int echo_int(const char* section, const char* key, int def) {
+  const int v = read_config_int(section, key, def);
+  write_config_int(section, key, v);
+  return v;
+}
+
+bool echo_flag(const char* section, const char* key, int def) {
+  const int v = read_config_int(section, key, def) != 0;
+  write_config_int(section, key, v);
+  return v;
+}
+
+float echo_float(const char* section, const char* key, float def, float lo = -1e30f, float hi = 1e30f) {
+  const float v = std::clamp(read_config_float(section, key, def), lo, hi);
+  write_config_float(section, key, v);
+  return v;
+}
+
+int echo_button(const char* key, int def) { return echo_int("joystick", key, def) - 1; }
+
+}  // namespace
+
+void settings_paths(platform_settings& s) {
+  const char* dir = exe_dir();
+  const char* base = g_options.sequel ? "drv" : "corvane";
+  std::snprintf(s.ini_path, sizeof s.ini_path, "%s%s.ini", dir, base);
+  std::snprintf(s.log_path, sizeof s.log_path, "%s%s.log", dir, base);
+  if (g_options.nvram[0]) std::snprintf(s.nvram_path, sizeof s.nvram_path, "%s", g_options.nvram);
+  else std::snprintf(s.nvram_path, sizeof s.nvram_path, "%s%s.nv", dir, base);
+}
+
+void read_display_input_settings(platform_settings& s) {
+  set_config_file(s.ini_path);
+
+  char* rom = get_config_string("main", "rom_dir", "roms");
+  const char* value = rom ? rom : "roms";
+  resolve_rom_dir(value, exe_dir(), s.rom_dir, sizeof s.rom_dir);
+  if (rom) write_config_value("main", "rom_dir", rom);
+  delete[] rom;
+  if (g_options.romdir[0]) std::snprintf(s.rom_dir, sizeof s.rom_dir, "%s", g_options.romdir);
+
+  s.vsync = echo_int("main", "vsync", 0);
+  s.present_monitor = echo_flag("main", "present_monitor", 0);
+  s.fullscreen = echo_flag("main", "fullscreen", 0);
+  s.widescreen = echo_flag("main", "widescreen", 1);
+
+  s.dsw[0] = static_cast<uint8_t>(read_config_int("dips", "dsw0", g_options.sequel ? 243 : 132));
+  write_config_int("dips", "dsw0", s.dsw[0]);
+  s.dsw[1] = static_cast<uint8_t>(read_config_int("dips", "dsw1", 2));
+  write_config_int("dips", "dsw1", s.dsw[1]);
+
+  s.phosphor_ms = echo_float("vector", "phosphor_ms", 0);
+  s.brightness = echo_float("vector", "brightness", 1.6f);
+
+  s.mouse_sensitivity = echo_float("input", "mouse_sensitivity", 0.25f);
+  s.key_rate = echo_float("input", "key_rate", 400);
+  s.invert_pitch = echo_flag("input", "invert_pitch", 0);
+  s.autofire = echo_flag("input", "autofire", 1);
+  s.autofire_hz = echo_float("input", "autofire_hz", 10, 1, 30);
+  s.mouse_capture = echo_flag("input", "mouse_capture", 1);
+
+  s.button_fire_r = echo_button("button_fire_r", 1);
+  s.button_fire_l = echo_button("button_fire_l", 2);
+  s.button_thumb_r = echo_button("button_thumb_r", 3);
+  s.button_thumb_l = echo_button("button_thumb_l", 4);
+  s.button_coin = echo_button("button_coin", 7);
+  char* ignore = get_config_string("joystick", "ignore", "");
+  std::snprintf(s.joystick_ignore, sizeof s.joystick_ignore, "%s", ignore ? ignore : "");
+  write_config_value("joystick", "ignore", s.joystick_ignore);
+  delete[] ignore;
+}
+
+void read_sound_settings(platform_settings& s) {
+  s.volume = echo_int("sound", "volume", 100);
+  s.pokey_volume = echo_int("sound", "pokey_volume", 100);
+  s.speech_volume = echo_int("sound", "speech_volume", 100);
+  s.latency_blocks = std::clamp(read_config_int("sound", "latency_blocks", 6), 1, 8);
+  write_config_int("sound", "latency_blocks", s.latency_blocks);
+}
+
+void read_line_settings(platform_settings& s) {
+  s.linewidth = echo_float("vector", "linewidth", 2, 0.1f);
+  s.line_smoothing = echo_float("vector", "line_smoothing", 1.0f, 0.0f);
+}

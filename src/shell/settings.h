@@ -1,0 +1,54 @@
+// The game settings read at platform start-up, each limited and echoed to the INI file in the
+// start-up order, so a first start writes the file with every key in a fixed order.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/options.h"
+
+struct platform_settings {
+  // paths
+  char ini_path[max_path + 1];
+  char log_path[max_path + 1];
+  char nvram_path[max_path + 1];
+  char rom_dir[max_path + 1];
+  // [main]
+  int vsync = 0;
+  bool present_monitor = false;
+  bool fullscreen = false;
+  bool widescreen = true;
+  // [dips]
+  uint8_t dsw[2] = {132, 2};
+  // [vector]
+  float phosphor_ms = 0;
+  float brightness = 1.6f;
+  float linewidth = 2;
+  float line_smoothing = 1;
+  // [input]
+  float mouse_sensitivity = 0.25f;
+  float key_rate = 400;
+  bool invert_pitch = false;
+  bool autofire = true;
+  float autofire_hz = 10;
+  bool mouse_capture = true;
+  // [joystick], 0-based button numbers, negative = none
+  int button_fire_r = 0, button_fire_l = 1, button_thumb_r = 2, button_thumb_l = 3, button_coin = 6;
+  char joystick_ignore[256] = {};
+  // [sound]
+  int volume = 100;
+  int pokey_volume = 100;
+  int speech_volume = 100;
+  int latency_blocks = 6;
+};
+
+extern platform_settings g_settings;
+
+// The file paths of the run from exe_dir() and g_options (INI, log, NVRAM by game).
+void settings_paths(platform_settings& s);
+// set_config_file, ROM directory (--romdir overrides), [main], [dips], [vector] phosphor_ms and
+// brightness, [input], [joystick] buttons and ignore.
+void read_display_input_settings(platform_settings& s);
+// [sound] volume, pokey_volume, speech_volume, latency_blocks.
+void read_sound_settings(platform_settings& s);
+// [vector] linewidth (at least 0.1) and line_smoothing (at least 0).
+void read_line_settings(platform_settings& s);

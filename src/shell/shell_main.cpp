@@ -1,0 +1,157 @@
+// Entry, run loop and exit sequence. The loop itself touches no display: every window step is a
+// platform call, and turbo runs do nothing but run, stats, shots and end conditions.
+#include "shell/shell_main.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "shell/audio_out.h"
+#include "shell/log.h"
+#include "shell/options.h"
+#include "shell/platform.h"
+#include "shell/report.h"
+
+namespace {
+
+struct loop_state {
+  const machine_api* machine;
+  double t0;
+  int next_shot = 0;
+};
+
+void take_due_shots(loop_state& loop, const machine_stats& now) {
+  while (loop.next_shot < g_options.shot_count) {
+    const shot& s = g_options.shots[loop.next_shot];
+    const uint32_t count = s.by_picture ? now.pictures : now.passes;
+    if (count < s.number) break;
+    const int result = plat_save_shot(s.path);
+    LOG_INFO_F("shot: pass %lu (PHASE $%02X, %d vectors) -> %s %s", static_cast<unsigned long>(now.passes), now.phase,
+               static_cast<int>(plat_display_counts().last_picture_vectors), s.path, result == 0 ? "ok" : "FAILED");
+    ++loop.next_shot;
+  }
+}
+
+bool end_condition(const loop_state& loop, const machine_stats& now, double now_ms) {
+  if (g_options.shot_count > 0 && loop.next_shot >= g_options.shot_count) {
+    if (g_options.passes_limit == 0 || now.passes >= g_options.passes_limit) return true;
+  } else if (g_options.passes_limit != 0 && now.passes >= g_options.passes_limit) {
+    return true;
+  }
+  if (now.quit) return true;
+  return g_options.quit_after_ms > 0 && now_ms - loop.t0 >= g_options.quit_after_ms;
+}
+
+void run_loop(loop_state& loop) {
+  const machine_api& m = *loop.machine;
+  machine_stats previous{}, now{};
+  m.stats(previous);
+  double last_title = loop.t0;
+  uint32_t presented_previous = plat_display_counts().presented;
+
+  while (!g_options.quit) {
+    if (!g_options.turbo && plat_pump_messages()) {
+      g_options.quit = true;
+      break;
+    }
+    const double now_ms = plat_clock_ms();
+    m.run(now_ms);
+    m.stats(now);
+    take_due_shots(loop, now);
+    if (end_condition(loop, now, now_ms)) g_options.quit = true;
+    if (g_options.turbo) continue;
+
+    if (!g_options.hidden) {
+      plat_overlay_keys();
+      plat_redraw_if_needed();
+    }
+    if (now_ms - last_title >= 1000.0) {
+      const uint32_t presented_now = plat_display_counts().presented;
+      char title[title_line_size];
+      const title_inputs in{g_options.title, m.name(), &now, &previous, presented_now, presented_previous,
+                            (now_ms - last_title) / 1000.0, plat_self_test_on(), plat_sound_test_on()};
+      build_title_line(in, title, sizeof title);
+      if (!g_options.hidden) plat_set_title(title);
+      char status[160];
+      status[0] = '\0';
+      plat_stream_status(status, sizeof status);
+      if (!(std::strstr(status, " 0 starved") && std::strstr(status, " 0 flushed"))) LOG_INFO_F("%s", status);
+      previous = now;
+      presented_previous = presented_now;
+      last_title = now_ms;
+    }
+    plat_sleep_ms(1);
+  }
+}
+
+void exit_sequence(const loop_state& loop) {
+  const machine_api& m = *loop.machine;
+  machine_stats final_stats{};
+  m.stats(final_stats);
+  const double wall = (plat_clock_ms() - loop.t0) / 1000.0;
+  const display_counts d = plat_display_counts();
+  char report[exit_report_size];
+  build_exit_report(m.name(), final_stats, wall, {d.vectors, d.clipped}, audio_out_totals(), report, sizeof report);
+  wav_complete();
+  LOG_INFO_F("exit:\n%s", report);
+  if (g_options.stats[0]) {
+    if (std::FILE* f = std::fopen(g_options.stats, "w")) {
+      std::fputs(report, f);
+      std::fclose(f);
+    }
+  }
+  m.stop();
+  plat_shutdown();
+}
+
+}  // namespace
+
+int shell_main(int argc, char** argv, const shell_hooks& hooks) {
+  if (argc <= 1) {
+    if (hooks.launcher) return hooks.launcher(argc, argv);
+    std::fprintf(stderr, "The launcher is not part of this build yet; start a game with arguments, "
+                         "for example --game corvane.\n");
+    return 1;
+  }
+
+  const char* wav_path = nullptr;
+  if (parse_command_line(argc, argv, g_options, &wav_path) != 0) {
+    plat_message_box(g_options.title, usage_text);
+    return 2;
+  }
+  if (wav_path) wav_open(wav_path);
+
+  if (plat_init() != 0) {
+    log_close();
+    return 1;
+  }
+
+  const machine_api* machine = hooks.choose_machine ? hooks.choose_machine(g_options.sequel) : nullptr;
+  if (!machine) {
+    msg_box(g_options.title, g_options.sequel ? "The sequel machine is not part of this build yet."
+                                              : "The 1983 machine is not part of this build yet.");
+    wav_complete();
+    plat_shutdown();
+    return 1;
+  }
+
+  machine_config config;
+  config.rev = g_options.revision == 1 ? 1 : 2;
+  config.romdir = plat_rom_dir();
+  config.script = g_options.script[0] ? g_options.script : nullptr;
+  config.turbo = g_options.turbo ? 1 : 0;
+  config.pokey_volume = plat_pokey_volume();
+  config.speech_volume = plat_speech_volume();
+
+  LOG_INFO_F("machine: %s, ROM revision %d, images in %s", machine->name(), config.rev, config.romdir);
+  if (machine->start(config) != 0) {
+    msg_box(g_options.title, machine->error());
+    wav_complete();
+    plat_shutdown();
+    return 1;
+  }
+
+  loop_state loop{machine, plat_clock_ms()};
+  run_loop(loop);
+  exit_sequence(loop);
+  return 0;
+}

@@ -1,0 +1,95 @@
+// .vec dumps, PNG files and the NVRAM file.
+#include "shell/shot_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include "shell/log.h"
+
+bool is_vec_name(const char* path) {
+  const size_t n = std::strlen(path);
+  return n > 4 && strcasecmp(path + n - 4, ".vec") == 0;
+}
+
+int write_vec_dump(const char* path, const picture_ring& ring) {
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return 1;
+  bool ok = true;
+  if (const picture_slot* s = ring_last_picture(ring)) {
+    for (int i = 0; i < s->count && ok; ++i) {
+      const picture_line& l = s->lines[i];
+      ok = std::fprintf(f, "%.2f %.2f %.2f %.2f %06X %d\n", l.x0, l.y0, l.x1, l.y1,
+                        static_cast<unsigned>(l.colour & 0xFFFFFFu), static_cast<int>(l.intensity)) > 0;
+    }
+  }
+  if (std::fclose(f) != 0 || !ok) {
+    std::remove(path);
+    return 1;
+  }
+  return 0;
+}
+
+int write_png_rgb(const char* path, const uint8_t* rgb, int width, int height) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return 1;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return 1;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return 1;
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 6);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+int nvram_file_read(const char* path, bool off, uint8_t* buffer, size_t size) {
+  if (off) return 1;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    plat_log(LOG_INFO, __FILE__, __LINE__, "plat_nvram_read", "NOVRAM: no %s, a blank chip", path);
+    return 1;
+  }
+  const size_t n = std::fread(buffer, 1, size, f);
+  std::fclose(f);
+  plat_log(LOG_INFO, __FILE__, __LINE__, "plat_nvram_read", "NOVRAM: read %s (%u bytes)", path,
+           static_cast<unsigned>(n));
+  return n == size ? 0 : 1;
+}
+
+int nvram_file_write(const char* path, bool off, const uint8_t* data, size_t size) {
+  if (off) return 0;
+  const std::string temp = std::string(path) + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f != nullptr;
+  if (f) {
+    ok = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  if (ok) ok = std::rename(temp.c_str(), path) == 0;
+  if (!ok) {
+    if (f) std::remove(temp.c_str());
+    plat_log(LOG_ERROR, __FILE__, __LINE__, "plat_nvram_write", "NOVRAM: cannot write %s", path);
+    return 1;
+  }
+  plat_log(LOG_INFO, __FILE__, __LINE__, "plat_nvram_write", "NOVRAM: wrote %s", path);
+  return 0;
+}
