@@ -1,0 +1,75 @@
+// MC6809 interpreter core. One record per emulated CPU; the board drives it one step at a time
+// (one instruction, one interrupt entry or one idle cycle) and reaches it only through the
+// record's fields and the functions below. Memory and devices are seen through two region lists.
+#pragma once
+
+#include <cstdint>
+
+struct bus_region;
+
+// Read handler: returns the byte at `offset` (address - first_address) of the region.
+using bus_read_handler = uint8_t (*)(uint32_t offset, const bus_region& region);
+// Write handler: stores `value` at `offset` of the region.
+using bus_write_handler = void (*)(uint32_t offset, uint8_t value, const bus_region& region);
+
+// One entry of a region list. A list ends with an entry whose first_address is bus_list_end.
+// In a read list `read_handler` is used (and `write_handler` ignored), in a write list the
+// opposite; when the handler is null, `direct_data` is read or written at the offset.
+struct bus_region {
+    uint32_t first_address;
+    uint32_t last_address;            // inclusive
+    bus_read_handler read_handler;    // read lists only
+    bus_write_handler write_handler;  // write lists only
+    uint8_t* direct_data;
+    void* context;                    // the board's own pointer, for its handlers
+};
+
+inline constexpr uint32_t bus_list_end = 0xFFFFFFFF;
+
+struct cpu6809 {
+    const bus_region* read_regions;   // not owned
+    const bus_region* write_regions;  // not owned
+    uint16_t d;        // accumulator pair: A is the high byte, B the low byte (see cpu6809_a/b)
+    uint16_t x, y;     // index registers
+    uint16_t u, s;     // user and hardware stack pointers
+    uint16_t pc;       // program counter
+    uint16_t op_pc;    // first byte (prefix included) of the instruction being executed
+    uint8_t dp;        // direct page
+    uint8_t cc;        // condition codes, bits 7..0 = E F H I N Z V C
+    uint32_t cpu_number;   // used only in diagnostics
+    uint8_t nmi_pending;   // latches: set by the owner, cleared when the interrupt is taken
+    uint8_t irq_pending;
+    uint8_t firq_pending;
+    uint8_t nmi_armed;     // 0 after reset; set by every load of S
+    uint8_t sync_wait;     // set by SYNC until any latch is seen
+    uint8_t cwai_wait;     // set by CWAI; the entire state is already stacked
+};
+
+// A and B as views of D.
+inline uint8_t cpu6809_a(const cpu6809& cpu) { return static_cast<uint8_t>(cpu.d >> 8); }
+inline uint8_t cpu6809_b(const cpu6809& cpu) { return static_cast<uint8_t>(cpu.d); }
+inline void cpu6809_set_a(cpu6809& cpu, uint8_t v) { cpu.d = static_cast<uint16_t>((cpu.d & 0x00FF) | (v << 8)); }
+inline void cpu6809_set_b(cpu6809& cpu, uint8_t v) { cpu.d = static_cast<uint16_t>((cpu.d & 0xFF00) | v); }
+
+// Clears every register, latch and wait flag and stores the number and the region lists.
+void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions, const bus_region* write_regions);
+
+// CC = 0x50, DP = 0, latches and waits cleared, NMI disarmed, PC = word at 0xFFFE (high byte
+// read first). Counts no cycles.
+void cpu6809_reset(cpu6809& cpu);
+
+// One step: an idle cycle, an interrupt entry or one instruction. Returns its cycles (>= 1).
+int cpu6809_step(cpu6809& cpu);
+
+// Diagnostics store, shared by all instances: the first four texts raised are kept.
+inline constexpr int cpu6809_note_slots = 4;
+inline constexpr int cpu6809_note_size = 160;
+struct cpu6809_notes {
+    char text[cpu6809_note_slots][cpu6809_note_size];
+    uint32_t count;  // diagnostics raised, including those not stored
+};
+extern cpu6809_notes cpu6809_diagnostics;
+
+// Formats a diagnostic into the next free slot (truncated to fit) and counts it.
+void cpu6809_note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void cpu6809_clear_notes();
