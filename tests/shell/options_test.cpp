@@ -1,0 +1,121 @@
+#include "shell/options.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int parse(std::vector<std::string> args, run_options& o, const char** wav = nullptr) {
+  args.insert(args.begin(), "prog");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return parse_command_line(static_cast<int>(argv.size()), argv.data(), o, wav);
+}
+
+struct failure_case {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+TEST(CommandLine, BadLinesFail) {
+  std::vector<std::string> seventeen;
+  for (int i = 0; i < 17; ++i) {
+    seventeen.push_back("--shot");
+    seventeen.push_back(std::to_string(i));
+    seventeen.push_back("f.png");
+  }
+  const failure_case cases[] = {
+      {"rev without value", {"--rev"}},
+      {"unknown option", {"--bogus"}},
+      {"case matters", {"--TURBO"}},
+      {"shot with one argument", {"--shot", "10"}},
+      {"seventeenth shot", seventeen},
+      {"passes not a number", {"--passes", "ten"}},
+      {"quit after not a number", {"--quit-after-ms", "soon"}},
+      {"plain word", {"corvane"}},
+  };
+  for (const auto& c : cases) {
+    run_options o;
+    EXPECT_EQ(parse(c.args, o), 1) << c.name;
+  }
+}
+
+TEST(CommandLine, ValuesAndDefaults) {
+  run_options o;
+  const char* wav = nullptr;
+  ASSERT_EQ(parse({"--rev", "1", "--romdir", "/r", "--passes", "0x20", "--quit-after-ms", "12.5", "--stats", "s.txt",
+                   "--wav", "a.wav", "--game", "drv", "--test"},
+                  o, &wav),
+            0);
+  EXPECT_EQ(o.revision, 1);
+  EXPECT_STREQ(o.romdir, "/r");
+  EXPECT_EQ(o.passes_limit, 0x20u);
+  EXPECT_DOUBLE_EQ(o.quit_after_ms, 12.5);
+  EXPECT_STREQ(o.stats, "s.txt");
+  ASSERT_NE(wav, nullptr);
+  EXPECT_STREQ(wav, "a.wav");
+  EXPECT_TRUE(o.sequel);
+  EXPECT_STREQ(o.title, "Drevanth");
+  EXPECT_TRUE(o.test);
+  EXPECT_FALSE(o.turbo);
+  EXPECT_FALSE(o.no_nvram);
+
+  run_options octal;
+  ASSERT_EQ(parse({"--passes", "010", "--game", "corvane"}, octal), 0);
+  EXPECT_EQ(octal.passes_limit, 8u);
+  EXPECT_STREQ(octal.title, "Corvane");
+}
+
+TEST(CommandLine, ShotsImplyTurboAndNoNvram) {
+  run_options o;
+  ASSERT_EQ(parse({"--shot", "p7", "x.png"}, o), 0);
+  EXPECT_TRUE(o.turbo);
+  EXPECT_TRUE(o.no_nvram);
+  EXPECT_TRUE(o.shots[0].by_picture);
+  EXPECT_EQ(o.shots[0].number, 7u);
+
+  run_options kept;
+  ASSERT_EQ(parse({"--turbo", "--nvram", "my.nv"}, kept), 0);
+  EXPECT_FALSE(kept.no_nvram);
+
+  for (const char* flag : {"--turbo", "--hidden"}) {
+    run_options h;
+    ASSERT_EQ(parse({flag}, h), 0);
+    EXPECT_TRUE(h.no_nvram) << flag;
+  }
+  run_options s;
+  ASSERT_EQ(parse({"--script", "a.txt"}, s), 0);
+  EXPECT_TRUE(s.no_nvram);
+}
+
+TEST(CommandLine, ShotSortKeepsRunsOfKinds) {
+  run_options o;
+  ASSERT_EQ(parse({"--shot", "100", "a", "--shot", "p5", "b", "--shot", "50", "c"}, o), 0);
+  EXPECT_STREQ(o.shots[0].path, "a");
+  EXPECT_STREQ(o.shots[1].path, "b");
+  EXPECT_STREQ(o.shots[2].path, "c");
+
+  run_options two;
+  ASSERT_EQ(parse({"--shot", "100", "a", "--shot", "50", "c", "--shot", "70", "d"}, two), 0);
+  EXPECT_STREQ(two.shots[0].path, "c");
+  EXPECT_STREQ(two.shots[1].path, "d");
+  EXPECT_STREQ(two.shots[2].path, "a");
+}
+
+TEST(CommandLine, ShotSize) {
+  const struct {
+    const char* text;
+    int w, h;
+  } cases[] = {{"100x10", 960, 720}, {"100x16", 100, 16}, {"8x600", 960, 720}, {"big", 960, 720}, {"1280x720", 1280, 720}};
+  for (const auto& c : cases) {
+    run_options o;
+    ASSERT_EQ(parse({"--shot-size", c.text}, o), 0);
+    EXPECT_EQ(o.shot_width, c.w) << c.text;
+    EXPECT_EQ(o.shot_height, c.h) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The whole entry path on the headless platform with a small machine of the test's own.
+#include "shell/shell_main.h"
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "shell/headless.h"
+#include "shell/options.h"
+#include "shell/paths.h"
+#include "shell/platform.h"
+#include "shell/settings.h"
+#include "test_util.h"
+
+namespace {
+
+// Each run call is one pass: a picture with one stroke per pass so far (up to 3), and 735
+// audio samples of a rising ramp. A script-style end arrives at pass end_at_pass.
+struct fake_machine {
+  machine_stats live{};
+  bool fail_start = false;
+  uint32_t end_at_pass = 0;
+  int runs = 0;
+  bool stopped = false;
+  machine_config config{};
+  std::string romdir;
+};
+fake_machine g_fake;
+
+const char* fake_name() { return "fake"; }
+int fake_start(const machine_config& c) {
+  g_fake.config = c;
+  g_fake.romdir = c.romdir;
+  return g_fake.fail_start ? 1 : 0;
+}
+const char* fake_error() { return "ROM set not found in /nowhere"; }
+void fake_stats(machine_stats& out) { out = g_fake.live; }
+void fake_run(double) {
+  ++g_fake.runs;
+  machine_stats& s = g_fake.live;
+  s.cycles += 6144;
+  ++s.passes;
+  ++s.irqs;
+  s.phase = s.passes & 0xFF;
+  plat_begin_picture();
+  for (uint32_t i = 0; i < std::min<uint32_t>(s.passes, 3); ++i)
+    plat_draw_line(-10, 140.0f + i, 260, 140.0f + i, 0xFF0000FF, 255);
+  plat_end_picture();
+  ++s.pictures;
+  s.vectors = plat_display_counts().last_picture_vectors;
+  int16_t audio[735];
+  for (int i = 0; i < 735; ++i) audio[i] = static_cast<int16_t>(i * 40);
+  plat_audio_push(audio, 735);
+  if (g_fake.end_at_pass && s.passes >= g_fake.end_at_pass) s.quit = 1;
+}
+void fake_stop() { g_fake.stopped = true; }
+
+const machine_api fake_api{fake_name, fake_start, fake_error, fake_stats, fake_run, fake_stop};
+const machine_api* choose_fake(bool) { return &fake_api; }
+int g_launcher_calls = 0;
+int fake_launcher(int, char**) {
+  ++g_launcher_calls;
+  return 5;
+}
+
+class ShellMain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fresh_dir(test_name());
+    set_exe_dir(dir.c_str());
+    g_options = run_options{};
+    g_settings = platform_settings{};
+    headless() = headless_state{};
+    g_fake = fake_machine{};
+  }
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "VantorrCorvaneArcadeRE");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose_fake, fake_launcher});
+  }
+  std::string path(const char* name) { return (dir / name).string(); }
+  std::string log() { return read_file(dir / "corvane.log"); }
+  std::filesystem::path dir;
+};
+
+TEST_F(ShellMain, TurboRunWithPassesLimitWritesTheReport) {
+  ASSERT_EQ(run({"--turbo", "--passes", "25", "--stats", path("stats.txt"), "--rev", "1"}), 0);
+  EXPECT_EQ(g_fake.runs, 25);
+  EXPECT_TRUE(g_fake.stopped);
+  EXPECT_EQ(g_fake.config.rev, 1);
+  EXPECT_EQ(g_fake.config.turbo, 1);
+  EXPECT_EQ(g_fake.config.script, nullptr);
+  EXPECT_EQ(g_fake.romdir, dir.string() + "/roms");
+  const std::string stats = read_file(dir / "stats.txt");
+  const std::regex report(
+      "machine fake\npasses 25\ncycles 153600\nseconds 0\\.102\nwall \\d+\\.\\d{3}\npictures 25\nirqs 25\n"
+      "irqs_lost 0\nresets 0\nwatchdog_bites 0\nsound_resets 0\nswi 0\nphase 19\nvectors 72\nvectors_clipped 0\n"
+      "audio_frames 18375\naudio_peak 29360\naudio_clipped 0\n");
+  EXPECT_TRUE(std::regex_match(stats, report)) << stats;
+  const std::string text = log();
+  EXPECT_NE(text.find("plat_init: starting (turbo: no pacing, no audio, hidden)\n"), std::string::npos);
+  EXPECT_NE(text.find("machine: fake, ROM revision 1, images in " + dir.string() + "/roms\n"), std::string::npos);
+  EXPECT_NE(text.find("exit:\nmachine fake\npasses 25\n"), std::string::npos);
+  EXPECT_NE(text.find("plat_shutdown: closing\n"), std::string::npos);
+}
+
+TEST_F(ShellMain, ShotsInOrderThenEnd) {
+  ASSERT_EQ(run({"--shot", "p2", path("b.png"), "--shot", "4", path("a.vec"), "--shot", "3", path("c.VEC"),
+                 "--shot-size", "64x48"}),
+            0);
+  EXPECT_EQ(g_fake.runs, 4);  // no passes limit: the run ends with the last shot
+  EXPECT_EQ(read_file(dir / "c.VEC"),
+            "-432.00 0.00 432.00 0.00 0000FF 255\n-432.00 -2.14 432.00 -2.14 0000FF 255\n"
+            "-432.00 -4.29 432.00 -4.29 0000FF 255\n");
+  const std::string png = read_file(dir / "b.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(static_cast<unsigned char>(png[19]), 64u);  // IHDR width
+  EXPECT_EQ(static_cast<unsigned char>(png[23]), 48u);  // IHDR height
+  const std::string text = log();
+  const auto b = text.find("shot: pass 2 (PHASE $02, 2 vectors) -> " + path("b.png") + " ok");
+  const auto c = text.find("shot: pass 3 (PHASE $03, 3 vectors) -> " + path("c.VEC") + " ok");
+  const auto a = text.find("shot: pass 4 (PHASE $04, 3 vectors) -> " + path("a.vec") + " ok");
+  EXPECT_NE(b, std::string::npos);
+  EXPECT_NE(c, std::string::npos);
+  EXPECT_NE(a, std::string::npos);
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, a);
+  // Shots imply turbo, hidden and no NVRAM file.
+  EXPECT_FALSE(std::filesystem::exists(dir / "corvane.nv"));
+}
+
+TEST_F(ShellMain, ShotWithPassesLimitRunsOn) {
+  ASSERT_EQ(run({"--shot", "10", path("x.vec"), "--passes", "20"}), 0);
+  EXPECT_EQ(g_fake.runs, 20);
+}
+
+TEST_F(ShellMain, FailedShotIsLoggedAndTheRunGoesOn) {
+  ASSERT_EQ(run({"--shot", "1", path("missing/dir/x.vec"), "--passes", "3"}), 0);
+  EXPECT_EQ(g_fake.runs, 3);
+  EXPECT_NE(log().find("missing/dir/x.vec FAILED"), std::string::npos);
+}
+
+TEST_F(ShellMain, ScriptEndStopsTurboRun) {
+  g_fake.end_at_pass = 7;
+  ASSERT_EQ(run({"--turbo"}), 0);
+  EXPECT_EQ(g_fake.runs, 7);
+}
+
+TEST_F(ShellMain, QuitAfterMilliseconds) {
+  ASSERT_EQ(run({"--hidden", "--quit-after-ms", "60"}), 0);
+  EXPECT_GT(g_fake.runs, 1);
+  EXPECT_TRUE(headless().title.empty());  // hidden: the title is never set
+}
+
+TEST_F(ShellMain, WindowTitleOnceASecond) {
+  ASSERT_EQ(run({"--quit-after-ms", "1100", "--no-nvram", "--test"}), 0);
+  const std::regex title(
+      R"(Corvane \(fake\)  \d+\.\d pictures/s  machine/wall \d\.\d{3}  \d+\.\d passes/s  \d+\.\d IRQ/s  3 vectors  PHASE \$[0-9A-F]{2}  SELF TEST SWITCH ON)");
+  EXPECT_TRUE(std::regex_match(headless().title, title)) << headless().title;
+}
+
+TEST_F(ShellMain, QuitMessageEndsTheLoop) {
+  headless().quit_after_pumps = 3;
+  ASSERT_EQ(run({"--no-nvram"}), 0);
+  EXPECT_EQ(g_fake.runs, 2);
+}
+
+TEST_F(ShellMain, WavRecordsEveryPushedSample) {
+  ASSERT_EQ(run({"--turbo", "--passes", "4", "--wav", path("out.wav")}), 0);
+  const std::string wav = read_file(dir / "out.wav");
+  ASSERT_EQ(wav.size(), 44u + 4u * 735u * 2u);
+  auto u32 = [&wav](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(wav[at]) | static_cast<unsigned char>(wav[at + 1]) << 8 |
+                                 static_cast<unsigned char>(wav[at + 2]) << 16 |
+                                 static_cast<unsigned char>(wav[at + 3]) << 24);
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(4), 2u * 2940u + 36u);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(u32(40), 2u * 2940u);
+  EXPECT_EQ(static_cast<unsigned char>(wav[44 + 2]), 40u);  // second sample: 40
+}
+
+TEST_F(ShellMain, ExitCodes) {
+  EXPECT_EQ(run({"--passes"}), 2);
+  ASSERT_EQ(headless().message_boxes.size(), 1u);
+  EXPECT_EQ(headless().message_boxes[0].rfind("Corvane: usage: [--rev 1|2]", 0), 0u);
+  EXPECT_EQ(g_fake.runs, 0);
+
+  EXPECT_EQ(run({}), 5);
+  EXPECT_EQ(g_launcher_calls, 1);
+}
+
+TEST_F(ShellMain, StartFailureShowsTheMachineMessage) {
+  g_fake.fail_start = true;
+  EXPECT_EQ(run({"--no-nvram", "--game", "drv"}), 1);
+  ASSERT_EQ(headless().message_boxes.size(), 1u);
+  EXPECT_EQ(headless().message_boxes[0], "Drevanth: ROM set not found in /nowhere");
+  EXPECT_NE(read_file(dir / "drv.log").find("msg_box: Drevanth: ROM set not found in /nowhere"), std::string::npos);
+
+  headless() = headless_state{};
+  g_options = run_options{};
+  EXPECT_EQ(run({"--hidden"}), 1);  // hidden: logged, no box
+  EXPECT_TRUE(headless().message_boxes.empty());
+}
+
+TEST_F(ShellMain, FirstStartWritesEverySetting) {
+  ASSERT_EQ(run({"--turbo", "--passes", "1", "--game", "drv"}), 0);
+  const std::string ini = read_file(dir / "drv.ini");
+  EXPECT_EQ(ini,
+            "[main]\nrom_dir=roms\nvsync=0\npresent_monitor=0\nfullscreen=0\nwidescreen=1\n\n"
+            "[dips]\ndsw0=243\ndsw1=2\n\n"
+            "[vector]\nphosphor_ms=0.000000\nbrightness=1.600000\nlinewidth=2.000000\nline_smoothing=1.000000\n\n"
+            "[input]\nmouse_sensitivity=0.250000\nkey_rate=400.000000\ninvert_pitch=0\nautofire=1\n"
+            "autofire_hz=10.000000\nmouse_capture=1\n\n"
+            "[joystick]\nbutton_fire_r=1\nbutton_fire_l=2\nbutton_thumb_r=3\nbutton_thumb_l=4\nbutton_coin=7\nignore=\n\n"
+            "[sound]\nvolume=100\npokey_volume=100\nspeech_volume=100\nlatency_blocks=6\n");
+}
+
+TEST_F(ShellMain, SettingsAreLimitedAndEchoed) {
+  write_file(dir / "corvane.ini",
+             "[input]\nautofire_hz=100\n[sound]\nlatency_blocks=0\npokey_volume=50\n[main]\nrom_dir=C:\\arcade\n"
+             "[dips]\ndsw0=0x1FF\ndsw1=513\n");
+  ASSERT_EQ(run({"--turbo", "--passes", "1"}), 0);
+  const std::string ini = read_file(dir / "corvane.ini");
+  EXPECT_NE(ini.find("autofire_hz=30.000000\n"), std::string::npos);
+  EXPECT_NE(ini.find("latency_blocks=1\n"), std::string::npos);
+  EXPECT_NE(ini.find("rom_dir=C:\\arcade\n"), std::string::npos);
+  EXPECT_NE(ini.find("dsw1=1\n"), std::string::npos);
+  EXPECT_EQ(g_fake.romdir, "C:\\arcade");
+  EXPECT_EQ(g_fake.config.pokey_volume, 50);
+  EXPECT_EQ(plat_dip_switch(1), 1);
+}
+
+TEST_F(ShellMain, RomdirOptionOverridesWithoutWriting) {
+  ASSERT_EQ(run({"--turbo", "--passes", "1", "--romdir", "/my/roms"}), 0);
+  EXPECT_EQ(g_fake.romdir, "/my/roms");
+  EXPECT_NE(read_file(dir / "corvane.ini").find("rom_dir=roms\n"), std::string::npos);
+}
+
+}  // namespace
