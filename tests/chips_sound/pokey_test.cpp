@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "machine/chips/pokey/pokey.h"
+#include "machine/chips/pokey/pokey_internal.h"
 
 namespace {
 
@@ -330,6 +332,31 @@ TEST(PokeyFilter, BadSettingsFallBackSafely) {
     const int n = pokey_read_samples(s, buf.data(), pokey_ring_size);
     ASSERT_GT(n, 10);
     EXPECT_EQ(buf[5], -32768);
+}
+
+} // namespace
+
+namespace {
+
+// The resampler's rounding division against plain 128-bit arithmetic.
+TEST(PokeyResampler, ScaledAverageRoundsHalvesAwayFromZero) {
+    __extension__ typedef __int128 wide;
+    auto reference = [](int64_t acc, uint64_t den) {
+        const wide num = wide{acc < 0 ? -acc : acc} * 65536;
+        const wide q = (2 * num + den) / (2 * wide(den));
+        return acc < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+    };
+    const uint64_t den = 2 * 1512000;
+    const int64_t full = 32767LL * den;
+    std::mt19937_64 rng(12345);
+    std::vector<int64_t> accs = {0, 1, -1, full, -full, int64_t(den) / 131072, full - 1};
+    for (int64_t k = -5; k <= 5; ++k) accs.push_back(int64_t(den) * k / 2 + (k & 1));   // halves
+    for (int i = 0; i < 200000; ++i) accs.push_back(static_cast<int64_t>(rng() % (2 * uint64_t(full) + 1)) - full);
+    for (int64_t acc : accs)
+        ASSERT_EQ(pokey_detail::scaled_average(acc, den), reference(acc, den)) << acc;
+    for (uint64_t d : {1ull, 2ull, 3ull, 88200ull, 2ull << 32})
+        for (int64_t acc : {int64_t{7}, int64_t{-12345678}, int64_t{1} << 40})
+            ASSERT_EQ(pokey_detail::scaled_average(acc, d), reference(acc, d)) << acc << " / " << d;
 }
 
 } // namespace

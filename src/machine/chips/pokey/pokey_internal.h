@@ -56,6 +56,10 @@ inline uint32_t ticks_left(const pokey_state& s, int c) {
     return ceil_div(s.counter[c] - d, s.base) + 1;
 }
 
+// round(acc * 65536 / den), halves away from zero: the 16.16 average level of one sample.
+// Valid for |acc| < 2^47 and den < 2^40.
+int64_t scaled_average(int64_t acc, uint64_t den);
+
 void recompute_period(pokey_state& s, int c);
 void recompute_level(pokey_state& s);
 void reload(pokey_state& s, int c);

@@ -4,7 +4,6 @@
 // last eight states leave behind.
 #include "machine/chips/pokey/pokey_poly.h"
 
-#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -12,6 +11,9 @@
 
 namespace pokey_detail {
 namespace {
+
+// Cycle lengths of the counters in steady running mode.
+constexpr uint64_t len4 = 15, len5 = 31, len9 = 511, len17 = 131071;
 
 struct orbit {
     std::vector<uint32_t> seq;     // states in walking order (packed)
@@ -110,13 +112,13 @@ bool jump(pokey_state& s, uint64_t k) {
     const orbit& o5 = orbit5();
     const int32_t i4 = o4.pos_of[s.p4 & 15];
     const int32_t i5 = o5.pos_of[s.p5 & 31];
-    if (i4 < 0 || i5 < 0) return false;
+    if (i4 < 0 || i5 < 0 || o4.seq.size() != len4 || o5.seq.size() != len5) return false;
     if (s.nine_bit) {
         if ((s.poly_c & ~4) != 0) return false;
         const orbit& o9 = orbit9();
         const int32_t i9 = o9.pos_of[s.poly_a | (uint32_t{s.poly_c} >> 2) << 8];
-        if (i9 < 0) return false;
-        const size_t n9 = (static_cast<uint64_t>(i9) + k) % o9.seq.size();
+        if (i9 < 0 || o9.seq.size() != len9) return false;
+        const size_t n9 = (static_cast<uint64_t>(i9) + k) % len9;
         s.poly_a = static_cast<uint8_t>(o9.seq[n9]);
         s.poly_c = static_cast<uint8_t>((o9.seq[n9] >> 8) << 2);
         s.poly_b = o9.b_after[n9];
@@ -126,16 +128,16 @@ bool jump(pokey_state& s, uint64_t k) {
         const orbit& o17 = orbit17();
         const int32_t i17 =
             o17.pos_of[s.poly_a | (uint32_t{s.poly_b} << 8) | (uint32_t{s.poly_c} << 16)];
-        if (i17 < 0) return false;
-        const size_t n17 = (static_cast<uint64_t>(i17) + k) % o17.seq.size();
+        if (i17 < 0 || o17.seq.size() != len17) return false;
+        const size_t n17 = (static_cast<uint64_t>(i17) + k) % len17;
         const uint32_t st = o17.seq[n17];
         s.poly_a = static_cast<uint8_t>(st);
         s.poly_b = static_cast<uint8_t>(st >> 8);
         s.poly_c = static_cast<uint8_t>(st >> 16);
         s.hist17 = o17.hist[n17];
     }
-    const size_t n4 = (static_cast<uint64_t>(i4) + k) % o4.seq.size();
-    const size_t n5 = (static_cast<uint64_t>(i5) + k) % o5.seq.size();
+    const size_t n4 = (static_cast<uint64_t>(i4) + k) % len4;
+    const size_t n5 = (static_cast<uint64_t>(i5) + k) % len5;
     s.p4 = static_cast<uint8_t>(o4.seq[n4]);
     s.hist4 = o4.hist[n4];
     s.p5 = static_cast<uint8_t>(o5.seq[n5]);

@@ -13,15 +13,32 @@ namespace {
 // A bulk advance covers at most this many cycles, which keeps the resampler's sums in range.
 constexpr uint64_t max_bulk = 1u << 20;
 
-// Ends one output sample: the level integral becomes a 16.16 value (rounded half away from
-// zero), goes through the DC-blocking filter and the gain, and enters the ring (dropping the
-// oldest sample when full).
-void emit_sample(pokey_state& s) {
-    const int64_t den = 2 * int64_t{s.clock};
-    const uint64_t m = static_cast<uint64_t>(s.res_acc < 0 ? -s.res_acc : s.res_acc);
-    const uint64_t q = m / den, r = m % den;
-    const int64_t mag = static_cast<int64_t>(q * 65536 + (r * 131072 + den) / (2 * den));
-    const int64_t a = s.res_acc < 0 ? -mag : mag;
+} // namespace
+
+// The quotient is estimated in floating point and corrected in integers, so it is exact for
+// every accumulator the resampler can hold.
+int64_t pokey_detail::scaled_average(int64_t acc, uint64_t den) {
+    const uint64_t m = static_cast<uint64_t>(acc < 0 ? -acc : acc);
+    const uint64_t num = m * 131072 + den;   // floor((2 * 65536 * m + den) / (2 * den))
+    const uint64_t d2 = 2 * den;
+    uint64_t q = static_cast<uint64_t>(static_cast<double>(num) / static_cast<double>(d2));
+    int64_t r = static_cast<int64_t>(num - q * d2);
+    while (r < 0) {
+        --q;
+        r += static_cast<int64_t>(d2);
+    }
+    while (r >= static_cast<int64_t>(d2)) {
+        ++q;
+        r -= static_cast<int64_t>(d2);
+    }
+    return acc < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+}
+
+namespace {
+
+// Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring
+// (dropping the oldest sample when full).
+void emit_sample(pokey_state& s, int64_t a) {
     const int64_t d = a - s.dc_state;
     s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
     const int64_t v = (((int64_t{s.gain} * d) >> 16) + 0x8000) >> 16;
@@ -41,8 +58,12 @@ void resample(pokey_state& s, uint64_t half_cycles) {
     const uint64_t full = 2 * uint64_t{s.clock};
     while (s.res_pos + amount >= full) {
         const uint64_t take = full - s.res_pos;
-        s.res_acc += int64_t{s.level} * static_cast<int64_t>(take);
-        emit_sample(s);
+        if (take == full) {   // a whole sample at one level: its average is the level itself
+            emit_sample(s, int64_t{s.level} * 65536);
+        } else {
+            s.res_acc += int64_t{s.level} * static_cast<int64_t>(take);
+            emit_sample(s, scaled_average(s.res_acc, full));
+        }
         s.res_pos = 0;
         s.res_acc = 0;
         amount -= take;
@@ -167,8 +188,8 @@ void step_cycle(pokey_state& s) {
 }
 
 // Cycles that may be covered at once: none while anything is pending, otherwise up to one
-// cycle before the first possible underflow (and, with keyboard scanning on, one cycle before
-// the next 15 kHz tick).
+// cycle before the first possible underflow. (The keyboard scanner, which would also stop at
+// 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
 uint64_t bulk_limit(const pokey_state& s) {
     if ((s.reload_delay[0] | s.reload_delay[1] | s.reload_delay[2] | s.reload_delay[3]) != 0)
         return 0;
@@ -181,10 +202,6 @@ uint64_t bulk_limit(const pokey_state& s) {
         if (!active(s, c)) continue;
         if (s.counter[c] <= 1) return 0;
         limit = std::min<uint64_t>(limit, s.counter[c] - 1);
-    }
-    if (s.skctl & 2) {
-        if (s.tick15_time <= s.cycle + 1) return 0;
-        limit = std::min<uint64_t>(limit, s.tick15_time - s.cycle - 1);
     }
     return limit;
 }
