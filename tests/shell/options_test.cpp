@@ -8,11 +8,14 @@
 
 namespace {
 
-int parse(std::vector<std::string> args, run_options& o, const char** wav = nullptr) {
+int parse(std::vector<std::string> args, run_options& o, std::string* wav = nullptr) {
   args.insert(args.begin(), "prog");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  return parse_command_line(static_cast<int>(argv.size()), argv.data(), o, wav);
+  const char* wav_path = nullptr;
+  const int result = parse_command_line(static_cast<int>(argv.size()), argv.data(), o, &wav_path);
+  if (wav) *wav = wav_path ? wav_path : "";
+  return result;
 }
 
 struct failure_case {
@@ -45,7 +48,7 @@ TEST(CommandLine, BadLinesFail) {
 
 TEST(CommandLine, ValuesAndDefaults) {
   run_options o;
-  const char* wav = nullptr;
+  std::string wav;
   ASSERT_EQ(parse({"--rev", "1", "--romdir", "/r", "--passes", "0x20", "--quit-after-ms", "12.5", "--stats", "s.txt",
                    "--wav", "a.wav", "--game", "drv", "--test"},
                   o, &wav),
@@ -55,8 +58,7 @@ TEST(CommandLine, ValuesAndDefaults) {
   EXPECT_EQ(o.passes_limit, 0x20u);
   EXPECT_DOUBLE_EQ(o.quit_after_ms, 12.5);
   EXPECT_STREQ(o.stats, "s.txt");
-  ASSERT_NE(wav, nullptr);
-  EXPECT_STREQ(wav, "a.wav");
+  EXPECT_EQ(wav, "a.wav");
   EXPECT_TRUE(o.sequel);
   EXPECT_STREQ(o.title, "Drevanth");
   EXPECT_TRUE(o.test);
