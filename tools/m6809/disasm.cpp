@@ -9,6 +9,13 @@ namespace m6809 {
 
 namespace {
 
+// Prefix + text (written out: GCC 12 warns falsely on `"x" + std::string`).
+std::string prefixed(const char* prefix, const std::string& text) {
+    std::string out(prefix);
+    out += text;
+    return out;
+}
+
 std::string hex8(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "$%02X", v & 0xFF);
@@ -32,7 +39,7 @@ std::string indexed_operand(const uint8_t* p, uint8_t pb, uint16_t next_pc) {
     switch (info.form) {
     case index_form::offset5: {
         int n = (pb & 0x10) ? (pb & 0x1F) - 32 : (pb & 0x1F);
-        body = (n == 0 ? "<<" : "") + std::to_string(n) + "," + r;
+        body = prefixed(n == 0 ? "<<" : "", std::to_string(n) + "," + r);
         break;
     }
     case index_form::post_inc1: body = "," + r + "+"; break;
@@ -46,12 +53,12 @@ std::string indexed_operand(const uint8_t* p, uint8_t pb, uint16_t next_pc) {
     case index_form::offset8: {
         int n = static_cast<int8_t>(p[0]);
         bool shorter = n == 0 || (!info.indirect && n >= -16 && n <= 15);
-        body = (shorter ? "<" : "") + std::to_string(n) + "," + r;
+        body = prefixed(shorter ? "<" : "", std::to_string(n) + "," + r);
         break;
     }
     case index_form::offset16: {
         int n = static_cast<int16_t>(p[0] << 8 | p[1]);
-        body = (n >= -128 && n <= 127 ? ">" : "") + std::to_string(n) + "," + r;
+        body = prefixed(n >= -128 && n <= 127 ? ">" : "", std::to_string(n) + "," + r);
         break;
     }
     case index_form::pcr8:
@@ -60,7 +67,7 @@ std::string indexed_operand(const uint8_t* p, uint8_t pb, uint16_t next_pc) {
     case index_form::pcr16: {
         auto target = static_cast<uint16_t>(next_pc + (p[0] << 8 | p[1]));
         int as8 = static_cast<int16_t>(static_cast<uint16_t>(target - (next_pc - 1)));
-        body = (as8 >= -128 && as8 <= 127 ? ">" : "") + hex16(target) + ",PCR";
+        body = prefixed(as8 >= -128 && as8 <= 127 ? ">" : "", hex16(target) + ",PCR");
         break;
     }
     case index_form::extended_address: body = hex16(p[0] << 8 | p[1]); break;
@@ -114,12 +121,12 @@ disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc
     std::string text;
     switch (row->addressing) {
     case mode::inherent: break;
-    case mode::imm8: text = "#" + hex8(operand[0]); break;
-    case mode::imm16: text = "#" + hex16(operand[0] << 8 | operand[1]); break;
-    case mode::direct: text = "<" + hex8(operand[0]); break;
+    case mode::imm8: text = prefixed("#", hex8(operand[0])); break;
+    case mode::imm16: text = prefixed("#", hex16(operand[0] << 8 | operand[1])); break;
+    case mode::direct: text = prefixed("<", hex8(operand[0])); break;
     case mode::extended: {
         unsigned a = operand[0] << 8 | operand[1];
-        text = (a < 0x100 ? ">" : "") + hex16(a);
+        text = prefixed(a < 0x100 ? ">" : "", hex16(a));
         break;
     }
     case mode::rel8: text = hex16(static_cast<uint16_t>(next_pc + static_cast<int8_t>(operand[0]))); break;
