@@ -1,0 +1,53 @@
+// ROM set loading: the five images of the 1983 board from a ZIP archive whose members are
+// identified by size and CRC-32 (never by name), or from five loose image files; the revision
+// bytes; the wide-screen patch table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct rom_images {
+  uint8_t main[0x10000];   // indexed by main CPU address, fill 0xFF
+  uint8_t bank1[0x2000];   // second bank of 0x6000-0x7FFF, fill 0x00
+  uint8_t sound[0x10000];  // indexed by sound CPU address, fill 0xFF
+  uint8_t mathbox[0x1000]; // mathbox PROM, fill 0x00
+  uint8_t avgprom[0x100];  // vector generator state PROM, fill 0x00
+  int revision = 2;        // revision of the loaded set
+};
+
+// One member of the archive table. Destinations: where the member's bytes go.
+enum class rom_dest { main_banked, main, sound, mathbox, avgprom };
+
+struct rom_member {
+  uint32_t size;
+  rom_dest dest;
+  uint32_t offset;                 // address or PROM offset of the destination
+  std::vector<uint32_t> crcs;      // accepted CRC-32 values; for the banked member, [rev2, rev1]
+};
+
+struct rom_id_table {
+  std::vector<rom_member> members;  // in search order
+};
+
+// Parses the identification table text (see programs/README). Empty string on success, else a
+// message naming the line.
+std::string parse_rom_id_table(const char* text, rom_id_table& table);
+
+// Fills images from romdir: corvane.zip when it opens as an archive, else the loose files.
+// rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error.
+int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_images& images, char* error,
+                 size_t error_size);
+
+// Writes the wide or narrow word of every patch row into image (a 64 KiB main image or CPU
+// memory), high byte first.
+void apply_widescreen(uint8_t* image, bool wide);
+
+struct widescreen_patch {
+  uint16_t address, wide, narrow;
+};
+extern const widescreen_patch widescreen_patches[7];
+
+// CRC-32 (the ZIP polynomial) of a buffer.
+uint32_t crc32_of(const uint8_t* data, size_t size);

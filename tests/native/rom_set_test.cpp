@@ -1,0 +1,190 @@
+#include "machine/native/rom_set.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Thirteen members of distinct made-up contents, two revisions of the banked one.
+struct member_data {
+  uint32_t size;
+  std::string dest;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> pattern(uint32_t size, uint8_t seed) {
+  std::vector<uint8_t> v(size);
+  for (uint32_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>(seed * 37 + i * 13 + (i >> 8));
+  return v;
+}
+
+struct fixture_set {
+  std::vector<member_data> members;
+  std::vector<uint8_t> banked_rev1;
+  std::string table_text;
+};
+
+fixture_set make_set() {
+  fixture_set s;
+  const std::pair<uint32_t, const char*> rows[] = {
+      {16384, "main_banked"}, {8192, "main:8000"},  {8192, "main:A000"},  {8192, "main:C000"}, {8192, "main:E000"},
+      {4096, "main:3000"},    {8192, "sound:4000"}, {8192, "sound:6000"}, {1024, "mathbox:000"},
+      {1024, "mathbox:400"},  {1024, "mathbox:800"}, {1024, "mathbox:C00"}, {256, "avgprom"}};
+  uint8_t seed = 1;
+  for (const auto& [size, dest] : rows) s.members.push_back({size, dest, pattern(size, seed++)});
+  s.banked_rev1 = pattern(16384, 99);
+  char line[128];
+  s.table_text = "# size destination crc...\n";
+  for (const auto& m : s.members) {
+    std::snprintf(line, sizeof line, "%u %s %08X", m.size, m.dest.c_str(), crc32_of(m.bytes.data(), m.bytes.size()));
+    s.table_text += line;
+    if (m.dest == "main_banked") {
+      std::snprintf(line, sizeof line, " %08X", crc32_of(s.banked_rev1.data(), s.banked_rev1.size()));
+      s.table_text += line;
+    }
+    s.table_text += "\n";
+  }
+  return s;
+}
+
+fs::path fresh(const std::string& name) {
+  const char* base = std::getenv("CORVANE_TEST_TMP");
+  const fs::path dir = fs::path(base ? base : "/tmp") / "romset" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Writes corvane.zip with the given members under odd names.
+void write_zip(const fs::path& dir, const std::vector<std::vector<uint8_t>>& members) {
+  int err = 0;
+  zip_t* z = zip_open((dir / "corvane.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  for (size_t i = 0; i < members.size(); ++i) {
+    zip_source_t* src = zip_source_buffer(z, members[i].data(), members[i].size(), 0);
+    ASSERT_GE(zip_file_add(z, ("odd_name_" + std::to_string(members.size() - i) + ".rom").c_str(), src, 0), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+class RomSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set = make_set();
+    ASSERT_EQ(parse_rom_id_table(set.table_text.c_str(), table), "");
+    images = std::make_unique<rom_images>();
+  }
+  int load(const fs::path& dir, int rev) { return load_rom_set(table, dir.c_str(), rev, *images, error, sizeof error); }
+  fixture_set set;
+  rom_id_table table;
+  std::unique_ptr<rom_images> images;
+  char error[300] = {};
+};
+
+TEST_F(RomSet, ArchiveMembersFoundByCrcWhateverTheirNames) {
+  const fs::path dir = fresh("by_crc");
+  std::vector<std::vector<uint8_t>> members;
+  for (auto it = set.members.rbegin(); it != set.members.rend(); ++it) members.push_back(it->bytes);
+  members.push_back(set.banked_rev1);  // both revisions present: revision 2 wins
+  write_zip(dir, members);
+  ASSERT_EQ(load(dir, 2), 0) << error;
+  EXPECT_EQ(images->revision, 2);
+  const auto& banked = set.members[0].bytes;
+  EXPECT_EQ(0, std::memcmp(images->main + 0x6000, banked.data(), 0x2000));
+  EXPECT_EQ(0, std::memcmp(images->bank1, banked.data() + 0x2000, 0x2000));
+  EXPECT_EQ(0, std::memcmp(images->main + 0xE000, set.members[4].bytes.data(), 0x2000));
+  EXPECT_EQ(0, std::memcmp(images->sound + 0xC000, images->sound + 0x4000, 0x4000));
+  EXPECT_EQ(0, std::memcmp(images->mathbox + 0xC00, set.members[11].bytes.data(), 0x400));
+  EXPECT_EQ(images->avgprom[5], set.members[12].bytes[5]);
+  EXPECT_EQ(images->main[0x0000], 0xFF);  // not covered by any member
+  EXPECT_EQ(images->main[0x5FFF], 0xFF);
+  EXPECT_EQ(images->sound[0x0000], 0xFF);
+}
+
+TEST_F(RomSet, RevisionBytes) {
+  const struct {
+    bool rev1_set;
+    int asked;
+    int set_revision;
+    uint8_t b6164, b7a7c;
+  } cases[] = {{true, 2, 1, 0xB0, 0x9D}, {false, 1, 2, 0xB1, 0x9C}, {false, 2, 2, 0, 0}, {true, 1, 1, 0, 0}};
+  for (const auto& c : cases) {
+    const fs::path dir = fresh("rev" + std::to_string(c.rev1_set) + std::to_string(c.asked));
+    std::vector<std::vector<uint8_t>> members;
+    for (const auto& m : set.members) members.push_back(m.bytes);
+    if (c.rev1_set) members[0] = set.banked_rev1;
+    write_zip(dir, members);
+    ASSERT_EQ(load(dir, c.asked), 0) << error;
+    EXPECT_EQ(images->revision, c.set_revision);
+    const uint8_t* banked = c.rev1_set ? set.banked_rev1.data() : set.members[0].bytes.data();
+    EXPECT_EQ(images->main[0x6164], c.b6164 ? c.b6164 : banked[0x164]);
+    EXPECT_EQ(images->main[0x7A7C], c.b7a7c ? c.b7a7c : banked[0x1A7C]);
+  }
+}
+
+TEST_F(RomSet, IncompleteArchive) {
+  const fs::path dir = fresh("incomplete");
+  std::vector<std::vector<uint8_t>> members;
+  for (const auto& m : set.members) members.push_back(m.bytes);
+  members[7][100] ^= 1;  // right size, wrong CRC
+  write_zip(dir, members);
+  EXPECT_EQ(load(dir, 2), 1);
+  EXPECT_EQ(std::string(error), (dir / "corvane.zip").string() + " is not a complete MAME 'corvane' ROM set");
+}
+
+TEST_F(RomSet, LooseFiles) {
+  const fs::path dir = fresh("loose");
+  EXPECT_EQ(load(dir, 2), 1);
+  EXPECT_EQ(std::string(error), "No ROMs found in " + dir.string() +
+                                    "\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.");
+
+  std::ofstream(dir / "corvane.zip") << "not a zip";  // falls back to the loose files
+  auto write = [&dir](const char* name, size_t size, uint8_t fill) {
+    std::ofstream(dir / name, std::ios::binary) << std::string(size, static_cast<char>(fill));
+  };
+  write("corvane_main_rev1.bin", 65536, 0x11);
+  write("corvane_main_rev2.bin", 65536, 0x22);
+  write("corvane_bank1.bin", 8192, 0x33);
+  write("corvane_sound.bin", 70000, 0x44);
+  write("corvane_mathbox.bin", 4096, 0x55);
+  write("corvane_avgprom.bin", 200, 0x66);
+  EXPECT_EQ(load(dir, 1), 1);
+  EXPECT_EQ(std::string(error), (dir / "corvane_avgprom.bin").string() + " is 200 bytes, expected 256");
+  write("corvane_avgprom.bin", 256, 0x66);
+  ASSERT_EQ(load(dir, 1), 0) << error;
+  EXPECT_EQ(images->main[0x8000], 0x11);
+  EXPECT_EQ(images->sound[0xFFFF], 0x44);
+  EXPECT_EQ(images->revision, 1);
+}
+
+TEST_F(RomSet, TableErrorsNameTheLine) {
+  rom_id_table t;
+  EXPECT_EQ(parse_rom_id_table("8192 main:8000 1234ABCD\n8192 rom:0 1\n", t), "line 2: unknown destination 'rom'");
+  EXPECT_EQ(parse_rom_id_table("8192 main:F000 1\n", t), "line 1: member does not fit its destination");
+  EXPECT_EQ(parse_rom_id_table("8192 main:8000 XYZ\n", t), "line 1: bad CRC 'XYZ'");
+  EXPECT_EQ(parse_rom_id_table("# nothing\n", t), "no members in the table");
+}
+
+TEST(Widescreen, PatchWordsBothWays) {
+  std::vector<uint8_t> image(0x10000, 0xFF);
+  apply_widescreen(image.data(), false);
+  EXPECT_EQ(image[0xEB54], 0x01);
+  EXPECT_EQ(image[0xEB55], 0x3A);
+  apply_widescreen(image.data(), true);
+  EXPECT_EQ(image[0xEB54], 0x01);
+  EXPECT_EQ(image[0xEB55], 0xE4);
+  EXPECT_EQ(image[0x341C], 0x02);
+  EXPECT_EQ(image[0x341D], 0x8A);
+}
+
+}  // namespace
