@@ -1,0 +1,53 @@
+// Game controllers over SDL's joystick API: up to eight devices registered once and kept, the
+// X/Y stick scaled to -128..127 with a radial dead zone, buttons in a stable order, and a
+// rescan on device-added / device-removed events.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+constexpr int max_joysticks = 8;
+constexpr int max_joystick_buttons = 32;
+
+struct joystick_device {
+  SDL_Joystick* handle = nullptr;  // null while unplugged
+  SDL_JoystickID instance = -1;
+  SDL_JoystickGUID guid{};
+  char guid_text[40] = {};  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  char name[64] = {};
+  bool connected = false;  // delivered its state at the last poll
+  int buttons = 0;         // at most 32
+  bool has_stick = false;  // X and Y axes
+  bool has_hat = false;
+  int extra_axes = 0;  // Z, Rx, Ry, Rz, S0, S1 in that order, at most six
+};
+
+struct joystick_info {
+  int x = 0, y = 0;  // -128..127 after the dead zone
+  uint8_t button[max_joystick_buttons] = {};
+};
+
+// Reads [joystick] deadzone, needs the window, initialises SDL's joysticks and registers what is
+// attached. 0 on success, -1 on failure; 0 at once when installed already.
+int install_joystick();
+void rescan();
+// Reads every registered device; -1 when not installed.
+int joystick_poll();
+void joystick_request_rescan();
+void joystick_shutdown();
+
+const char* joystick_name(int i);  // "" outside the registered devices
+int joystick_connected(int i);
+int joystick_has_stick(int i);
+int joystick_button_count(int i);
+int joystick_registered_count();
+int joystick_polled_count();
+const joystick_info& joystick_state(int i);
+const joystick_device& joystick_record(int i);
+int joystick_deadzone();
+
+// The radial dead zone: inside dz the stick is centred, outside it is stretched back to full scale.
+void apply_deadzone(int& x, int& y, int dz);
+// "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}" of 16 GUID bytes (little-endian fields).
+void format_guid(const uint8_t bytes[16], char out[40]);

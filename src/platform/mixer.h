@@ -1,0 +1,42 @@
+// Audio stream output: 16-bit PCM blocks queued on an audio device, with silent priming, a
+// refill when the queue runs dry, a flush when it grows past 15 buffers, and statistics.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The device underneath the stream. The SDL device is the default; tests install a fake.
+struct audio_queue_device {
+  // Opens the output; name receives a short description. 0 on success.
+  int (*init)(char* name, size_t size);
+  void (*end)();
+  int (*open)(int rate, int channels);  // 0 on success
+  void (*close)();
+  // Buffers still queued, for blocks of block_bytes.
+  uint32_t (*depth)(uint32_t block_bytes);
+  int (*submit)(const void* data, uint32_t bytes);  // 0 on success
+  int (*start)();
+  int (*stop)();
+  int (*flush)();
+};
+
+// Installs the device used by the next mixer_init (null: SDL's).
+void mixer_use_device(const audio_queue_device* device);
+
+int mixer_init();
+void master_apply();
+int stream_open(int rate, int channels);
+// level 0-255 through the volume curve.
+void stream_set_volume(int level);
+void stream_push(const int16_t* samples, int frames);
+void stream_close();
+void mixer_end();
+void mixer_set_latency_blocks(int blocks);
+// "stream: %u pushes, %u starved, %u flushed, depth %u..%u avg %.1f"; resets the counters.
+void mixer_stats_line(char* out, size_t size);
+
+// Level 0..1 to a linear gain: -80..-12 dB quadratically up to 0.05, then -12..0 dB.
+double volume_curve(double x);
+bool mixer_ready();
+bool stream_is_open();
+float stream_gain();  // master x stream gain applied to the samples

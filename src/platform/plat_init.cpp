@@ -1,0 +1,126 @@
+// plat_init and plat_shutdown: every resource in a fixed order, released in reverse; and the
+// audio stream hooks of the platform interface.
+#include "platform/plat_init.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/joystick.h"
+#include "platform/mixer.h"
+#include "platform/options_overlay.h"
+#include "platform/plat_win.h"
+#include "platform/raw_input.h"
+#include "platform/sys_gl.h"
+#include "render/vector_draw.h"
+#include "shell/log.h"
+#include "shell/options.h"
+#include "shell/platform.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr const char* help_line =
+    "mouse/arrows/stick = yoke, LMB/Ctrl + RMB/Alt = triggers, Space/Shift = thumbs (any fires, and starts), 5/6 "
+    "coin, 7 aux coin, F2 self test, F1 diag, F4 sound test, F8 mouse capture, Esc quit";
+
+int fail_with(const char* text) {
+  msg_box(g_options.title, text);
+  return 1;
+}
+
+}  // namespace
+
+int plat_init() {
+  platform_settings& s = g_settings;
+  settings_paths(s);
+  log_open(s.log_path);
+  log_set_min_level(LOG_INFO);
+  LOG_INFO_F("starting%s%s", g_options.turbo ? " (turbo: no pacing, no audio, hidden)" : "",
+             g_options.hidden ? " (hidden)" : "");
+  if (!ring_init(g_win.ring)) return 1;
+
+  // The video subsystem stands for the window class; the DPI awareness is SDL's own.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LOG_ERROR_F("SDL video: %s", SDL_GetError());
+    return fail_with("Failed to register the window class.");
+  }
+  g_win.video = true;
+  if (!create_main_window()) {
+    LOG_ERROR_F("SDL_CreateWindow: %s", SDL_GetError());
+    return fail_with("Failed to create the main window.");
+  }
+  size_main_window();
+
+  read_display_input_settings(s);
+  g_win.ring.widescreen = s.widescreen;
+  g_win.logical_width = s.widescreen ? 1280 : 960;
+
+  if (RawInput_Initialize(g_win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
+  install_joystick();
+
+  read_sound_settings(s);
+  if (!g_options.turbo && s.volume > 0) {
+    if (mixer_init() != 0) LOG_ERROR_F("mixer_init failed; continuing without audio");
+  }
+  mixer_set_latency_blocks(s.latency_blocks);
+
+  if (!CreateGLContext()) return fail_with("Failed to create an OpenGL context.");
+  s.vsync = SetSwapMode(g_options.turbo ? 0 : s.vsync);
+  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
+
+  read_line_settings(s);
+  if (!beam_init()) return fail_with("Beam renderer failed to build (needs OpenGL 3.3) - see the .log next to the exe.");
+  beam_set_additive(true);
+  update_line_metrics();
+  rebuild_projection();
+
+  if (g_options.turbo || g_options.hidden) return 0;
+
+  char title[512];
+  std::snprintf(title, sizeof title, "%s - %s", g_options.title, help_line);
+  SDL_SetWindowTitle(g_win.window, title);
+  SDL_ShowWindow(g_win.window);
+  force_foreground();
+  if (s.fullscreen && !g_win.fullscreen) toggle_fullscreen();
+  g_win.active = (SDL_GetWindowFlags(g_win.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  update_mouse_clip();
+  options_open();
+  return 0;
+}
+
+void plat_shutdown() {
+  if (g_win.window) {
+    SDL_SetWindowGrab(g_win.window, SDL_FALSE);
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+  }
+  beam_shutdown();
+  joystick_shutdown();
+  mixer_end();
+  DestroyGLContext();
+  LOG_INFO_F("closing");
+  log_close();
+  if (g_win.window) SDL_DestroyWindow(g_win.window);
+  g_win.window = nullptr;
+  if (g_win.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_win.video = false;
+  ring_free(g_win.ring);
+}
+
+const char* plat_rom_dir() { return g_settings.rom_dir; }
+int plat_pokey_volume() { return g_settings.pokey_volume; }
+int plat_speech_volume() { return g_settings.speech_volume; }
+int plat_volume() { return g_settings.volume; }
+
+void plat_stream_status(char* out, size_t size) { mixer_stats_line(out, size); }
+
+int plat_stream_open(int rate) {
+  if (stream_open(rate, 1) != 0) return -1;
+  stream_set_volume(g_options.hidden ? 0 : (std::clamp(g_settings.volume, 0, 100) * 51 + 10) / 20);
+  return 0;
+}
+
+void plat_stream_push(const int16_t* samples, int n) { stream_push(samples, n); }
+void plat_stream_close() { stream_close(); }

@@ -1,0 +1,10 @@
+// Vector stroke font: glyphs of straight strokes on a 5 x 7 grid, drawn through the beam renderer.
+#pragma once
+
+#include <cstdint>
+
+// The stroke string of c ("00 04 26 , 02 42": column-row points, comma lifts the pen), or null
+// when c has no glyph (lower case and most punctuation).
+const char* stroke_glyph(char c);
+// Draws text with its baseline at y starting at x; every character advances 6 x scale.
+void stroke_text(float x, float y, float scale, uint32_t colour, const char* text);

@@ -1,0 +1,176 @@
+// OpenGL context over SDL: version probing, GLEW, swap interval and presentation.
+#include "platform/sys_gl.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cmath>
+
+#include "platform/plat_win.h"
+#include "shell/log.h"
+
+namespace {
+
+struct gl_state {
+  SDL_Window* window = nullptr;  // the window the context draws to
+  SDL_GLContext context = nullptr;
+};
+
+gl_state g_gl;
+
+constexpr int probe_versions[][2] = {{4, 6}, {4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1}, {4, 0}, {3, 3}};
+
+// GLEW over an EGL surface reports "no GLX display" although every GL entry point was loaded.
+bool glew_ok(GLenum result) {
+  return result == GLEW_OK ||
+         (result == GLEW_ERROR_NO_GLX_DISPLAY && glCreateShader && glGenVertexArrays);
+}
+
+void delete_context(SDL_GLContext c) {
+  if (c) SDL_GL_DeleteContext(c);
+}
+
+}  // namespace
+
+void gl_surface_attributes() {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+int CreateGLContext() {
+  SDL_Window* window = plat_window();
+  if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
+    LOG_ERROR_F("Failed to get a device context");
+    return 0;
+  }
+  // The bootstrap context: whatever the driver gives for a plain request.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  SDL_GLContext bootstrap = SDL_GL_CreateContext(window);
+  if (!bootstrap) {
+    LOG_ERROR_F("Failed to create an OpenGL context");
+    return 0;
+  }
+  if (SDL_GL_MakeCurrent(window, bootstrap) != 0) {
+    LOG_ERROR_F("Failed to make the bootstrap OpenGL context current");
+    delete_context(bootstrap);
+    return 0;
+  }
+  glewExperimental = GL_TRUE;
+  GLenum err = glewInit();
+  if (!glew_ok(err)) {
+    LOG_ERROR_F("Glew Init Error %s", reinterpret_cast<const char*>(glewGetErrorString(err)));
+    SDL_GL_MakeCurrent(window, nullptr);
+    delete_context(bootstrap);
+    return 0;
+  }
+  LOG_INFO_F("Status: Using GLEW %s", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+
+  SDL_GLContext probed = nullptr;
+  for (const auto& v : probe_versions) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, v[0]);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, v[1]);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GLContext c = SDL_GL_CreateContext(window);  // a refused version is skipped silently
+    if (!c) continue;
+    SDL_GL_MakeCurrent(window, nullptr);
+    if (SDL_GL_MakeCurrent(window, c) == 0) {
+      LOG_INFO_F("Requested an OpenGL %d.%d compatibility context", v[0], v[1]);
+      probed = c;
+      break;
+    }
+    delete_context(c);
+    if (SDL_GL_MakeCurrent(window, bootstrap) != 0) {
+      LOG_ERROR_F("Lost the bootstrap OpenGL context while probing versions");
+      delete_context(bootstrap);
+      return 0;
+    }
+  }
+  SDL_GL_ResetAttributes();
+  gl_surface_attributes();
+
+  if (probed) {
+    delete_context(bootstrap);
+    g_gl.context = probed;
+    glewExperimental = GL_TRUE;
+    err = glewInit();
+    if (!glew_ok(err))
+      LOG_WARN_F("GLEW re-init on the new context reported: %s",
+                 reinterpret_cast<const char*>(glewGetErrorString(err)));
+  } else {
+    g_gl.context = bootstrap;
+    LOG_WARN_F("Falling back to the legacy OpenGL context");
+  }
+  g_gl.window = window;
+
+  CheckGLVersionSupport();
+  if (gl_major < 2)
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "OpenGL version warning",
+                             "This program may not work, your supported OpenGL version is less than 2.0", nullptr);
+  return 1;
+}
+
+int SetSwapMode(int requested) {
+  if (!g_gl.context) {
+    LOG_WARN_F("WGL_EXT_swap_control not supported; swaps stay free-running");
+    return 0;
+  }
+  if (requested == 2) {
+    if (SDL_GL_SetSwapInterval(-1) == 0) {
+      LOG_INFO_F("Swap mode: adaptive vsync");
+      return 2;
+    }
+    LOG_WARN_F("Adaptive vsync unavailable; falling back to vsync");
+    requested = 1;
+  }
+  if (requested == 1) {
+    if (SDL_GL_SetSwapInterval(1) == 0) {
+      LOG_INFO_F("Swap mode: vsync");
+      return 1;
+    }
+    LOG_WARN_F("vsync could not be set; swaps stay free-running");
+  }
+  if (SDL_GL_SetSwapInterval(0) != 0)
+    LOG_WARN_F("Could not set the swap interval at all (error %s)", SDL_GetError());
+  LOG_INFO_F("Swap mode: free-running (no vsync)");
+  return 0;
+}
+
+gl_viewport letterbox_viewport(int cw, int ch, int lw, int lh) {
+  cw = cw < 1 ? 1 : cw;
+  ch = ch < 1 ? 1 : ch;
+  lw = lw < 1 ? 1 : lw;
+  lh = lh < 1 ? 1 : lh;
+  const double aspect = static_cast<double>(lw) / lh;
+  int vw = cw;
+  int vh = static_cast<int>(std::floor(cw / aspect + 0.5));
+  if (vh > ch) {
+    vw = static_cast<int>(std::floor(aspect * ch + 0.5));
+    vh = ch;
+  }
+  vw = vw < 1 ? 1 : vw;
+  vh = vh < 1 ? 1 : vh;
+  return {(cw - vw) / 2, (ch - vh) / 2, vw, vh};
+}
+
+void SetGLViewport(int cw, int ch, int lw, int lh) {
+  const gl_viewport v = letterbox_viewport(cw, ch, lw, lh);
+  if (g_gl.context) glViewport(v.x, v.y, v.w, v.h);
+}
+
+void SwapGLBuffers() {
+  if (g_gl.context && g_gl.window) SDL_GL_SwapWindow(g_gl.window);
+}
+
+void DestroyGLContext() {
+  if (g_gl.window) SDL_GL_MakeCurrent(g_gl.window, nullptr);
+  if (g_gl.context) SDL_GL_DeleteContext(g_gl.context);
+  g_gl = gl_state{};
+}
+
+bool gl_context_exists() { return g_gl.context != nullptr; }
