@@ -70,6 +70,7 @@ uint32_t avg_halted(avg_state& s, uint64_t t);
 // unless it is empty or the picture of this go was handed over already. Returns the number of
 // strokes drawn, or -1 when nothing was handed over.
 template <class Sink>
+    requires picture_drawer<std::remove_reference_t<Sink>>
 int avg_hand_over_picture(avg_state& s, Sink&& sink)
 {
     if (s.list.count == 0 || (s.handed_any && s.handed_go_time == s.go_time))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 constexpr uint32_t vector_list_capacity = 16384;
 
@@ -43,6 +44,14 @@ constexpr uint32_t beam_colour_word(uint8_t colour)
 // draw_line per point with non-zero intensity, end. Returns the number of strokes drawn.
 // Sink needs begin_picture(), draw_line(x0, y0, x1, y1, colour, intensity) and end_picture().
 template <class Sink>
+concept picture_drawer = requires(Sink& s, float f, uint32_t c, int i) {
+    s.begin_picture();
+    s.draw_line(f, f, f, f, c, i);
+    s.end_picture();
+};
+
+template <class Sink>
+    requires picture_drawer<std::remove_reference_t<Sink>>
 int vector_list_draw(const vector_list& list, Sink&& sink)
 {
     sink.begin_picture();
