@@ -1,0 +1,81 @@
+// Runtime operations of the sound CPU.
+#include "machine/native/sound_runtime.h"
+
+#include "machine/native/runtime.h"
+
+cpu_state sound_cpu;
+sound_board_hooks sound_board;
+routine_table sound_routines;
+
+uint16_t sound_mem_read16(uint16_t addr) {
+  const uint16_t next = static_cast<uint16_t>(addr + 1);
+  if (!sound_plain(addr)) {
+    sound_sync();
+    const uint8_t high = sound_board.io_read(addr & 0x7FFF);
+    const uint8_t low = sound_board.io_read(next & 0x7FFF);
+    return static_cast<uint16_t>(high << 8 | low);
+  }
+  const uint8_t high = sound_cpu.memory[addr & 0x7FFF];
+  return static_cast<uint16_t>(high << 8 | sound_mem_read8(next));
+}
+
+void sound_mem_write16(uint16_t addr, uint16_t value) {
+  const uint16_t next = static_cast<uint16_t>(addr + 1);
+  if (!sound_plain(addr)) {
+    sound_sync();
+    sound_board.io_write(addr & 0x7FFF, static_cast<uint8_t>(value >> 8));
+    sound_board.io_write(next & 0x7FFF, static_cast<uint8_t>(value));
+    return;
+  }
+  if (sound_ram(addr)) sound_cpu.memory[addr & 0x7FFF] = static_cast<uint8_t>(value >> 8);
+  sound_mem_write8(next, static_cast<uint8_t>(value));
+}
+
+const routine_entry* sound_find_routine(uint16_t addr) { return find_routine_in(sound_routines, addr & 0x7FFF, 0); }
+
+void sound_call_address(uint16_t addr) {
+  if (const routine_entry* r = sound_find_routine(addr)) {
+    r->routine();
+    return;
+  }
+  sound_board.restart();
+}
+
+void sound_irq_enter(void (*irq_routine)()) {
+  cpu_state& c = sound_cpu;
+  auto push = [&c](uint8_t v) {
+    c.S = static_cast<uint16_t>(c.S - 1);
+    c.memory[c.S & 0x7FFF] = v;
+  };
+  push(static_cast<uint8_t>(sound_idle_pc));
+  push(static_cast<uint8_t>(sound_idle_pc >> 8));
+  push(static_cast<uint8_t>(c.U));
+  push(static_cast<uint8_t>(c.U >> 8));
+  push(static_cast<uint8_t>(c.Y));
+  push(static_cast<uint8_t>(c.Y >> 8));
+  push(static_cast<uint8_t>(c.X));
+  push(static_cast<uint8_t>(c.X >> 8));
+  push(c.DP);
+  push(c.B);
+  push(c.A);
+  push(pack_cc(c));
+  c.cycles += 19;
+  c.I = 1;
+  irq_routine();
+  auto pull = [&c]() {
+    const uint8_t v = c.memory[c.S & 0x7FFF];
+    c.S = static_cast<uint16_t>(c.S + 1);
+    return v;
+  };
+  unpack_cc(c, pull());
+  c.A = pull();
+  c.B = pull();
+  c.DP = pull();
+  c.X = static_cast<uint16_t>(pull() << 8);
+  c.X |= pull();
+  c.Y = static_cast<uint16_t>(pull() << 8);
+  c.Y |= pull();
+  c.U = static_cast<uint16_t>(pull() << 8);
+  c.U |= pull();
+  c.S = static_cast<uint16_t>(c.S + 2);
+}
