@@ -1,0 +1,48 @@
+// Machine audio assembly: joins the four POKEYs (44100 Hz) and the speech synthesizer
+// (8000 Hz) of one machine into one 44100 Hz mono stream.
+//
+// The sound board pushes each speech sample into the speech ring as it is made; at the end of
+// every run slice the machine calls audio_mix_pending, which catches the POKEYs up and mixes
+// every complete block: speech held sample-and-hold to the output rate, the two volumes
+// applied, clamped to 16 bits and handed to the sink (the platform's audio push).
+#pragma once
+
+#include <cstdint>
+
+#include "machine/chips/pokey/pokey.h"
+
+constexpr int speech_ring_size = 16384;
+constexpr int audio_block_size = 2048;
+
+// Where finished blocks go; a null push discards them.
+struct audio_sink {
+    void (*push)(void* context, const int16_t* samples, int count);
+    void* context;
+};
+
+struct machine_audio {
+    int16_t speech_ring[speech_ring_size];  // speech samples, indexed by speech_count & 0x3FFF
+    uint64_t speech_count;                  // speech samples produced since machine start
+    int16_t speech_hold;                    // last speech value used
+    uint64_t mixed_count;                   // output samples produced since machine start
+    int16_t pokey_block[4][audio_block_size];   // samples drained from the POKEYs
+    int16_t mix_block[audio_block_size];        // the mixed block
+    int pokey_volume;                       // percent-like scale: each POKEY enters at volume/400
+    int speech_volume;                      // speech enters at volume/200
+};
+
+// Rings and counters to zero; stores the two volumes ([sound] pokey_volume, speech_volume).
+void audio_machine_init(machine_audio& m, int pokey_volume, int speech_volume);
+
+// One speech sample from the sound board (8000 Hz).
+void audio_push_speech(machine_audio& m, int16_t sample);
+
+// Mixes every complete block from the four POKEYs' rings: repeatedly takes the smallest number
+// of samples available in all four (at most 2048), mixes them with the speech and pushes the
+// block to the sink. Returns the number of samples mixed.
+int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& sink);
+
+// End of a run slice: brings the four POKEYs, which share pokey_time, up to sound_cycle
+// (pokey_catch_up) and mixes every complete block. Returns the number of samples mixed.
+int audio_mix_pending(machine_audio& m, pokey_state* pokeys, uint64_t& pokey_time, uint64_t sound_cycle,
+                      const audio_sink& sink);
