@@ -64,11 +64,18 @@ inline int32_t dac(uint16_t v)
     return static_cast<int32_t>(((v ^ 0x1000u) & 0x1FFFu) >> 3) - 512;
 }
 
+// The fields every step touches, kept in registers while the step loop runs.
+struct hot_fields {
+    uint16_t pc;
+    uint8_t op;
+    uint8_t halt;
+};
+
 // Strobe 3: halt flag, then draw (VCTR, SVEC) or centre (bit 2 opcodes). Returns the beam time.
-uint32_t strobe3(avg_state& s)
+uint32_t strobe3(avg_state& s, hot_fields& h)
 {
-    const unsigned op = s.op;
-    s.halt = op & 1;
+    const unsigned op = h.op;
+    h.halt = op & 1;
     uint32_t cycles = 0;
     if ((op & 5) == 0) {
         cycles = (op & 2) ? 0x100u - (s.timer & 0xFFu) : 0x8000u - s.timer;
@@ -93,61 +100,60 @@ uint32_t strobe3(avg_state& s)
     return cycles;
 }
 
-// Runs handler h on the byte just fetched; returns the extra vector-clock cycles.
-inline uint32_t run_handler(avg_state& s, unsigned h)
+// Runs handler n on byte d just fetched; returns the extra vector-clock cycles.
+inline uint32_t run_handler(avg_state& s, hot_fields& h, unsigned n, uint8_t d)
 {
-    const uint8_t d = s.data;
-    switch (h) {
+    switch (n) {
     case 0:  // latch 0: low byte of DY (or of the operand)
-        ++s.pc;
+        ++h.pc;
         s.dvy = static_cast<uint16_t>((s.dvy & 0x1F00) | d);
         return 0;
     case 1:  // latch 1: opcode byte
-        ++s.pc;
+        ++h.pc;
         s.int_latch = 0;
         s.scale_select = (d >> 4) & 1;
-        s.op = d >> 5;
+        h.op = d >> 5;
         s.dvy = static_cast<uint16_t>((d & 0x1F) << 8);
         s.dvx = 0;
         return 0;
     case 2:  // latch 2: low byte of DX
-        ++s.pc;
+        ++h.pc;
         s.dvx = static_cast<uint16_t>((s.dvx & 0x1F00) | d);
         return 0;
     case 3:  // latch 3: Z and the high bits of DX
-        ++s.pc;
+        ++h.pc;
         s.int_latch = d >> 4;
         s.dvx = static_cast<uint16_t>(((d << 8) & 0x1FFF) | (s.dvx & 0x00FF));
         return 0;
     case 4:  // strobe 0: push (JSR) or normalise
-        if (s.op & 1) {
-            s.stack[s.sp & 3] = s.pc;
+        if (h.op & 1) {
+            s.stack[s.sp & 3] = h.pc;
         } else {
-            const unsigned sv = (s.op >> 1) & 1;
-            unsigned n = free_shifts(s.dvy);
+            const unsigned sv = (h.op >> 1) & 1;
+            unsigned n0 = free_shifts(s.dvy);
             const unsigned nx = free_shifts(s.dvx);
-            if (nx < n)
-                n = nx;  // both at most 16
-            s.dvy = shift_delta(s.dvy, n);
-            s.dvx = shift_delta(s.dvx, n);
-            s.timer = timer_shift(s.timer, n, sv);
+            if (nx < n0)
+                n0 = nx;  // both at most 16
+            s.dvy = shift_delta(s.dvy, n0);
+            s.dvx = shift_delta(s.dvx, n0);
+            s.timer = timer_shift(s.timer, n0, sv);
             if (sv)
                 s.timer &= 0x00FF;
         }
         return 0;
     case 5:  // strobe 1: stack pointer (JSR, RTS) or binary scale
-        if (s.op & 4) {
-            s.sp = static_cast<uint8_t>(((s.op & 2) ? s.sp - 1 : s.sp + 1) & 0x0F);
+        if (h.op & 4) {
+            s.sp = static_cast<uint8_t>(((h.op & 2) ? s.sp - 1 : s.sp + 1) & 0x0F);
         } else {
-            const unsigned sv = (s.op >> 1) & 1;
+            const unsigned sv = (h.op >> 1) & 1;
             s.timer = timer_shift(s.timer, s.bin_scale & 7, sv);
             if (sv)
                 s.timer &= 0x00FF;
         }
         return 0;
     case 6:  // strobe 2: jumps and returns, or STAT / SCAL
-        if (s.op & 4) {
-            s.pc = (s.op & 1) ? static_cast<uint16_t>(s.dvy << 1) : s.stack[s.sp & 3];
+        if (h.op & 4) {
+            h.pc = (h.op & 1) ? static_cast<uint16_t>(s.dvy << 1) : s.stack[s.sp & 3];
         } else if (s.scale_select) {
             s.scale = static_cast<uint8_t>(s.dvy & 0xFF);
             s.bin_scale = static_cast<uint8_t>((s.dvy >> 8) & 7);
@@ -157,7 +163,7 @@ inline uint32_t run_handler(avg_state& s, unsigned h)
         }
         return 0;
     default:  // strobe 3
-        return strobe3(s);
+        return strobe3(s, h);
     }
 }
 
@@ -180,11 +186,12 @@ void avg_run(avg_state& s, uint64_t t)
     const uint8_t* const mem = s.vector_memory;
     uint64_t clock = s.clock;
     uint64_t steps = 0;
+    unsigned state = s.state;
+    hot_fields h{s.pc, s.op, s.halt};
     while (clock < t) {
-        const unsigned latch = s.state & 0x10;
-        const unsigned next = prom[(latch ? 0x00u : 0x80u) | (static_cast<unsigned>(s.op) << 4) |
-                                   (s.state & 0x0Fu)] & 0x0Fu;
-        if (!(next & 8) && next == (s.state & 0x0Fu) && (static_cast<unsigned>(s.halt) << 4) == latch) {
+        const unsigned latch = state & 0x10;
+        const unsigned next = prom[(latch ^ 0x10u) << 3 | (static_cast<unsigned>(h.op) << 4) | (state & 0x0Fu)] & 0x0Fu;
+        if (!(next & 8) && next == (state & 0x0Fu) && (static_cast<unsigned>(h.halt) << 4) == latch) {
             // An idle state that leads to itself: the remaining steps only count time.
             const uint64_t idle = (t - clock + 7) / 8;
             clock += idle * 8;
@@ -193,15 +200,20 @@ void avg_run(avg_state& s, uint64_t t)
         }
         uint32_t cycles = 0;
         if (next & 8) {
-            s.data = mem[s.pc & 0x3FFF];
-            cycles = run_handler(s, next & 7);
+            const uint8_t d = mem[h.pc & 0x3FFF];
+            s.data = d;
+            cycles = run_handler(s, h, next & 7, d);
         }
-        if (s.halt && !latch)
+        if (h.halt && !latch)
             s.halt_time = clock + cycles;  // the halt has just happened
-        s.state = static_cast<uint8_t>((s.halt << 4) | next);
+        state = (static_cast<unsigned>(h.halt) << 4) | next;
         clock += 8 + cycles;
         ++steps;
     }
+    s.state = static_cast<uint8_t>(state);
+    s.pc = h.pc;
+    s.op = h.op;
+    s.halt = h.halt;
     s.clock = clock;
     s.steps += steps;
     if (s.halt && !s.done && t >= s.halt_time)
