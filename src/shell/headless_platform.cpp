@@ -95,6 +95,7 @@ void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int
 void plat_end_picture() { ring_end_picture(g_headless.ring, plat_clock_ms()); }
 
 uint8_t plat_dip_switch(int n) { return g_settings.dsw[n & 1]; }
+bool plat_widescreen() { return g_settings.widescreen; }
 
 int plat_nvram_read(uint8_t* buffer, size_t size) {
   return nvram_file_read(g_settings.nvram_path, g_options.no_nvram, buffer, size);

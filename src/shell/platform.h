@@ -69,6 +69,7 @@ void plat_begin_picture();
 void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity);
 void plat_end_picture();
 uint8_t plat_dip_switch(int n);  // [dips] dsw0 / dsw1
+bool plat_widescreen();          // [main] widescreen as in force now (the overlay may change it)
 int plat_nvram_read(uint8_t* buffer, size_t size);       // 0 when exactly size bytes were read
 int plat_nvram_write(const uint8_t* data, size_t size);  // 0 when written or NVRAM is off
 void plat_poll_input(control_state& out);

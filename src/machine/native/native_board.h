@@ -1,0 +1,94 @@
+// The 1983 board: every piece of state the native machine owns, in one record, and the board
+// operations the machine's parts share.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/chips/audio/machine_audio.h"
+#include "machine/chips/mathbox/mathbox.h"
+#include "machine/chips/novram.h"
+#include "machine/chips/pokey/pokey.h"
+#include "machine/chips/riot.h"
+#include "machine/chips/speech/speech.h"
+#include "machine/chips/vector/avg.h"
+#include "machine/native/cpu_state.h"
+#include "machine/native/fiber.h"
+#include "machine/native/script.h"
+#include "shell/machine_api.h"
+#include "shell/platform.h"
+
+constexpr uint64_t irq_period = 6144;
+constexpr uint64_t watchdog_limit_cycles = 0x30000;
+constexpr uint64_t speech_period = 189;  // sound-CPU cycles per 8 kHz speech sample
+constexpr uint16_t main_reset_address = 0xF261;
+constexpr uint16_t main_irq_address = 0xEF56;
+constexpr uint16_t sound_irq_address = 0x7DF3;
+constexpr uint16_t phase_address = 0x4841;
+
+enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_requested = 2 };
+
+struct native_board {
+  // input latches, active low
+  uint8_t in0, in1, dsw0, dsw1, pitch, yaw, sndtest;
+  uint8_t adc;              // result of the channel last started
+  uint8_t output_latch[8];  // 0x4680-0x4687
+  uint8_t bank_latch;       // bit 7 of the last write to 0x4684
+
+  // timing (main CPU cycles)
+  uint64_t now;             // cycle count at the last catch-up
+  uint64_t next_irq;
+  bool irq_pending;
+  uint64_t watchdog_last;
+  uint64_t watchdog_limit;
+  uint64_t run_target;
+  bool restart;             // the main CPU starts afresh before it runs again
+  uint32_t reset_count[3];  // power-on, watchdog, requested
+  uint32_t irqs, irqs_lost, watchdog_bites, sound_resets, swi;
+
+  // sound board
+  uint64_t sound_time;        // up to which the sound board's devices have been brought
+  uint64_t next_speech_time;
+  uint8_t main_to_sound, sound_to_main;
+  uint8_t speech_status;      // latched by the last read strobe
+  uint8_t port_a_last;
+  uint64_t pokey_time;
+
+  // chips
+  avg_state avg;
+  mathbox_state mathbox;
+  novram_state novram;
+  riot_state riot;
+  pokey_state pokeys[4];
+  speech_state speech;
+  machine_audio audio;
+
+  // fibers
+  fiber* cpu_fiber;
+  fiber* sound_fiber;
+};
+
+extern native_board g_board;
+
+inline uint64_t vector_time() { return g_board.now * 8; }
+
+// Main board (main_board.cpp)
+void board_init_inputs();
+void board_live_input(const control_state& c);
+uint8_t board_io_read(uint16_t addr);
+void board_io_write(uint16_t addr, uint8_t value);
+uint8_t board_bank_latch();
+
+// Timing (timing.cpp)
+void timing_power_on(const uint8_t* avg_prom);
+void cpu_sync_main();
+void run_until(uint64_t target);
+void board_reset(reset_kind kind);
+
+// Sound board (sound_board.cpp)
+void sound_board_start();
+void sound_board_reset();   // the sound-board part of every board reset
+void sound_cpu_restart();   // fresh sound fiber at sound_time
+void sound_port_reset();    // main write to 0x46E0-0x46FF
+void main_write_sound_latch(uint8_t value);
+uint8_t main_read_sound_latch();
+uint8_t main_read_latch_status();

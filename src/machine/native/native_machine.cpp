@@ -1,0 +1,203 @@
+// The native machine: start, run with its pacing, statistics and stop.
+#include "machine/native/native_machine.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "machine/native/fingerprint.h"
+#include "machine/native/native_board.h"
+#include "machine/native/rom_set.h"
+#include "machine/native/runtime.h"
+#include "machine/native/sound_runtime.h"
+#include "shell/platform.h"
+
+namespace {
+
+struct native_machine_state {
+  const native_program* program = nullptr;
+  machine_config config;
+  machine_stats live;
+  char error[machine_error_size] = {};
+  std::unique_ptr<rom_images> images;
+  bool widescreen_applied = false;
+  bool anchored = false;
+  double anchor_ms = 0;
+  uint64_t anchor_cycles = 0;
+  bool audio_open = false;
+  bool reset_requested = false;
+  script_state script;
+};
+
+native_machine_state g_machine;
+
+const script_name script_names[] = {
+    {"in0", event_set, &g_board.in0, 0},           {"in1", event_set, &g_board.in1, 0},
+    {"dsw0", event_set, &g_board.dsw0, 0},         {"dsw1", event_set, &g_board.dsw1, 0},
+    {"pitch", event_set, &g_board.pitch, 0},       {"yaw", event_set, &g_board.yaw, 0},
+    {"coinr", event_press, &g_board.in0, 0x01},    {"coinl", event_press, &g_board.in0, 0x02},
+    {"coinaux", event_press, &g_board.in0, 0x04},  {"slam", event_press, &g_board.in0, 0x08},
+    {"test", event_press, &g_board.in0, 0x10},     {"firer", event_press, &g_board.in0, 0x40},
+    {"firel", event_press, &g_board.in0, 0x80},    {"diag", event_press, &g_board.in1, 0x04},
+    {"thumbr", event_press, &g_board.in1, 0x10},   {"thumbl", event_press, &g_board.in1, 0x20},
+    {"sndtest", event_press, &g_board.sndtest, 0x10}, {"reset", event_reset, nullptr, 0},
+    {"end", event_end, nullptr, 0},
+};
+
+void poke_ram(uint32_t address, uint8_t value) {
+  if (address >= 0x4800 && address <= 0x5FFF) main_cpu.memory[address] = value;
+}
+
+const script_actions actions{[] { g_machine.reset_requested = true; }, [] { g_machine.live.quit = 1; }, poke_ram};
+
+void pass_callback() {
+  ++g_machine.live.passes;
+  if (!g_machine.script.events.empty()) apply_script(g_machine.script, g_machine.live.passes, actions);
+}
+
+void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
+
+// Copies the images into the two CPUs and powers the board on.
+void machine_start_cpus() {
+  rom_images& img = *g_machine.images;
+  std::memset(&main_cpu, 0, sizeof main_cpu);
+  std::memcpy(main_cpu.memory + 0x3000, img.main + 0x3000, 0x1000);
+  std::memcpy(main_cpu.memory + 0x6000, img.main + 0x6000, 0xA000);
+  std::memcpy(main_cpu.memory + 0x10000, img.bank1, 0x2000);
+  std::memset(&sound_cpu, 0, sizeof sound_cpu);
+  std::memcpy(sound_cpu.memory + 0x4000, img.sound + 0x4000, 0x4000);
+  timing_power_on(img.avgprom);
+}
+
+void apply_widescreen_now() {
+  const bool wide = plat_widescreen();
+  apply_widescreen(g_machine.images->main, wide);
+  apply_widescreen(main_cpu.memory, wide);
+  g_machine.widescreen_applied = wide;
+}
+
+const char* native_name() { return "recompiled 6809"; }
+
+const char* native_error() { return g_machine.error; }
+
+int native_start(const machine_config& config) {
+  native_machine_state& m = g_machine;
+  m.config = config;
+  m.images = std::make_unique<rom_images>();
+
+  rom_id_table table;
+  const std::string table_error = parse_rom_id_table(m.program->rom_table_text, table);
+  if (!table_error.empty()) {
+    std::snprintf(m.error, sizeof m.error, "ROM identification table: %s", table_error.c_str());
+    return 1;
+  }
+  if (load_rom_set(table, config.romdir, config.rev, *m.images, m.error, sizeof m.error) != 0) return 1;
+  const uint64_t print = program_fingerprint(m.images->main, m.images->bank1, m.images->sound);
+  if (print != m.program->fingerprint) {
+    std::snprintf(m.error, sizeof m.error,
+                  "The ROM set in %s is not the one this program was built from (fingerprint %016" PRIX64
+                  ", built for %016" PRIX64 "). Rebuild with CORVANE_ROMS pointing at this set.",
+                  config.romdir, print, m.program->fingerprint);
+    return 1;
+  }
+  apply_widescreen(m.images->main, plat_widescreen());
+  m.widescreen_applied = plat_widescreen();
+
+  board_init_inputs();
+  g_board.watchdog_limit = watchdog_limit_cycles;
+  novram_init(g_board.novram);
+  sound_board_start();
+  mathbox_init(g_board.mathbox, m.images->mathbox, main_cpu.memory + 0x5000);
+  g_board.dsw0 = plat_dip_switch(0);
+  g_board.dsw1 = plat_dip_switch(1);
+  plat_nvram_read(g_board.novram.shadow, sizeof g_board.novram.shadow);
+  for (pokey_state& p : g_board.pokeys) {
+    pokey_init(p, 1512000, 44100);
+    pokey_set_output_filter(p, 20.0, 1.0);
+  }
+  audio_machine_init(g_board.audio, config.pokey_volume, config.speech_volume);
+  m.audio_open = plat_audio_open(44100) == 0;
+  if (config.script &&
+      load_script(config.script, script_names, std::size(script_names), m.script, m.error, sizeof m.error) != 0)
+    return 1;
+  apply_script(m.script, 0, actions);
+
+  main_routines = m.program->main;
+  sound_routines = m.program->sound;
+  main_board = {board_io_read, board_io_write, board_bank_latch, cpu_sync_main, pass_callback,
+                [] {
+                  if (const routine_entry* irq = find_routine(main_irq_address, 0)) irq->routine();
+                },
+                &g_board.swi};
+  machine_start_cpus();
+  m.anchored = false;
+  return 0;
+}
+
+void native_stats(machine_stats& out) {
+  machine_stats& s = g_machine.live;
+  s.cycles = main_cpu.cycles;
+  s.irqs = g_board.irqs;
+  s.irqs_lost = g_board.irqs_lost;
+  s.watchdog_bites = g_board.watchdog_bites;
+  s.sound_resets = g_board.sound_resets;
+  s.resets = g_board.reset_count[reset_watchdog] + g_board.reset_count[reset_requested];
+  s.swi = g_board.swi;
+  s.phase = main_cpu.memory[phase_address];
+  out = s;
+}
+
+void native_run(double now_ms) {
+  native_machine_state& m = g_machine;
+  if (m.script.events.empty()) {
+    control_state c;
+    plat_poll_input(c);
+    board_live_input(c);
+  }
+  uint64_t target;
+  if (m.config.turbo) {
+    target = main_cpu.cycles + irq_period;
+  } else {
+    if (!m.anchored) {
+      m.anchored = true;
+      m.anchor_ms = now_ms;
+      m.anchor_cycles = main_cpu.cycles;
+    }
+    double t = (now_ms - m.anchor_ms) * 1512.0 + static_cast<double>(m.anchor_cycles);
+    if (t > static_cast<double>(main_cpu.cycles) + 151200.0) {
+      m.anchor_ms = now_ms;
+      m.anchor_cycles = main_cpu.cycles;
+      t = static_cast<double>(main_cpu.cycles) + 6048.0;
+    }
+    if (t <= static_cast<double>(main_cpu.cycles)) return;
+    target = static_cast<uint64_t>(t);
+  }
+  if (m.reset_requested) {
+    m.reset_requested = false;
+    board_reset(reset_requested);
+    g_board.restart = true;
+  }
+  if (plat_widescreen() != m.widescreen_applied) apply_widescreen_now();
+  run_until(target);
+  audio_mix_pending(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time,
+                    audio_sink{push_audio, nullptr});
+}
+
+void native_stop() {
+  novram_store(g_board.novram);
+  plat_nvram_write(g_board.novram.shadow, sizeof g_board.novram.shadow);
+  if (g_machine.audio_open) plat_audio_close();
+}
+
+const machine_api native_api{native_name, native_start, native_error, native_stats, native_run, native_stop};
+
+}  // namespace
+
+machine_stats& native_live_stats() { return g_machine.live; }
+
+const machine_api* native_machine(const native_program& program) {
+  g_machine.program = &program;
+  return &native_api;
+}

@@ -1,0 +1,97 @@
+// Fibers, the periodic IRQ, the watchdog, board resets and the catch-up of the whole machine.
+#include <algorithm>
+#include <cstring>
+
+#include "machine/native/native_board.h"
+#include "machine/native/runtime.h"
+#include "machine/native/sound_runtime.h"
+
+namespace {
+
+constexpr size_t cpu_stack_reserve = 256u << 20;
+
+[[noreturn]] void cpu_fiber_body(void*) {
+  for (;;) {
+    if (const routine_entry* reset = find_routine(main_reset_address, 0)) reset->routine();
+    fiber_switch(host_fiber());
+  }
+}
+
+// Abandons the old CPU fiber (never the running one) and starts a fresh one at the reset routine.
+void new_cpu_fiber() {
+  fiber_delete(g_board.cpu_fiber);
+  g_board.cpu_fiber = fiber_create(cpu_stack_reserve, cpu_fiber_body, nullptr);
+  main_cpu.I = 1;
+  main_cpu.unwind = 0;
+  main_cpu.DP = 0;
+  main_cpu.bank = 0;
+  g_board.restart = false;
+}
+
+void common_reset() {
+  std::memset(g_board.output_latch, 0, sizeof g_board.output_latch);
+  g_board.bank_latch = 0;
+  mathbox_reset(g_board.mathbox);
+  g_board.irq_pending = false;
+  sound_board_reset();
+  g_board.watchdog_last = g_board.now;
+}
+
+}  // namespace
+
+void timing_power_on(const uint8_t* avg_prom) {
+  for (pokey_state& p : g_board.pokeys) pokey_reset(p);
+  novram_reset(g_board.novram);
+  g_board.adc = g_board.pitch;
+  g_board.sound_time = 0;
+  g_board.now = 0;
+  g_board.next_irq = irq_period;
+  mathbox_prng_control(g_board.mathbox, 0, 0);
+  avg_init(g_board.avg, avg_prom, main_cpu.memory);
+  ++g_board.reset_count[reset_power_on];
+  common_reset();
+  new_cpu_fiber();
+}
+
+void board_reset(reset_kind kind) {
+  ++g_board.reset_count[kind];
+  common_reset();
+}
+
+void run_until(uint64_t target) {
+  g_board.run_target = target;
+  while (main_cpu.cycles < target) {
+    if (g_board.restart || !g_board.cpu_fiber) new_cpu_fiber();
+    main_cpu.deadline = std::min(g_board.next_irq, g_board.run_target);
+    fiber_switch(g_board.cpu_fiber);
+  }
+  g_board.now = main_cpu.cycles;
+}
+
+void cpu_sync_main() {
+  for (;;) {
+    g_board.now = main_cpu.cycles;
+    if (g_board.now - g_board.watchdog_last > g_board.watchdog_limit) {
+      ++g_board.watchdog_bites;
+      board_reset(reset_watchdog);
+      g_board.restart = true;
+      fiber_switch(host_fiber());  // the host abandons this fiber
+    }
+    while (g_board.now >= g_board.next_irq) {
+      if (g_board.irq_pending) ++g_board.irqs_lost;
+      ++g_board.irqs;
+      g_board.next_irq += irq_period;
+      g_board.irq_pending = true;
+    }
+    avg_run(g_board.avg, g_board.now * 8);
+    if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber) fiber_switch(g_board.sound_fiber);
+    if (g_board.irq_pending && !main_cpu.I) {
+      g_board.irq_pending = false;
+      irq_enter(irq_pushed_pc);
+      continue;
+    }
+    break;
+  }
+  if (main_cpu.cycles >= g_board.run_target) fiber_switch(host_fiber());
+  main_cpu.deadline = std::min(g_board.next_irq, g_board.run_target);
+}
