@@ -1,0 +1,240 @@
+// The native machine around a small hand-written program in the form generated code takes:
+// timing, IRQ periods, the watchdog, resets, scripts, the latches and the pacing of run.
+#include "machine/native/native_machine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "machine/native/fingerprint.h"
+#include "machine/native/native_board.h"
+#include "machine/native/runtime.h"
+#include "machine/native/sound_runtime.h"
+#include "shell/headless.h"
+#include "shell/options.h"
+#include "shell/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Main program. RAM 0x4900: frame flag set by the IRQ routine; 0x4901: 1 = stop kicking the
+// watchdog; 0x4902: 1 = never unmask interrupts; 0x4903: sound command to send each frame.
+void main_irq() {
+  main_cpu.memory[0x4900] = 1;
+  io_write8(0x4660, 0);  // acknowledge
+  main_cpu.cycles += 15;  // RTI
+}
+
+void main_reset() {
+  if (main_cpu.cycles >= main_cpu.deadline) deadline_hook(0xF261);
+  ++main_cpu.memory[0x4904];  // starts of the reset routine
+  main_cpu.S = 0x4FFF;
+  main_cpu.cycles += 4;
+  if (!main_cpu.memory[0x4902]) unmask_irq();
+  for (;;) {
+    if (main_cpu.cycles >= main_cpu.deadline) deadline_hook(0xF270);
+    main_cpu.cycles += 10;
+    if (main_cpu.memory[0x4900]) {
+      main_cpu.memory[0x4900] = 0;
+      frame_hook(0x602F);
+      if (!main_cpu.memory[0x4901]) io_write8(0x4640, 0);
+      if (main_cpu.memory[0x4903]) io_write8(0x4400, main_cpu.memory[0x4903]);
+      io_write8(0x4600, 0);  // vector generator go
+      main_cpu.cycles += 12;
+    }
+  }
+}
+
+// Sound program: counts its loops at 0x2000 and answers a command at 0x2001.
+void sound_reset() {
+  sound_cpu.S = 0x107F;
+  for (;;) {
+    if (sound_cpu.cycles >= sound_cpu.deadline) sound_deadline_hook(0x7D4C);
+    sound_cpu.cycles += 20;
+    ++sound_cpu.memory[0x2000];
+    const uint8_t status = sound_mem_read8(0x1080);  // RIOT port A
+    if (status & 0x80) {
+      sound_cpu.memory[0x2001] = sound_mem_read8(0x0800);
+      sound_mem_write8(0x0000, static_cast<uint8_t>(sound_cpu.memory[0x2001] + 1));
+    }
+  }
+}
+void sound_irq() { sound_cpu.cycles += 15; }
+
+const routine_entry main_rows[] = {{0xEF56, 0, 0, main_irq, "IRQ"}, {0xF261, 0, 0, main_reset, "RESET"}};
+const routine_entry sound_rows[] = {{0x7D44, 0, 0, sound_reset, "RESET"}, {0x7DF3, 0, 0, sound_irq, "IRQ"}};
+
+native_program g_program{{main_rows, 2}, {sound_rows, 2}, "256 avgprom 00000000\n", 0};
+
+fs::path make_roms(const std::string& name) {
+  const char* base = std::getenv("CORVANE_TEST_TMP");
+  const fs::path dir = fs::path(base ? base : "/tmp") / "machine" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<uint8_t> main(0x10000, 0x12), bank(0x2000, 0x34), sound(0x10000, 0x56), mathbox(0x1000, 0),
+      prom(0x100, 0);
+  for (const auto& [file, data] : std::vector<std::pair<const char*, std::vector<uint8_t>*>>{
+           {"corvane_main_rev2.bin", &main}, {"corvane_bank1.bin", &bank}, {"corvane_sound.bin", &sound},
+           {"corvane_mathbox.bin", &mathbox}, {"corvane_avgprom.bin", &prom}})
+    std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(data->data()), data->size());
+  g_program.fingerprint = program_fingerprint(main.data(), bank.data(), sound.data());
+  return dir;
+}
+
+class Machine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_options = run_options{};
+    g_options.turbo = true;
+    g_options.no_nvram = true;
+    g_settings = platform_settings{};
+    headless() = headless_state{};
+    ASSERT_TRUE(ring_init(headless().ring));
+    dir = make_roms(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    romdir = dir.string();
+    config.romdir = romdir.c_str();
+    config.turbo = 1;
+    api = native_machine(g_program);
+    machine_stats s;
+    api->stats(s);
+    // The live record lives as long as the process; ctest runs every case in a process of its own.
+    if (s.passes != 0) GTEST_SKIP() << "run each case in a fresh process (ctest does)";
+  }
+  void TearDown() override { ring_free(headless().ring); }
+  machine_stats stats() {
+    machine_stats s;
+    api->stats(s);
+    return s;
+  }
+  void run_passes(uint32_t n) {
+    for (int guard = 0; guard < 100000 && stats().passes < n; ++guard) api->run(0);
+  }
+  fs::path dir;
+  std::string romdir;
+  machine_config config;
+  const machine_api* api = nullptr;
+};
+
+TEST_F(Machine, TurboRunsOneIrqPeriodPerCall) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  uint64_t before = stats().cycles;
+  for (int i = 0; i < 50; ++i) {
+    api->run(0);
+    const uint64_t now = stats().cycles;
+    EXPECT_GE(now, before + 6144);
+    EXPECT_LT(now, before + 6144 + 64);  // one check's worth of overshoot at most
+    before = now;
+  }
+  const machine_stats s = stats();
+  EXPECT_EQ(s.irqs, s.cycles / 6144);
+  EXPECT_GE(s.passes, s.irqs - 1);
+  EXPECT_EQ(s.irqs_lost, 0u);
+  EXPECT_EQ(s.watchdog_bites, 0u);
+  EXPECT_EQ(s.resets, 0u);
+  EXPECT_GT(sound_cpu.memory[0x2000], 0);  // the sound CPU ran
+  EXPECT_LE(sound_cpu.cycles, main_cpu.cycles + 40);
+  api->stop();
+}
+
+TEST_F(Machine, WatchdogBitesAfterTheLimitAndRestarts) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  run_passes(3);
+  main_cpu.memory[0x4901] = 1;  // stop kicking
+  const uint64_t last_kick = g_board.watchdog_last;
+  while (stats().watchdog_bites == 0) api->run(0);
+  const machine_stats s = stats();
+  EXPECT_EQ(s.resets, 1u);
+  // Checked at catch-ups (at least once per IRQ period): after the limit, never at it.
+  EXPECT_GT(g_board.now - last_kick, watchdog_limit_cycles);
+  EXPECT_LE(g_board.now - last_kick, watchdog_limit_cycles + irq_period + 64);
+  api->run(0);  // the reset routine starts again; RAM survives
+  EXPECT_EQ(main_cpu.memory[0x4904], 2);
+  EXPECT_EQ(main_cpu.memory[0x4901], 1);
+}
+
+TEST_F(Machine, IrqsWhileMaskedAreCountedLost) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  main_cpu.memory[0x4902] = 1;  // the reset routine keeps I set from the next start on
+  g_board.restart = true;
+  for (int i = 0; i < 5; ++i) api->run(0);
+  const machine_stats s = stats();
+  EXPECT_GE(s.irqs_lost, 3u);
+  EXPECT_TRUE(g_board.irq_pending);
+}
+
+TEST_F(Machine, ScriptDrivesInputsPokesAndEnds) {
+  const fs::path script = dir / "s.txt";
+  std::ofstream(script) << "3 firel 1\n5 poke 0x4841 0x2A\n8 end\n";
+  const std::string path = script.string();
+  config.script = path.c_str();
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  run_passes(8);
+  const machine_stats s = stats();
+  EXPECT_EQ(s.quit, 1u);
+  EXPECT_EQ(s.phase, 0x2Au);
+  EXPECT_EQ(g_board.in0, 0x5F);
+  headless().controls.firer = 1;  // live input is ignored while the script has events
+  api->run(0);
+  EXPECT_EQ(g_board.in0, 0x5F);
+}
+
+TEST_F(Machine, LatchesBetweenTheBoards) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  run_passes(2);
+  main_cpu.memory[0x4903] = 0x41;
+  run_passes(4);
+  EXPECT_EQ(sound_cpu.memory[0x2001], 0x41);
+  EXPECT_EQ(g_board.sound_to_main, 0x42);
+  EXPECT_EQ(main_read_latch_status() & 0x40, 0x40);
+  EXPECT_EQ(main_read_sound_latch(), 0x42);
+  EXPECT_EQ(main_read_latch_status() & 0x40, 0);
+}
+
+TEST_F(Machine, PacedRunFollowsTheWallClock) {
+  config.turbo = 0;
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  api->run(1000.0);  // anchors
+  const uint64_t anchored = stats().cycles;
+  api->run(1000.0);
+  EXPECT_EQ(stats().cycles, anchored);  // same time: nothing runs
+  api->run(1010.0);
+  EXPECT_GE(stats().cycles, anchored + 15120);
+  const uint64_t before = stats().cycles;
+  api->run(2010.0);  // a second late: skip, re-anchor, run 4 ms
+  EXPECT_GE(stats().cycles, before + 6048);
+  EXPECT_LT(stats().cycles, before + 6048 + 64);
+}
+
+TEST_F(Machine, StartFailures) {
+  config.romdir = "/nonexistent";
+  EXPECT_EQ(api->start(config), 1);
+  EXPECT_NE(std::string(api->error()).find("No ROMs found in /nonexistent"), std::string::npos);
+
+  config.romdir = romdir.c_str();
+  g_program.fingerprint ^= 1;
+  EXPECT_EQ(api->start(config), 1);
+  EXPECT_NE(std::string(api->error()).find("is not the one this program was built from"), std::string::npos);
+  g_program.fingerprint ^= 1;
+
+  config.script = "/nonexistent/script.txt";
+  EXPECT_EQ(api->start(config), 1);
+  EXPECT_STREQ(api->error(), "cannot open script /nonexistent/script.txt");
+}
+
+TEST_F(Machine, WidescreenPatchFollowsTheSetting) {
+  g_settings.widescreen = false;
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  EXPECT_EQ(main_cpu.memory[0xEB55], 0x3A);
+  api->run(0);
+  g_settings.widescreen = true;
+  api->run(0);
+  EXPECT_EQ(main_cpu.memory[0xEB55], 0xE4);
+}
+
+}  // namespace
