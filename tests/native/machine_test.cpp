@@ -237,4 +237,69 @@ TEST_F(Machine, WidescreenPatchFollowsTheSetting) {
   EXPECT_EQ(main_cpu.memory[0xEB55], 0xE4);
 }
 
+TEST_F(Machine, MainBoardDecoders) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  api->run(0);
+  control_state c{0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  board_live_input(c);
+  EXPECT_EQ(board_io_read(0x4300), 0xDF);
+  EXPECT_EQ(board_io_read(0x4320) & 0x3F, 0x34);
+  c.firel = c.firer = 1;
+  c.thumbl = 1;
+  c.sndtest = 1;
+  board_live_input(c);
+  EXPECT_EQ(board_io_read(0x431F), 0x1F);
+  EXPECT_EQ(board_io_read(0x4321), board_io_read(0x4320));  // mirrored over the 32-byte block
+  EXPECT_EQ(board_io_read(0x4320) & 0x3F, 0x14);
+  EXPECT_EQ(g_board.sndtest, 0);
+
+  // Bank latch: bit 7 of 0x4684 only.
+  main_cpu.memory[0x6010] = 0xA1;
+  main_cpu.memory[0x6010 + second_bank_offset] = 0xB2;
+  io_write8(0x4684, 0x80);
+  EXPECT_EQ(mem_read8(0x6010), 0xB2);
+  io_write8(0x4685, 0x00);
+  EXPECT_EQ(mem_read8(0x6010), 0xB2);
+  io_write8(0x4684, 0x00);
+  EXPECT_EQ(mem_read8(0x6010), 0xA1);
+  io_write8(0x4685, 0x80);
+  EXPECT_EQ(mem_read8(0x6010), 0xA1);
+
+  // ADC channels.
+  c.pitch = 0x23;
+  c.yaw = 0x45;
+  board_live_input(c);
+  board_io_write(0x46C1, 0);
+  EXPECT_EQ(board_io_read(0x4380), 0x45);
+  board_io_write(0x46C0, 0);
+  EXPECT_EQ(board_io_read(0x4380), 0x23);
+  board_io_write(0x46C2, 0);
+  EXPECT_EQ(board_io_read(0x4380), 0);
+
+  // Acknowledge discards a pending IRQ.
+  g_board.irq_pending = true;
+  board_io_write(0x4660, 0);
+  EXPECT_FALSE(g_board.irq_pending);
+
+  // The sound-to-main latch: the status bit is cleared by the first read, the value stays.
+  g_board.sound_to_main = 0x77;
+  riot_set_port_a_inputs(g_board.riot, 0x40, 0x40);
+  EXPECT_EQ(board_io_read(0x4401), 0x40);
+  EXPECT_EQ(board_io_read(0x4400), 0x77);
+  EXPECT_EQ(board_io_read(0x4401), 0x00);
+  EXPECT_EQ(board_io_read(0x4400), 0x77);
+}
+
+TEST_F(Machine, SoundResetRestartsAtTheMainCpusTime) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  for (int i = 0; i < 3; ++i) api->run(0);
+  main_cpu.cycles += 1000;  // the main CPU's time when it writes the port
+  board_io_write(0x46E0, 0);
+  EXPECT_EQ(stats().sound_resets, 1u);
+  EXPECT_EQ(sound_cpu.cycles, main_cpu.cycles);
+  EXPECT_EQ(g_board.next_speech_time, main_cpu.cycles + speech_period);
+  EXPECT_EQ(sound_cpu.I, 1);
+  EXPECT_EQ(board_io_read(0x4401), 0);
+}
+
 }  // namespace
