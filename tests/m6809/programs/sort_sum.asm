@@ -17,9 +17,11 @@ START   LDS #STACK
         STA ,Y+
         DECB
         BNE .copy
-* bubble sort RESULT[0..15], unsigned
-SORT    LDB #15
-.outer  PSHS B
+* bubble sort RESULT[0..15], unsigned; the pass count lives at $00F0, the pair count on the stack
+SORT    LDA #15
+        STA <$F0
+.outer  LDA <$F0
+        PSHS A
         LDX #RESULT
 .inner  LDA ,X
         CMPA 1,X
@@ -28,12 +30,11 @@ SORT    LDB #15
         EXG U,D
         EXG A,B
         STD ,X
-        LDD #0
 .noswap LEAX 1,X
         DEC ,S
         BNE .inner
-        PULS B
-        DECB
+        LEAS 1,S
+        DEC <$F0
         BNE .outer
 * 16-bit sum of the sorted bytes
 SUM     LDX #RESULT
