@@ -360,3 +360,59 @@ TEST(PokeyResampler, ScaledAverageRoundsHalvesAwayFromZero) {
 }
 
 } // namespace
+
+namespace {
+
+// Init mode freezes a slow timer where it stands: entering keeps the ticks left, leaving
+// restarts with them (28n - 7 cycles at the 64 kHz clock), then the normal period follows.
+TEST(PokeyInitMode, PauseAndResumeKeepTheTicksLeft) {
+    pokey_state s = running_chip({{4, 9}, {5, 0xA0}});   // channel 3: 10 ticks of 28 cycles
+    pokey_run(s, 5000);
+    // Stop where the timer has exactly 4 ticks to go.
+    for (int i = 0; i < 400; ++i) {
+        const uint64_t d = s.tick64_time - s.cycle;
+        if (s.reload_delay[2] == 0 && s.counter[2] > d && (s.counter[2] - d + 27) / 28 + 1 == 4) break;
+        pokey_run_stepwise(s, 1);
+    }
+    pokey_write(s, 15, 0x00);
+    EXPECT_EQ(s.tick_count[2], 4u);
+    EXPECT_EQ(s.tick64_time, 0u);
+    EXPECT_TRUE(toggle_cycles(s, 2, 3000).empty());   // frozen
+    const uint64_t c = s.cycle;
+    pokey_write(s, 15, 0x03);
+    EXPECT_EQ(s.counter[2], 28u * 4 - 7);
+    const std::vector<uint64_t> at = toggle_cycles(s, 2, 1000);
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_EQ(at[0], c + 105 + 4);
+    EXPECT_EQ(at[1] - at[0], 280u);
+    EXPECT_EQ(at[2] - at[1], 280u);
+}
+
+// With the filter on, a channel 3 event makes the high-pass flip-flop of channel 1 take
+// channel 1's output two and a half cycles later (in the first half of the third cycle).
+TEST(PokeyHighPass, ChannelThreeEventLatchesChannelOne) {
+    pokey_state s = running_chip({{0, 0}, {1, 0xA8}, {4, 37}, {5, 0xA0}, {8, 0x24}});
+    pokey_run(s, 3000);
+    int seen = 0;
+    for (int i = 0; i < 20000 && seen < 20; ++i) {
+        pokey_run_stepwise(s, 1);
+        if (s.reload_delay[2] != 3) continue;   // channel 3 underflowed this cycle
+        ++seen;
+        EXPECT_EQ(s.hp_delay[0], 5);
+        const uint8_t hp_before = s.hp[0];
+        pokey_run_stepwise(s, 2);
+        EXPECT_EQ(s.hp[0], hp_before);
+        const uint8_t out_then = s.out[0];
+        pokey_run_stepwise(s, 1);
+        EXPECT_EQ(s.hp[0], out_then);
+        EXPECT_EQ(s.hp_delay[0], 0);
+    }
+    EXPECT_EQ(seen, 20);
+    // Filter off: the flip-flop is held at 1.
+    pokey_write(s, 8, 0x20);
+    pokey_run_stepwise(s, 1);
+    EXPECT_EQ(s.hp[0], 1);
+    EXPECT_EQ(s.hp_delay[0], 0);
+}
+
+} // namespace
