@@ -35,12 +35,13 @@ MAIN    LDX #$1000          ; fill a 256-byte table
         BLO .sum
         LDX #$1000          ; scale by indexed 16-bit arithmetic
         LDA #32
+        STA <$42
 .scale  LDD 2,X
         ADDD 4,X
         SUBD #3
         STD 6,X
         LEAX 8,X
-        DECA
+        DEC <$42
         BNE .scale
         LDB #20             ; a multiply loop with pushes and pulls
 .mul    PSHS B
