@@ -105,6 +105,8 @@ int install_joystick() {
     LOG_ERROR_F("install_joystick called before the window exists");
     return -1;
   }
+  // Devices are read in the background too: a joystick keeps steering without the focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
     LOG_ERROR_F("SDL_InitSubSystem(joystick) failed (%s); no joystick support", SDL_GetError());
     return -1;

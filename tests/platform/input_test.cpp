@@ -1,0 +1,263 @@
+// Keyboard and mouse through injected SDL events, the control mapping, autofire, Esc.
+#include <cstring>
+
+#include "platform/options_overlay.h"
+#include "platform/raw_input.h"
+#include "platform_fixture.h"
+
+namespace {
+
+struct Input : ::testing::Test {
+  void SetUp() override {
+    REQUIRE_PLATFORM();
+    g_options.hidden = false;  // the window stays hidden; the mapping runs as in a shown window
+    g_options.sequel = false;
+    g_options.quit = false;
+    g_win.active = true;
+    g_overlay.open = false;
+    pump();
+    RawInput_ReleaseKeys();
+    std::memcpy(g_overlay.previous_keys, g_raw.key_state, sizeof g_raw.key_state);
+    g_raw.mouse_buttons = 0;
+    g_map = control_mapping{};
+    g_settings.invert_pitch = false;
+    g_settings.autofire = false;
+    g_settings.mouse_sensitivity = 0.25f;
+    g_settings.key_rate = 400;
+    g_settings.joystick_ignore[0] = '\0';
+  }
+  void TearDown() override {
+    RawInput_ReleaseKeys();
+    g_options.hidden = true;
+    g_options.quit = false;
+    g_overlay.open = false;
+  }
+  control_state poll(double t) {
+    control_state cs{};
+    poll_input_at(cs, t);
+    return cs;
+  }
+};
+
+void mouse_motion(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(plat_window());
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  SDL_PushEvent(&e);
+  pump();
+}
+
+void mouse_button(Uint8 button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(plat_window());
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&e);
+  pump();
+}
+
+TEST_F(Input, ArrowKeyDrivesTheYokeAndSpringsBack) {
+  EXPECT_EQ(poll(1000).yaw, 0x80);
+  key_event(SDL_SCANCODE_RIGHT, true);
+  control_state cs{};
+  for (double t = 1100; t <= 1500; t += 100) cs = poll(t);
+  EXPECT_EQ(cs.yaw, 255);
+  EXPECT_EQ(cs.pitch, 0x80);
+  key_event(SDL_SCANCODE_RIGHT, false);
+  cs = poll(1580);
+  EXPECT_EQ(cs.yaw, 128 + 63);  // 127 - 2 x 400 x 0.08
+  cs = poll(1660);
+  EXPECT_EQ(cs.yaw, 128);
+}
+
+TEST_F(Input, ALongPauseMovesTheKeyYokeAtMost100ms) {
+  poll(1000);
+  key_event(SDL_SCANCODE_UP, true);
+  EXPECT_EQ(poll(3000).pitch, 128 - 40);
+}
+
+TEST_F(Input, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
+  poll(1000);
+  key_event(SDL_SCANCODE_KP_6, true);
+  key_event(SDL_SCANCODE_RCTRL, true);
+  key_event(SDL_SCANCODE_RALT, true);
+  key_event(SDL_SCANCODE_KP_5, true);
+  control_state cs = poll(1100);
+  EXPECT_EQ(cs.yaw, 128);
+  EXPECT_EQ(cs.firer + cs.firel + cs.coinl, 0);
+  EXPECT_TRUE(key_down(vk::numpad0 + 6));
+  EXPECT_TRUE(key_down(vk::rcontrol));
+  key_event(SDL_SCANCODE_LCTRL, true);
+  key_event(SDL_SCANCODE_LALT, true);
+  key_event(SDL_SCANCODE_SPACE, true);
+  key_event(SDL_SCANCODE_RSHIFT, true);
+  key_event(SDL_SCANCODE_5, true);
+  key_event(SDL_SCANCODE_6, true);
+  key_event(SDL_SCANCODE_7, true);
+  key_event(SDL_SCANCODE_F3, true);
+  cs = poll(1200);
+  const uint8_t got[] = {cs.firel, cs.firer, cs.thumbl, cs.thumbr, cs.coinl, cs.coinr, cs.coinaux, cs.slam};
+  for (uint8_t v : got) EXPECT_EQ(v, 1);
+}
+
+TEST_F(Input, MouseYokeStaysWhereMoved) {
+  poll(1000);
+  mouse_motion(1000, 0);
+  EXPECT_EQ(poll(1010).yaw, 255);
+  EXPECT_EQ(poll(1020).yaw, 255);
+  mouse_motion(-508, 0);
+  EXPECT_EQ(poll(1030).yaw, 128);
+  // Motion while the window is inactive is thrown away.
+  g_win.active = false;
+  mouse_motion(200, 0);
+  EXPECT_EQ(poll(1040).yaw, 128);
+  g_win.active = true;
+  EXPECT_EQ(poll(1050).yaw, 128);
+}
+
+TEST_F(Input, InvertPitchFlipsMouseAndArrows) {
+  g_settings.invert_pitch = true;
+  poll(1000);
+  mouse_motion(0, 40);
+  EXPECT_EQ(poll(1000).pitch, 128 - 10);
+  key_event(SDL_SCANCODE_DOWN, true);
+  EXPECT_EQ(poll(1100).pitch, 128 - 10 - 40);
+}
+
+TEST_F(Input, MouseButtonsDifferBetweenTheGames) {
+  struct row {
+    bool sequel;
+    Uint8 button;
+    int firel, firer, thumbl, thumbr;
+  } rows[] = {
+      {false, SDL_BUTTON_LEFT, 0, 1, 0, 0},   {false, SDL_BUTTON_RIGHT, 1, 0, 0, 0},
+      {false, SDL_BUTTON_MIDDLE, 0, 0, 0, 0}, {true, SDL_BUTTON_LEFT, 0, 1, 0, 0},
+      {true, SDL_BUTTON_RIGHT, 0, 0, 0, 1},   {true, SDL_BUTTON_MIDDLE, 0, 0, 1, 0},
+  };
+  for (const row& r : rows) {
+    g_options.sequel = r.sequel;
+    mouse_button(r.button, true);
+    const control_state cs = poll(1000);
+    EXPECT_EQ(cs.firel, r.firel) << "button " << int(r.button) << " sequel " << r.sequel;
+    EXPECT_EQ(cs.firer, r.firer) << "button " << int(r.button) << " sequel " << r.sequel;
+    EXPECT_EQ(cs.thumbl, r.thumbl) << "button " << int(r.button) << " sequel " << r.sequel;
+    EXPECT_EQ(cs.thumbr, r.thumbr) << "button " << int(r.button) << " sequel " << r.sequel;
+    mouse_button(r.button, false);
+  }
+  g_options.sequel = false;
+}
+
+TEST_F(Input, AutofireGatesHeldTriggersOnly) {
+  g_settings.autofire = true;
+  g_settings.autofire_hz = 10;
+  key_event(SDL_SCANCODE_LCTRL, true);
+  key_event(SDL_SCANCODE_SPACE, true);
+  control_state cs = poll(10070);
+  EXPECT_EQ(cs.firer, 0);
+  EXPECT_EQ(cs.thumbr, 0);  // the 1983 game gates the thumbs too
+  cs = poll(10120);
+  EXPECT_EQ(cs.firer, 1);
+  EXPECT_EQ(cs.firel, 0);  // not held: never set
+  g_options.sequel = true;
+  cs = poll(10170);
+  EXPECT_EQ(cs.firer, 0);
+  EXPECT_EQ(cs.thumbr, 1);
+  g_options.sequel = false;
+}
+
+TEST_F(Input, FunctionKeysLatchTheServiceSwitches) {
+  key_event(SDL_SCANCODE_F2, true);
+  key_event(SDL_SCANCODE_F2, false);
+  key_event(SDL_SCANCODE_F4, true);
+  control_state cs = poll(1000);
+  EXPECT_EQ(cs.test, 1);
+  EXPECT_EQ(cs.sndtest, 1);
+  EXPECT_EQ(cs.diag, 0);
+  EXPECT_TRUE(plat_self_test_on());
+  // A repeated key-down (auto-repeat) does not toggle again.
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(plat_window());
+  e.key.repeat = 1;
+  e.key.keysym.scancode = SDL_SCANCODE_F4;
+  SDL_PushEvent(&e);
+  pump();
+  EXPECT_EQ(poll(1010).sndtest, 1);
+  key_event(SDL_SCANCODE_F4, false);
+  key_event(SDL_SCANCODE_F2, true);
+  key_event(SDL_SCANCODE_F4, true);
+  cs = poll(1020);
+  EXPECT_EQ(cs.test, 0);
+  EXPECT_EQ(cs.sndtest, 0);
+  const std::string log = slurp(the_platform().dir / "corvane.log");
+  EXPECT_NE(log.find("WndProc: self-test switch CLOSED (F2)"), std::string::npos);
+  EXPECT_NE(log.find("WndProc: sound board test switch open (F4)"), std::string::npos);
+}
+
+TEST_F(Input, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
+  options_open();
+  key_event(SDL_SCANCODE_ESCAPE, true);  // the window's key-down: overlay open, no quit
+  poll(1000);
+  EXPECT_FALSE(g_options.quit);
+  options_handle_keys_at(1000);  // the overlay closes and latches Esc
+  EXPECT_FALSE(g_overlay.open);
+  poll(1010);  // Esc still down, latched: no quit
+  EXPECT_FALSE(g_options.quit);
+  key_event(SDL_SCANCODE_ESCAPE, false);
+  poll(1020);
+  EXPECT_FALSE(g_options.quit);
+  key_event(SDL_SCANCODE_ESCAPE, true);
+  EXPECT_TRUE(g_options.quit);
+}
+
+TEST_F(Input, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
+  options_open();
+  key_event(SDL_SCANCODE_LCTRL, true);
+  key_event(SDL_SCANCODE_5, true);
+  const control_state cs = poll(1000);
+  EXPECT_EQ(cs.coinl, 1);
+  EXPECT_EQ(cs.firer, 0);  // triggers held off while it was open
+  EXPECT_FALSE(g_overlay.open);
+}
+
+TEST_F(Input, DeactivationReleasesEveryKey) {
+  key_event(SDL_SCANCODE_LCTRL, true);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(plat_window());
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  pump();
+  EXPECT_FALSE(g_win.active);
+  EXPECT_FALSE(key_down(vk::lcontrol));
+  g_win.active = true;
+}
+
+TEST_F(Input, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
+  const bool setting = g_settings.fullscreen;
+  int x0, y0, w0, h0;
+  SDL_GetWindowPosition(plat_window(), &x0, &y0);
+  SDL_GetWindowSize(plat_window(), &w0, &h0);
+  key_event(SDL_SCANCODE_LALT, true);
+  key_event(SDL_SCANCODE_RETURN, true);
+  EXPECT_TRUE(plat_is_fullscreen());
+  EXPECT_FALSE(key_down(vk::enter));  // the overlay does not see this Enter
+  key_event(SDL_SCANCODE_RETURN, false);
+  key_event(SDL_SCANCODE_RETURN, true);
+  EXPECT_FALSE(plat_is_fullscreen());
+  key_event(SDL_SCANCODE_RETURN, false);
+  key_event(SDL_SCANCODE_LALT, false);
+  int x1, y1, w1, h1;
+  SDL_GetWindowPosition(plat_window(), &x1, &y1);
+  SDL_GetWindowSize(plat_window(), &w1, &h1);
+  EXPECT_EQ(w1, w0);
+  EXPECT_EQ(h1, h0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  EXPECT_EQ(g_settings.fullscreen, setting);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Joysticks through SDL virtual devices: registration, the stick in the yoke, buttons, the
+// ignore list, unplugging and the radial dead zone.
+#include <cstring>
+#include <string>
+
+#include "platform/joystick.h"
+#include "platform/options_overlay.h"
+#include "platform/raw_input.h"
+#include "platform_fixture.h"
+
+namespace {
+
+TEST(DeadZone, RadialAndStretched) {
+  struct row {
+    int dz, x, y, ex, ey;
+  } rows[] = {
+      {19, 10, 10, 0, 0},   {19, 127, 0, 127, 0}, {19, 73, 0, 64, 0},     {19, -73, 0, -64, 0},
+      {19, 0, -128, 0, -127}, {0, 5, -7, 5, -7},  {0, 300, -300, 127, -128}, {19, 19, 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    int x = r.x, y = r.y;
+    apply_deadzone(x, y, r.dz);
+    EXPECT_EQ(x, r.ex) << "dz " << r.dz << " (" << r.x << ", " << r.y << ")";
+    EXPECT_EQ(y, r.ey) << "dz " << r.dz << " (" << r.x << ", " << r.y << ")";
+  }
+}
+
+TEST(IgnoreList, FragmentsMatchAsSubstrings) {
+  const std::string long_fragment(64, 'R');
+  struct row {
+    const char* list;
+    bool ignored;
+  } rows[] = {
+      {"ROCCAT", true},        {";;ROCCAT;", true},     {"roccat", false},   {"", false},
+      {"X;Kone", true},        {";;;", false},          {"Vulcan;Pad", false},
+  };
+  for (const row& r : rows) EXPECT_EQ(joystick_name_ignored("ROCCAT Kone AIMO", r.list), r.ignored) << r.list;
+  EXPECT_FALSE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.c_str()));
+  EXPECT_TRUE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.substr(1).c_str()));
+}
+
+TEST(Guid, TextForm) {
+  const uint8_t b[16] = {0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB, 0x01, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8};
+  char text[40];
+  format_guid(b, text);
+  EXPECT_STREQ(text, "{12345678-ABCD-EF01-0102-030405060708}");
+}
+
+struct Joysticks : ::testing::Test {
+  int index = -1;
+  SDL_Joystick* handle = nullptr;
+  void SetUp() override {
+    REQUIRE_PLATFORM();
+    g_options.hidden = false;
+    g_win.active = true;
+    g_overlay.open = false;
+    g_map = control_mapping{};
+    g_settings.autofire = false;
+    g_settings.invert_pitch = false;
+    g_settings.joystick_ignore[0] = '\0';
+    RawInput_ReleaseKeys();
+  }
+  void TearDown() override {
+    if (handle) SDL_JoystickClose(handle);
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    g_options.hidden = true;
+    pump();
+    joystick_poll();
+  }
+  // Attaches a virtual pad and lets the platform see it through the device-added event.
+  bool attach(const char* name, int axes, int buttons, int hats) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = static_cast<Uint16>(axes);
+    d.nbuttons = static_cast<Uint16>(buttons);
+    d.nhats = static_cast<Uint16>(hats);
+    d.name = name;
+    index = SDL_JoystickAttachVirtualEx(&d);
+    if (index < 0) return false;
+    handle = SDL_JoystickOpen(index);
+    pump();
+    joystick_poll();
+    return handle != nullptr;
+  }
+  int registered_as(const char* name) {
+    for (int i = 0; i < joystick_registered_count(); ++i)
+      if (std::strcmp(joystick_name(i), name) == 0) return i;
+    return -1;
+  }
+  control_state poll() {
+    control_state cs{};
+    poll_input_at(cs, 1000);
+    return cs;
+  }
+};
+
+TEST_F(Joysticks, StickAndButtonsDriveTheControls) {
+  if (!attach("Test Pad Alpha", 4, 12, 1)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  const int i = registered_as("Test Pad Alpha");
+  ASSERT_GE(i, 0);
+  EXPECT_TRUE(joystick_connected(i));
+  EXPECT_TRUE(joystick_has_stick(i));
+  const std::string log = slurp(the_platform().dir / "corvane.log");
+  const std::string line = "registered: Test Pad Alpha [" + std::string(joystick_record(i).guid_text) +
+                           "] (12 buttons, 2 extra axes, hat, X/Y stick)";
+  EXPECT_NE(log.find(line), std::string::npos) << line;
+
+  SDL_JoystickSetVirtualAxis(handle, 0, 32767);
+  SDL_JoystickSetVirtualButton(handle, 0, 1);  // button_fire_r = 1 in the file: index 0
+  SDL_JoystickSetVirtualButton(handle, 6, 1);  // button_coin = 7
+  control_state cs = poll();
+  EXPECT_EQ(joystick_state(i).x, 127);
+  EXPECT_EQ(cs.yaw, 255);
+  EXPECT_EQ(cs.pitch, 128);
+  EXPECT_EQ(cs.firer, 1);
+  EXPECT_EQ(cs.coinl, 1);
+  EXPECT_EQ(cs.firel, 0);
+  // The dead zone is radial: full deflection on both axes is scaled back onto the circle.
+  SDL_JoystickSetVirtualAxis(handle, 1, -32768);
+  cs = poll();
+  EXPECT_EQ(cs.yaw, 128 + 89);    // 127 / 180.3 x 127
+  EXPECT_EQ(cs.pitch, 128 - 90);  // -128 / 180.3 x 127
+  // A stick inside the dead zone leaves the yoke centred.
+  SDL_JoystickSetVirtualAxis(handle, 0, 10 * 256);
+  SDL_JoystickSetVirtualAxis(handle, 1, 10 * 256);
+  cs = poll();
+  EXPECT_EQ(cs.yaw, 128);
+  EXPECT_EQ(cs.pitch, 128);
+  // invert_pitch flips the stick too.
+  g_settings.invert_pitch = true;
+  SDL_JoystickSetVirtualAxis(handle, 1, 73 * 256);
+  SDL_JoystickSetVirtualAxis(handle, 0, 0);
+  EXPECT_EQ(poll().pitch, 128 - 64);
+  g_settings.invert_pitch = false;
+}
+
+TEST_F(Joysticks, IgnoredNamesNeverMoveTheYoke) {
+  if (!attach("ROCCAT Vulcan", 2, 4, 0)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  SDL_JoystickSetVirtualAxis(handle, 0, 32767);
+  SDL_JoystickSetVirtualButton(handle, 0, 1);
+  std::strcpy(g_settings.joystick_ignore, ";;ROCCAT;");
+  control_state cs = poll();
+  EXPECT_EQ(cs.yaw, 128);
+  EXPECT_EQ(cs.firer, 0);
+  g_settings.joystick_ignore[0] = '\0';
+  EXPECT_EQ(poll().yaw, 255);
+}
+
+TEST_F(Joysticks, UnpluggedDeviceStaysRegisteredAndComesBack) {
+  if (!attach("Test Pad Beta", 2, 4, 0)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  const int i = registered_as("Test Pad Beta");
+  ASSERT_GE(i, 0);
+  const int count = joystick_registered_count();
+  SDL_JoystickSetVirtualAxis(handle, 0, 32767);
+  SDL_JoystickSetVirtualButton(handle, 1, 1);
+  EXPECT_EQ(poll().yaw, 255);
+  SDL_JoystickClose(handle);
+  handle = nullptr;
+  SDL_JoystickDetachVirtual(index);
+  index = -1;
+  pump();
+  control_state cs = poll();
+  EXPECT_FALSE(joystick_connected(i));
+  EXPECT_EQ(joystick_state(i).x, 0);
+  EXPECT_EQ(cs.yaw, 128);
+  EXPECT_EQ(cs.firel, 0);
+  ASSERT_TRUE(attach("Test Pad Beta", 2, 4, 0));
+  EXPECT_EQ(joystick_registered_count(), count);  // the same record, not a new one
+  EXPECT_TRUE(joystick_connected(i));
+  SDL_JoystickSetVirtualAxis(handle, 0, -32768);
+  EXPECT_EQ(poll().yaw, 1);
+}
+
+TEST_F(Joysticks, NoMoreThanEightAreRegistered) {
+  std::vector<int> indices;
+  for (int k = 0; k < 10; ++k) {
+    const std::string name = "Crowd Pad " + std::to_string(k);
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = 2;
+    d.nbuttons = 2;
+    d.name = name.c_str();
+    const int idx = SDL_JoystickAttachVirtualEx(&d);
+    if (idx < 0) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  }
+  pump();
+  joystick_poll();
+  EXPECT_EQ(joystick_registered_count(), max_joysticks);
+  for (int k = SDL_NumJoysticks() - 1; k >= 0; --k)
+    if (std::string(SDL_JoystickNameForIndex(k)).rfind("Crowd Pad", 0) == 0) SDL_JoystickDetachVirtual(k);
+}
+
+}  // namespace

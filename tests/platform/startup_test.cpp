@@ -1,0 +1,42 @@
+// A first start writes the INI file with every key in the start-up order.
+#include <sstream>
+
+#include "platform_fixture.h"
+#include "render/gl_version.h"
+#include "render/vector_draw.h"
+
+namespace {
+
+TEST(StartUp, FirstStartWritesEveryKeyInOrder) {
+  REQUIRE_PLATFORM();
+  std::istringstream in(the_platform().first_ini);
+  std::string line, layout;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (line[0] == '[') layout += "\n" + line;
+    else layout += " " + line.substr(0, line.find('='));
+  }
+  EXPECT_EQ(layout,
+            "\n[main] rom_dir vsync present_monitor fullscreen widescreen"
+            "\n[dips] dsw0 dsw1"
+            "\n[vector] phosphor_ms brightness linewidth line_smoothing gain corner_strength fire_point_size"
+            "\n[input] mouse_sensitivity key_rate invert_pitch autofire autofire_hz mouse_capture"
+            "\n[joystick] button_fire_r button_fire_l button_thumb_r button_thumb_l button_coin ignore deadzone"
+            "\n[sound] volume pokey_volume speech_volume latency_blocks");
+}
+
+TEST(StartUp, ContextRendererAndLogLines) {
+  REQUIRE_PLATFORM();
+  EXPECT_TRUE(IsModernGLPath());
+  EXPECT_TRUE(beam_ready());
+  const std::string log = slurp(the_platform().dir / "corvane.log");
+  for (const char* text : {"plat_init: starting (hidden)", "CheckGLVersionSupport: OpenGL ", "  Renderer: ",
+                           "Requested an OpenGL ", "Swap mode: free-running (no vsync)",
+                           "vector_draw ready (linewidth 2.00, smoothing 1.00, gain 0)",
+                           "joystick: SDL joystick API installed, "})
+    EXPECT_NE(log.find(text), std::string::npos) << text;
+  // Hidden runs never show the window.
+  EXPECT_TRUE(SDL_GetWindowFlags(plat_window()) & SDL_WINDOW_HIDDEN);
+}
+
+}  // namespace
