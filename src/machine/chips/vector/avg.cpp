@@ -190,7 +190,9 @@ void avg_run(avg_state& s, uint64_t t)
     hot_fields h{s.pc, s.op, s.halt};
     while (clock < t) {
         const unsigned latch = state & 0x10;
-        const unsigned next = prom[(latch ^ 0x10u) << 3 | (static_cast<unsigned>(h.op) << 4) | (state & 0x0Fu)] & 0x0Fu;
+        // Halted half 0x00-0x7F while the halt latch is set, running half 0x80-0xFF.
+        const unsigned half = (latch ^ 0x10u) << 3;
+        const unsigned next = prom[half | (static_cast<unsigned>(h.op) << 4) | (state & 0x0Fu)] & 0x0Fu;
         if (!(next & 8) && next == (state & 0x0Fu) && (static_cast<unsigned>(h.halt) << 4) == latch) {
             // An idle state that leads to itself: the remaining steps only count time.
             const uint64_t idle = (t - clock + 7) / 8;
