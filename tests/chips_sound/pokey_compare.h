@@ -44,6 +44,7 @@ inline std::string pokey_state_diff(const pokey_state& a, const pokey_state& b) 
     cmp("hist4", a.hist4, b.hist4);
     cmp("hist5", a.hist5, b.hist5);
     cmp("hist17", a.hist17, b.hist17);
+    cmp("poly_lag", static_cast<long long>(a.poly_lag), static_cast<long long>(b.poly_lag));
     cmp("cycle", static_cast<long long>(a.cycle), static_cast<long long>(b.cycle));
     cmp("tick64_time", static_cast<long long>(a.tick64_time), static_cast<long long>(b.tick64_time));
     cmp("tick15_time", static_cast<long long>(a.tick15_time), static_cast<long long>(b.tick15_time));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "machine/chips/pokey/pokey_internal.h"
+#include "machine/chips/pokey/pokey_poly.h"
 
 using namespace pokey_detail;
 
@@ -220,6 +221,7 @@ void pokey_reset(pokey_state& s) {
     s.hold = true;
     s.nine_bit = s.nine_bit_prev = false;
     s.hist4 = s.hist5 = s.hist17 = 0;
+    s.poly_lag = 0;
     s.cycle = 0;
     s.tick64_time = s.tick15_time = 0;
     clear_output(s);
@@ -237,6 +239,7 @@ void pokey_set_output_filter(pokey_state& s, double cutoff_hz, double gain) {
 }
 
 void pokey_write(pokey_state& s, int reg, uint8_t value) {
+    settle_poly(s);   // AUDCTL and SKCTL change what the counters do from here on
     switch (reg & 15) {
     case 0: case 2: case 4: case 6: {
         const int c = (reg & 15) >> 1;

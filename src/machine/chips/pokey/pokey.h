@@ -36,6 +36,9 @@ struct pokey_state {
     bool nine_bit;              // AUDCTL bit 7 latched on the last cycle
     bool nine_bit_prev;         // ... and on the cycle before
     uint8_t hist4, hist5, hist17;   // last eight output bits of p4, p5 and poly_a
+    uint64_t poly_lag;          // cycles the polynomial counters (and hold, nine-bit latches and
+                                // histories) still owe; settled before anything reads or
+                                // changes them, and always 0 between calls
     uint64_t cycle;             // cycles run so far
     uint64_t tick64_time;       // cycle of the next 28-cycle base tick (0 in init mode)
     uint64_t tick15_time;       // cycle of the next 114-cycle base tick (0 in init mode)

@@ -162,6 +162,13 @@ void step_poly(pokey_state& s) {
     s.nine_bit = (s.audctl & 0x80) != 0;
 }
 
+void settle_poly(pokey_state& s) {
+    if (s.poly_lag == 0) return;
+    const uint64_t owed = s.poly_lag;
+    s.poly_lag = 0;
+    advance_poly(s, owed);
+}
+
 void advance_poly(pokey_state& s, uint64_t cycles) {
     // Two cycles settle the latches; after that the mode is steady for the whole advance.
     while (cycles > 0 && !steady(s)) {

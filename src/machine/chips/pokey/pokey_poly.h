@@ -34,4 +34,8 @@ void step_poly(pokey_state& s);
 // Advances the counters and histories by `cycles` cycles, exactly as that many step_poly calls.
 void advance_poly(pokey_state& s, uint64_t cycles);
 
+// Pays the cycles the counters owe. Pure tones never read the counters, so they are stepped
+// lazily: only when an output needs them, before a register write and when a run ends.
+void settle_poly(pokey_state& s);
+
 } // namespace pokey_detail

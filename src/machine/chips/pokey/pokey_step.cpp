@@ -113,9 +113,9 @@ void step_cycle(pokey_state& s) {
         }
     }
 
-    // 2-3.
+    // 2-3. (The polynomial step is owed until something reads the counters.)
     ++s.cycle;
-    step_poly(s);
+    ++s.poly_lag;
 
     // 4. Timers, in the order 1, 2, 4, 3.
     bool expired[4] = {false, false, false, false};
@@ -158,6 +158,13 @@ void step_cycle(pokey_state& s) {
         }
     }
     if (const unsigned due = s.event_line >> 16; due != 0) {
+        for (int c = 0; c < 4; ++c) {
+            // Anything but a pure tone reads the polynomial histories.
+            if ((due & (1u << event_bit[c])) != 0 && (s.audc[c] & 0xA0) != 0xA0) {
+                settle_poly(s);
+                break;
+            }
+        }
         for (int c = 0; c < 4; ++c) {
             if ((due & (1u << event_bit[c])) == 0) continue;
             const uint8_t ctl = s.audc[c];
@@ -209,7 +216,7 @@ uint64_t bulk_limit(const pokey_state& s) {
 void bulk_advance(pokey_state& s, uint64_t k) {
     resample(s, 2 * k);
     s.cycle += k;
-    advance_poly(s, k);
+    s.poly_lag += k;
     for (int c = 0; c < 4; ++c)
         if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
     if (s.running) realign_ticks(s);
@@ -229,8 +236,13 @@ void pokey_run(pokey_state& s, uint64_t cycles) {
             --cycles;
         }
     }
+    settle_poly(s);
 }
 
 void pokey_run_stepwise(pokey_state& s, uint64_t cycles) {
-    for (; cycles > 0; --cycles) step_cycle(s);
+    // The reference: counters stepped on every cycle, as the hardware does.
+    for (; cycles > 0; --cycles) {
+        step_cycle(s);
+        settle_poly(s);
+    }
 }
