@@ -1,0 +1,264 @@
+// The options overlay: presets, entries, key repeat, saving, the page drawing; the stroke font;
+// viewport and line metrics.
+#include <GL/glew.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "platform/options_overlay.h"
+#include "platform/raw_input.h"
+#include "platform/stroke_font.h"
+#include "platform/sys_gl.h"
+#include "platform_fixture.h"
+#include "render/vector_draw.h"
+#include "shell/ini.h"
+
+namespace {
+
+struct Overlay : ::testing::Test {
+  void SetUp() override {
+    REQUIRE_PLATFORM();
+    RawInput_ReleaseKeys();
+    std::memset(g_overlay.previous_keys, 0, sizeof g_overlay.previous_keys);
+    g_overlay = overlay_state{};
+    options_open();
+  }
+  void TearDown() override {
+    RawInput_ReleaseKeys();
+    g_overlay.open = false;
+    set_widescreen(false);
+  }
+  std::string value(int entry) {
+    char text[64];
+    overlay_value_text(entry, text, sizeof text);
+    return text;
+  }
+  // Presses (and keeps) a key, then lets the overlay see it at time t.
+  void press(int code, double t) {
+    g_raw.key_state[code] = 0x80;
+    options_handle_keys_at(t);
+  }
+  void release(int code, double t) {
+    g_raw.key_state[code] = 0;
+    options_handle_keys_at(t);
+  }
+  void tap(int code, double t) {
+    press(code, t);
+    release(code, t);
+  }
+};
+
+TEST_F(Overlay, PresetsCycleFromCustom) {
+  EXPECT_EQ(value(0), "CUSTOM");
+  tap(vk::right, 0);
+  EXPECT_EQ(value(0), "ARCADE 1983");
+  EXPECT_FALSE(g_settings.widescreen);
+  EXPECT_FLOAT_EQ(g_settings.brightness, 1.6f);
+  EXPECT_FALSE(g_settings.autofire);
+  tap(vk::right, 1000);
+  EXPECT_EQ(value(0), "MODERN PC");
+  EXPECT_TRUE(g_settings.widescreen);
+  EXPECT_FLOAT_EQ(g_settings.phosphor_ms, 12.0f);
+  EXPECT_TRUE(g_settings.present_monitor);
+  EXPECT_FLOAT_EQ(g_settings.autofire_hz, 10.0f);
+  tap(vk::right, 2000);
+  EXPECT_EQ(value(0), "ARCADE 1983");
+  g_overlay.preset = -1;
+  tap(vk::left, 3000);
+  EXPECT_EQ(value(0), "MODERN PC");
+  g_options.sequel = true;
+  tap(vk::left, 4000);
+  EXPECT_EQ(value(0), "ARCADE 1985");
+  g_options.sequel = false;
+  // Changing BRIGHTNESS makes it custom again; the other preset values stay.
+  tap(vk::down, 5000);
+  for (int i = 0; i < 6; ++i) tap(vk::down, 5000);
+  ASSERT_EQ(g_overlay.selection, 7);
+  tap(vk::right, 5000);
+  EXPECT_EQ(value(0), "CUSTOM");
+  EXPECT_FLOAT_EQ(g_settings.brightness, 1.7f);
+  EXPECT_FALSE(g_settings.widescreen);
+}
+
+TEST_F(Overlay, HeldRightRepeatsOnValuesOnly) {
+  g_settings.phosphor_ms = 0;
+  g_overlay.selection = 5;  // PHOSPHOR
+  press(vk::right, 1000);
+  EXPECT_EQ(value(5), "2 MS");
+  options_handle_keys_at(1349);
+  EXPECT_EQ(value(5), "2 MS");
+  options_handle_keys_at(1350);
+  EXPECT_EQ(value(5), "4 MS");
+  double t = 1350;
+  while (g_settings.phosphor_ms < 60 && t < 5000) options_handle_keys_at(t += 60);
+  EXPECT_DOUBLE_EQ(t, 1350 + 28 * 60);  // 60 reached 2.03 s after the press
+  options_handle_keys_at(t + 60);
+  EXPECT_EQ(value(5), "60 MS");
+  release(vk::right, t + 100);
+  // A toggle does not repeat.
+  g_overlay.selection = 8;
+  const bool autofire = g_settings.autofire;
+  press(vk::right, 10000);
+  for (double u = 10000; u < 11000; u += 60) options_handle_keys_at(u);
+  EXPECT_NE(g_settings.autofire, autofire);
+  release(vk::right, 11000);
+}
+
+TEST_F(Overlay, SelectionWrapsAndEnterActs) {
+  tap(vk::up, 0);
+  EXPECT_EQ(g_overlay.selection, 12);
+  tap(vk::down, 0);
+  EXPECT_EQ(g_overlay.selection, 0);
+  g_overlay.selection = 3;  // VSYNC: Enter toggles like Right (refused under Xvfb: stays OFF)
+  tap(vk::enter, 0);
+  EXPECT_EQ(value(3), g_settings.vsync ? "ON" : "OFF");
+  g_overlay.selection = 12;
+  tap(vk::enter, 0);
+  EXPECT_FALSE(g_overlay.open);
+  // F1 opens it again on PRESET.
+  tap(vk::f1, 0);
+  EXPECT_TRUE(g_overlay.open);
+  EXPECT_EQ(g_overlay.selection, 0);
+  tap(vk::f1, 0);
+  EXPECT_FALSE(g_overlay.open);
+}
+
+TEST_F(Overlay, SaveWritesTheEditedKeysInPlace) {
+  g_overlay.selection = 10;  // MOUSE
+  tap(vk::right, 0);
+  EXPECT_EQ(value(10), "0.30");
+  EXPECT_FLOAT_EQ(read_config_float("input", "mouse_sensitivity", 0), g_settings.mouse_sensitivity);
+  g_overlay.selection = 6;  // LINE WIDTH
+  g_settings.linewidth = 5.0f;
+  tap(vk::right, 0);
+  EXPECT_EQ(value(6), "5.0");
+  tap(vk::left, 1000);
+  EXPECT_EQ(value(6), "4.8");
+  EXPECT_FLOAT_EQ(read_config_float("vector", "linewidth", 0), 4.8f);
+  // Saving rewrites keys where they stand: the first start's order is kept.
+  std::istringstream in(slurp(the_platform().dir / "corvane.ini"));
+  std::string line, keys;
+  while (std::getline(in, line))
+    if (!line.empty()) keys += line.substr(0, line.find('=')) + " ";
+  EXPECT_NE(keys.find("phosphor_ms brightness linewidth line_smoothing"), std::string::npos) << keys;
+  g_settings.linewidth = 2.0f;
+  g_settings.mouse_sensitivity = 0.25f;
+  options_save();
+}
+
+TEST(StrokeFont, AdvancesAndGlyphExtents) {
+  beam_reset();
+  stroke_text(0, 0, 1, 0xFF0000FFu, "A B");
+  const auto& lines = beam_state().lines;
+  ASSERT_GT(lines.count, 0);
+  float a_max = 0, b_min = 1e9f;
+  int a_lines = 0;
+  for (int i = 0; i < lines.count; ++i) {
+    const line_instance& l = lines.items[i];
+    if (std::min(l.x0, l.x1) < 6) {
+      a_max = std::max({a_max, l.x0, l.x1});
+      ++a_lines;
+      EXPECT_FLOAT_EQ(l.half, 0.22f);
+    } else {
+      b_min = std::min({b_min, l.x0, l.x1});
+    }
+  }
+  EXPECT_EQ(a_lines, 5);  // "00 04 26 44 40 , 02 42"
+  EXPECT_FLOAT_EQ(a_max, 4.0f);
+  EXPECT_FLOAT_EQ(b_min, 12.0f);
+  beam_reset();
+  stroke_text(0, 0, 1, 0xFF0000FFu, "a");
+  EXPECT_EQ(beam_state().lines.count, 0);
+  stroke_text(0, 0, 2, 0xFF0000FFu, "a1");  // the lower-case letter still advances
+  ASSERT_GT(beam_state().lines.count, 0);
+  EXPECT_FLOAT_EQ(std::min(beam_state().lines.items[0].x0, beam_state().lines.items[0].x1), 12.0f + 2.0f);
+  EXPECT_EQ(stroke_glyph('%') != nullptr, true);
+  EXPECT_EQ(stroke_glyph('?'), nullptr);
+}
+
+TEST_F(Overlay, PageIsDrawnInPlaceOfThePicture) {
+  // The page drawn off-screen the way plat_present draws it.
+  set_widescreen(false);
+  GLuint fbo = 0, rbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &rbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, rbo);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 960, 720);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, 960, 720);
+  update_line_metrics(960);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  beam_reset();
+  options_draw();
+  beam_flush(g_win.projection);
+  std::vector<uint8_t> px(960 * 720 * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 960, 720, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &rbo);
+  glDeleteFramebuffers(1, &fbo);
+  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
+  update_line_metrics();
+  // Count lit pixels by colour in bands (rows counted from the bottom, 1.2 pixels per unit).
+  auto count = [&](int y0, int y1, auto pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < 960; ++x) {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * 960 + x) * 3];
+        if (pred(p[0], p[1], p[2])) ++n;
+      }
+    return n;
+  };
+  auto reddish = [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; };
+  auto yellowish = [](int r, int g, int b) { return r > 150 && g > 150 && b < 120; };
+  // "OPTIONS" in red at logical y 232..268: rows 638..682.
+  EXPECT_GT(count(638, 684, reddish), 200);
+  // The selected PRESET row (y 135) in yellow: rows 522..552.
+  EXPECT_GT(count(520, 552, yellowish), 100);
+  // PLAY is not selected: no yellow around y -211.
+  EXPECT_EQ(count(100, 140, yellowish), 0);
+  EXPECT_EQ(count(0, 720, [](int r, int g, int b) { return r + g + b > 0; }) > 0, true);
+}
+
+TEST(Viewport, LetterBoxing) {
+  struct row {
+    int cw, ch, lw, lh;
+    gl_viewport v;
+  } rows[] = {
+      {1920, 1080, 960, 720, {240, 0, 1440, 1080}},
+      {1280, 1024, 1280, 720, {0, 152, 1280, 720}},
+      {0, 0, 960, 720, {0, 0, 1, 1}},
+      {960, 720, 960, 720, {0, 0, 960, 720}},
+  };
+  for (const row& r : rows) {
+    const gl_viewport v = letterbox_viewport(r.cw, r.ch, r.lw, r.lh);
+    EXPECT_EQ(v.x, r.v.x) << r.cw << "x" << r.ch;
+    EXPECT_EQ(v.y, r.v.y) << r.cw << "x" << r.ch;
+    EXPECT_EQ(v.w, r.v.w) << r.cw << "x" << r.ch;
+    EXPECT_EQ(v.h, r.v.h) << r.cw << "x" << r.ch;
+  }
+}
+
+TEST(LineMetrics, FollowTheLetterBoxedWidth) {
+  REQUIRE_PLATFORM();
+  const int cw = g_win.client_w, ch = g_win.client_h;
+  const float ls = g_settings.line_smoothing, lw = g_settings.linewidth;
+  set_widescreen(false);
+  g_win.client_w = 1920;
+  g_win.client_h = 1080;
+  g_settings.line_smoothing = 1.0f;
+  g_settings.linewidth = 2.0f;
+  update_line_metrics();
+  EXPECT_NEAR(beam_smoothing(), 800.0 / 1440.0, 1e-5);
+  EXPECT_NEAR(beam_line_width(), 800.0 / 960.0 + 800.0 / 1440.0, 1e-5);
+  g_win.client_w = cw;
+  g_win.client_h = ch;
+  g_settings.line_smoothing = ls;
+  g_settings.linewidth = lw;
+  update_line_metrics();
+}
+
+}  // namespace
