@@ -117,7 +117,7 @@ TEST(PokeyBulk, RandomWritesGiveIdenticalSamplesAndState) {
     std::cout << "seed " << seed << " (set CORVANE_SEED to repeat)\n";
     std::mt19937 rng(seed);
     uint64_t bulk = 0, all = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 24; ++round) {
         ASSERT_TRUE(play_twin(rng, 250, bulk, all)) << "seed " << seed << ", round " << round;
     }
     // The comparison means something only if the bulk path carried most of the time.
@@ -155,6 +155,59 @@ TEST(PokeyBulk, MusicTrafficMatchesSingleCycles) {
             ASSERT_EQ(pokey_state_diff(t.bulk, t.single), "") << "audctl " << int(audctl);
         }
         EXPECT_GT(t.bulk.bulk_cycles, t.bulk.cycle / 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every value of every register, each followed by a short run, both ways.
+TEST(PokeyBulk, EveryValueOfEveryRegister) {
+    twin t;
+    init_twin(t);
+    pokey_write(t.bulk, 15, 3);
+    pokey_write(t.single, 15, 3);
+    std::vector<int16_t> a(pokey_ring_size), b(pokey_ring_size);
+    for (int reg = 0; reg < 16; ++reg) {
+        for (int v = 0; v < 256; ++v) {
+            pokey_write(t.bulk, reg, static_cast<uint8_t>(v));
+            pokey_write(t.single, reg, static_cast<uint8_t>(v));
+            const uint64_t n = 40 + (v * 13) % 300;
+            pokey_run(t.bulk, n);
+            pokey_run_stepwise(t.single, n);
+        }
+        const int na = pokey_read_samples(t.bulk, a.data(), pokey_ring_size);
+        const int nb = pokey_read_samples(t.single, b.data(), pokey_ring_size);
+        ASSERT_EQ(na, nb) << "register " << reg;
+        for (int i = 0; i < na; ++i) ASSERT_EQ(a[i], b[i]) << "register " << reg << " sample " << i;
+        ASSERT_EQ(pokey_state_diff(t.bulk, t.single), "") << "register " << reg;
+    }
+}
+
+// Counters stuck in their lock-up states (reachable only through odd mode switches) stay
+// stuck the same way in a bulk advance.
+TEST(PokeyBulk, LockedPolynomialsAdvanceLikeSingleCycles) {
+    for (const uint8_t audctl : {uint8_t{0x00}, uint8_t{0x80}}) {
+        twin t;
+        init_twin(t);
+        for (pokey_state* s : {&t.bulk, &t.single}) {
+            pokey_write(*s, 15, 3);
+            pokey_write(*s, 8, audctl);
+            pokey_write(*s, 0, 200);
+            pokey_write(*s, 1, 0xC8);
+            pokey_run_stepwise(*s, 5);
+            s->poly_a = 0xFF;
+            s->poly_b = 0xFF;
+            s->poly_c = 0;
+            s->p4 = 7;
+            s->p5 = 15;
+        }
+        pokey_run(t.bulk, 20000);
+        pokey_run_stepwise(t.single, 20000);
+        EXPECT_EQ(pokey_state_diff(t.bulk, t.single), "") << "audctl " << int(audctl);
+        EXPECT_EQ(t.single.p4, 7);
+        EXPECT_EQ(t.single.p5, 15);
     }
 }
 

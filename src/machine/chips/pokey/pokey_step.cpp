@@ -243,6 +243,9 @@ void pokey_run_stepwise(pokey_state& s, uint64_t cycles) {
     // The reference: counters stepped on every cycle, as the hardware does.
     for (; cycles > 0; --cycles) {
         step_cycle(s);
-        settle_poly(s);
+        if (s.poly_lag != 0) {   // at most this cycle's step is owed
+            s.poly_lag = 0;
+            step_poly(s);
+        }
     }
 }
