@@ -1,0 +1,169 @@
+// The audio stream policy against a fake queue: priming, starvation, overflow flush, the
+// statistics line, the volume curve and stream_open's refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/mixer.h"
+
+namespace {
+
+// A queue whose depth the test sets; every call is recorded.
+struct fake_queue {
+  uint32_t depth = 0;
+  std::vector<std::string> calls;
+  std::vector<std::vector<int16_t>> submitted;
+  bool fail_init = false;
+  int rate = 0, channels = 0;
+};
+fake_queue fq;
+
+const audio_queue_device fake{
+    [](char* name, size_t size) {
+      snprintf(name, size, "fake");
+      return fq.fail_init ? -1 : 0;
+    },
+    [] { fq.calls.push_back("end"); },
+    [](int rate, int channels) {
+      fq.rate = rate;
+      fq.channels = channels;
+      fq.calls.push_back("open");
+      return 0;
+    },
+    [] { fq.calls.push_back("close"); },
+    [](uint32_t) { return fq.depth; },
+    [](const void* data, uint32_t bytes) {
+      const auto* s = static_cast<const int16_t*>(data);
+      fq.submitted.emplace_back(s, s + bytes / 2);
+      fq.calls.push_back("submit");
+      ++fq.depth;
+      return 0;
+    },
+    [] {
+      fq.calls.push_back("start");
+      return 0;
+    },
+    [] {
+      fq.calls.push_back("stop");
+      return 0;
+    },
+    [] {
+      fq.calls.push_back("flush");
+      fq.depth = 0;
+      return 0;
+    },
+};
+
+struct Mixer : ::testing::Test {
+  std::vector<int16_t> block = std::vector<int16_t>(512, 1000);
+  void SetUp() override {
+    fq = fake_queue{};
+    mixer_use_device(&fake);
+    ASSERT_EQ(mixer_init(), 0);
+    mixer_set_latency_blocks(6);
+    ASSERT_EQ(stream_open(44100, 1), 0);
+    stream_set_volume(255);
+    char line[160];
+    mixer_stats_line(line, sizeof line);
+    fq.calls.clear();
+  }
+  void TearDown() override { mixer_end(); }
+  std::string stats() {
+    char line[160];
+    mixer_stats_line(line, sizeof line);
+    return line;
+  }
+};
+
+TEST_F(Mixer, FirstPushPrimesThenSubmitsThenStarts) {
+  stream_push(block.data(), 512);
+  ASSERT_EQ(fq.calls.size(), 8u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(fq.calls[i], "submit");
+  EXPECT_EQ(fq.calls[6], "submit");
+  EXPECT_EQ(fq.calls[7], "start");
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(fq.submitted[i].size(), 512u);
+    EXPECT_EQ(fq.submitted[i][100], 0);  // silence
+  }
+  // The data, through the master level (80 %) and the stream level 255.
+  EXPECT_EQ(fq.submitted[6][0], static_cast<int16_t>(std::lround(1000 * volume_curve(0.8))));
+  stream_push(block.data(), 512);
+  EXPECT_EQ(fq.calls.size(), 9u);  // running: just the data
+  EXPECT_EQ(stats(), "stream: 2 pushes, 0 starved, 0 flushed, depth 0..7 avg 3.5");
+}
+
+TEST_F(Mixer, DrainedQueueCountsStarvationAndReprimes) {
+  stream_push(block.data(), 512);
+  fq.depth = 0;  // played out
+  fq.calls.clear();
+  stream_push(block.data(), 100);
+  EXPECT_EQ(fq.calls.size(), 7u);  // six silent blocks and the data
+  EXPECT_EQ(fq.submitted.back().size(), 100u);
+  const std::string line = stats();
+  EXPECT_NE(line.find(" 1 starved"), std::string::npos) << line;
+}
+
+TEST_F(Mixer, FifteenQueuedFlushesAndReprimes) {
+  stream_push(block.data(), 512);
+  fq.depth = 15;
+  fq.calls.clear();
+  stream_push(block.data(), 512);
+  ASSERT_GE(fq.calls.size(), 1u);
+  EXPECT_EQ(fq.calls[0], "flush");
+  EXPECT_EQ(fq.calls.size(), 8u);
+  fq.depth = 14;
+  fq.calls.clear();
+  stream_push(block.data(), 512);
+  EXPECT_EQ(fq.calls.size(), 1u);
+  EXPECT_EQ(stats(), "stream: 3 pushes, 0 starved, 1 flushed, depth 0..15 avg 9.7");
+  EXPECT_EQ(stats(), "stream: 0 pushes, 0 starved, 0 flushed, depth 0..0 avg 0.0");
+}
+
+TEST_F(Mixer, LargeBlocksAreCutAt512AndEmptyPushesIgnored) {
+  std::vector<int16_t> big(2000, 5);
+  stream_push(big.data(), 2000);
+  EXPECT_EQ(fq.submitted.back().size(), 512u);
+  const size_t n = fq.calls.size();
+  stream_push(big.data(), 0);
+  stream_push(nullptr, 10);
+  EXPECT_EQ(fq.calls.size(), n);
+}
+
+TEST_F(Mixer, OpenRefusalsAndCloseOrder) {
+  EXPECT_EQ(stream_open(44100, 1), 0);  // already open: no second voice
+  EXPECT_TRUE(fq.calls.empty());
+  stream_close();
+  EXPECT_EQ(fq.calls, (std::vector<std::string>{"stop", "flush", "close"}));
+  EXPECT_EQ(stream_open(44100, 3), -1);
+  EXPECT_EQ(stream_open(0, 1), -1);
+  EXPECT_EQ(stream_open(22050, 2), 0);
+  EXPECT_EQ(fq.channels, 2);
+}
+
+TEST(MixerInit, WithoutAnEngineStreamsFailQuietly) {
+  fq = fake_queue{};
+  fq.fail_init = true;
+  mixer_use_device(&fake);
+  EXPECT_EQ(mixer_init(), -1);
+  EXPECT_EQ(stream_open(44100, 1), -1);
+  int16_t s[4] = {1, 2, 3, 4};
+  stream_push(s, 4);
+  EXPECT_TRUE(fq.submitted.empty());
+  mixer_end();
+}
+
+TEST(VolumeCurve, Points) {
+  EXPECT_EQ(volume_curve(0), 0.0);
+  EXPECT_EQ(volume_curve(-1), 0.0);
+  EXPECT_EQ(volume_curve(1), 1.0);
+  EXPECT_NEAR(volume_curve(0.05), std::pow(10.0, -12.0 / 20), 1e-12);
+  EXPECT_NEAR(20 * std::log10(volume_curve(0.8)), -2.526, 1e-3);
+  EXPECT_NEAR(volume_curve(0.025), std::pow(10.0, (0.25 * 68 - 80) / 20), 1e-12);
+  // The shell's level from [sound] volume: 100 -> 255, 50 -> 128.
+  EXPECT_EQ((100 * 51 + 10) / 20, 255);
+  EXPECT_EQ((50 * 51 + 10) / 20, 128);
+}
+
+}  // namespace
