@@ -228,7 +228,21 @@ TEST(Assembler, IncludeCycleIsAnErrorNotARecursion) {
     };
     m6809::asm_result r = m6809::assemble_file("self.asm", opt);
     ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.errors.front().message.find("nested too deeply"), std::string::npos);
+    EXPECT_NE(r.errors.front().message.find("includes itself"), std::string::npos);
+}
+
+TEST(Assembler, IncludeFanOutIsBounded) {
+    // Each level includes the next one ten times: 10^8 lines if nothing stopped it.
+    m6809::asm_options opt;
+    opt.read_file = [](const std::string& path, std::string& text) {
+        int level = path == "top.asm" ? 0 : std::stoi(path.substr(1));
+        text.clear();
+        for (int i = 0; i < 10; ++i) text += level < 8 ? " INCLUDE L" + std::to_string(level + 1) + "\n" : "* leaf\n";
+        return true;
+    };
+    m6809::asm_result r = m6809::assemble_file("top.asm", opt);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.errors.front().message.find("source lines"), std::string::npos) << r.errors.front().message;
 }
 
 // Every row of the instruction table appears in the program; its bytes disassemble back to the

@@ -174,9 +174,17 @@ void assembler::run_file(const std::string& path, const std::string& text, int d
     std::string saved_file = file_;
     int saved_line = line_;
     file_ = path;
+    include_stack_.push_back(path);
     std::vector<std::string> lines = split_lines(text);
     for (std::size_t i = 0; i < lines.size() && !ended_; ++i) {
         line_ = static_cast<int>(i + 1);
+        // Bounds the work of INCLUDE fan-out (a file included many times over).
+        if (++lines_this_pass_ > max_lines) {
+            line_has_error_ = false;
+            error("more than " + std::to_string(max_lines) + " source lines (INCLUDE fan-out?)");
+            ended_ = true;
+            break;
+        }
         line_has_error_ = false;
         listing_bytes_.clear();
         listing_more_ = false;
@@ -204,6 +212,7 @@ void assembler::run_file(const std::string& path, const std::string& text, int d
         }
         line_shows_address_ = false;
     }
+    include_stack_.pop_back();
     file_ = saved_file;
     line_ = saved_line;
 }
@@ -216,6 +225,8 @@ void assembler::run(const std::string& path, const std::string* text) {
         ended_ = false;
         overflow_reported_ = false;
         form_index_ = 0;
+        lines_this_pass_ = 0;
+        include_stack_.clear();
         file_ = path;
         line_ = 0;
         const std::string* src = text ? text : load(path);
@@ -387,6 +398,8 @@ void assembler::directive_include(const std::string& operand, const std::string&
     if (name.empty()) return error("INCLUDE needs a file name");
     if (depth >= 16) return error("INCLUDE nested too deeply");
     std::string full = name[0] == '/' ? name : folder_of(path) + name;
+    for (const auto& open : include_stack_)
+        if (open == full) return error("INCLUDE of '" + full + "' includes itself");
     const std::string* text = load(full);
     if (!text) return error("cannot read include file '" + full + "'");
     run_file(full, *text, depth + 1);

@@ -29,6 +29,7 @@ public:
 
 private:
     static constexpr std::size_t max_errors = 100;
+    static constexpr uint64_t max_lines = 2000000;
 
     const asm_options& options_;
     asm_result& result_;
@@ -48,6 +49,8 @@ private:
     bool line_has_error_ = false;
     bool pass1_errors_ = false;
     bool line_shows_address_ = false;
+    std::vector<std::string> include_stack_;   // files being read, outermost first
+    uint64_t lines_this_pass_ = 0;
     std::vector<uint8_t> listing_bytes_;
     bool listing_more_ = false;
 
