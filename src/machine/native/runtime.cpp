@@ -53,37 +53,11 @@ void call_address(uint16_t addr) {
 }
 
 void irq_enter(uint16_t pc) {
-  cpu_state& c = main_cpu;
-  auto push = [&c](uint8_t v) { c.memory[--c.S] = v; };
-  push(static_cast<uint8_t>(pc));
-  push(static_cast<uint8_t>(pc >> 8));
-  push(static_cast<uint8_t>(c.U));
-  push(static_cast<uint8_t>(c.U >> 8));
-  push(static_cast<uint8_t>(c.Y));
-  push(static_cast<uint8_t>(c.Y >> 8));
-  push(static_cast<uint8_t>(c.X));
-  push(static_cast<uint8_t>(c.X >> 8));
-  push(c.DP);
-  push(c.B);
-  push(c.A);
-  push(pack_cc(c));
-  c.cycles += 19;
-  c.I = 1;
-
+  push_interrupt_frame(main_cpu, pc, 0xFFFF);
+  main_cpu.cycles += 19;
+  main_cpu.I = 1;
   main_board.irq_routine();
-
-  auto pull = [&c]() { return c.memory[c.S++]; };
-  unpack_cc(c, pull());
-  c.A = pull();
-  c.B = pull();
-  c.DP = pull();
-  c.X = static_cast<uint16_t>(pull() << 8);
-  c.X |= pull();
-  c.Y = static_cast<uint16_t>(pull() << 8);
-  c.Y |= pull();
-  c.U = static_cast<uint16_t>(pull() << 8);
-  c.U |= pull();
-  c.S = static_cast<uint16_t>(c.S + 2);  // the pushed pc is skipped
+  pull_interrupt_frame(main_cpu, 0xFFFF);
 }
 
 void daa() {

@@ -42,40 +42,9 @@ void sound_call_address(uint16_t addr) {
 }
 
 void sound_irq_enter(void (*irq_routine)()) {
-  cpu_state& c = sound_cpu;
-  auto push = [&c](uint8_t v) {
-    c.S = static_cast<uint16_t>(c.S - 1);
-    c.memory[c.S & 0x7FFF] = v;
-  };
-  push(static_cast<uint8_t>(sound_idle_pc));
-  push(static_cast<uint8_t>(sound_idle_pc >> 8));
-  push(static_cast<uint8_t>(c.U));
-  push(static_cast<uint8_t>(c.U >> 8));
-  push(static_cast<uint8_t>(c.Y));
-  push(static_cast<uint8_t>(c.Y >> 8));
-  push(static_cast<uint8_t>(c.X));
-  push(static_cast<uint8_t>(c.X >> 8));
-  push(c.DP);
-  push(c.B);
-  push(c.A);
-  push(pack_cc(c));
-  c.cycles += 19;
-  c.I = 1;
+  push_interrupt_frame(sound_cpu, sound_idle_pc, 0x7FFF);
+  sound_cpu.cycles += 19;
+  sound_cpu.I = 1;
   irq_routine();
-  auto pull = [&c]() {
-    const uint8_t v = c.memory[c.S & 0x7FFF];
-    c.S = static_cast<uint16_t>(c.S + 1);
-    return v;
-  };
-  unpack_cc(c, pull());
-  c.A = pull();
-  c.B = pull();
-  c.DP = pull();
-  c.X = static_cast<uint16_t>(pull() << 8);
-  c.X |= pull();
-  c.Y = static_cast<uint16_t>(pull() << 8);
-  c.Y |= pull();
-  c.U = static_cast<uint16_t>(pull() << 8);
-  c.U |= pull();
-  c.S = static_cast<uint16_t>(c.S + 2);
+  pull_interrupt_frame(sound_cpu, 0x7FFF);
 }
