@@ -28,10 +28,11 @@ struct json {
     double number = 0;
     std::string text;
     std::vector<json> items;
-    std::vector<std::pair<std::string, json>> members;
+    std::vector<std::string> names;  // object members: names[i] -> values[i]
+    std::vector<json> values;
     const json* get(const char* key) const {
-        for (const auto& m : members)
-            if (m.first == key) return &m.second;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == key) return &values[i];
         return nullptr;
     }
 };
@@ -145,8 +146,9 @@ private:
             skip();
             if (pos_ >= s_.size() || s_[pos_] != ':') return fail("expected ':'");
             ++pos_;
-            out.members.emplace_back(key, json{});
-            if (!value(out.members.back().second, depth + 1)) return false;
+            out.names.push_back(key);
+            out.values.emplace_back();
+            if (!value(out.values.back(), depth + 1)) return false;
             skip();
             if (pos_ >= s_.size()) return fail("unterminated object");
             if (s_[pos_] == ',') { ++pos_; continue; }
