@@ -35,7 +35,7 @@ void wav_complete() { wav_capture_close(g_audio.wav); }
 
 audio_totals audio_out_totals() {
   const audio_stats& s = g_audio.stats;
-  return {static_cast<uint32_t>(s.frames), s.peak, static_cast<uint32_t>(s.clipped)};
+  return {s.frames, s.peak, s.clipped};
 }
 
 int plat_audio_open(int rate) {

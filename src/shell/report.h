@@ -24,9 +24,9 @@ struct display_totals {
 };
 
 struct audio_totals {
-  uint32_t frames;   // audio frames pushed
+  uint64_t frames;   // audio frames pushed
   int32_t peak;      // peak sample magnitude
-  uint32_t clipped;  // clipped samples
+  uint64_t clipped;  // clipped samples
 };
 
 constexpr size_t title_line_size = 400;
