@@ -157,7 +157,8 @@ TEST(VectorsTool, EndsWithTheSummaryLineAndRejectsBadInput) {
 TEST(AsmTool, WritesTheImageOrARangeAndNothingOnError) {
     fs::path dir = temp_dir();
     fs::path src = dir / "prog.asm";
-    write(src, " ORG $6000\n FCB $12,$34\n ORG $7FFF\n FCB $56\n");
+    write(src, " ORG $6000\n FCB $12\n INCLUDE part.inc\n ORG $7FFF\n FCB $56\n");
+    write(dir / "part.inc", " FCB $34\n");
     fs::path image = dir / "prog.bin";
     fs::remove(image);
     std::string out;
@@ -165,8 +166,13 @@ TEST(AsmTool, WritesTheImageOrARangeAndNothingOnError) {
     ASSERT_EQ(fs::file_size(image), 0x10000u);
     fs::path range = dir / "range.bin";
     fs::path listing = dir / "prog.lst";
-    ASSERT_EQ(run(bin_dir + "/m6809-asm -o " + range.string() + " -l " + listing.string() + " --range 0x6000-0x7FFF " +
-                      src.string(), out), 0) << out;
+    fs::path dep = dir / "range.d";
+    ASSERT_EQ(run(bin_dir + "/m6809-asm -o " + range.string() + " -l " + listing.string() + " --depfile " + dep.string() +
+                      " --range 0x6000-0x7FFF " + src.string(), out), 0) << out;
+    std::ifstream dep_in(dep);
+    std::string dep_line;
+    std::getline(dep_in, dep_line);
+    EXPECT_EQ(dep_line, range.string() + ": " + src.string() + " " + (dir / "part.inc").string());
     ASSERT_EQ(fs::file_size(range), 0x2000u);
     std::ifstream in(range, std::ios::binary);
     std::vector<char> bytes(0x2000);
@@ -177,7 +183,8 @@ TEST(AsmTool, WritesTheImageOrARangeAndNothingOnError) {
     std::ifstream lst(listing);
     std::stringstream ls;
     ls << lst.rdbuf();
-    EXPECT_NE(ls.str().find("6000  1234"), std::string::npos) << ls.str();
+    EXPECT_NE(ls.str().find("6000  12"), std::string::npos) << ls.str();
+    EXPECT_NE(ls.str().find("6001  34"), std::string::npos) << ls.str();
 
     fs::path bad = dir / "bad.asm";
     fs::path bad_out = dir / "bad.bin";

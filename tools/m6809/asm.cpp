@@ -167,6 +167,7 @@ const std::string* assembler::load(const std::string& path) {
     std::string text;
     bool ok = options_.read_file ? options_.read_file(path, text) : read_from_disk(path, text);
     if (!ok) return nullptr;
+    result_.files.push_back(path);
     return &files_.emplace(path, std::move(text)).first->second;
 }
 
@@ -417,6 +418,7 @@ asm_result assemble_file(const std::string& path, const asm_options& options) {
 
 asm_result assemble_text(const std::string& name, const std::string& text, const asm_options& options) {
     asm_result result;
+    result.files.push_back(name);
     asm_detail::assembler a(options, result);
     a.run(name, &text);
     return result;

@@ -36,6 +36,7 @@ struct asm_result {
     std::vector<asm_error> errors;                                      // empty on success
     std::string listing;                                                // when make_listing
     std::map<std::string, int64_t> symbols;                             // final values
+    std::vector<std::string> files;                                     // every source file read
     bool ok() const { return errors.empty(); }
 };
 

@@ -11,12 +11,13 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: m6809-asm [-o OUT] [-l LISTING] [--range FIRST-LAST] SOURCE\n"
+                 "usage: m6809-asm [-o OUT] [-l LISTING] [--range FIRST-LAST] [--depfile DEP] SOURCE\n"
                  "Assembles MC6809 source (Motorola syntax) in two passes.\n"
                  "  -o OUT              output file (default: SOURCE with its extension replaced by .bin)\n"
                  "  -l LISTING          also write a listing (address, bytes, source line)\n"
                  "  --range FIRST-LAST  write only the bytes FIRST..LAST inclusive, e.g. 0x6000-0x7FFF or\n"
                  "                      $C000-$FFFF; default: the whole 64 KiB image\n"
+                 "  --depfile DEP       write a make-style dependency file (OUT: SOURCE and INCLUDEd files)\n"
                  "  -h, --help          this text\n"
                  "Bytes the source does not set are 0xFF. Errors are printed as file:line: message;\n"
                  "on any error nothing is written and the exit status is 1 (2 for bad usage or I/O).\n"
@@ -58,7 +59,7 @@ bool write_file(const std::string& path, const void* data, std::size_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string source, output, listing;
+    std::string source, output, listing, depfile;
     unsigned long first = 0, last = 0xFFFF;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
             output = argv[++i];
         } else if (arg == "-l" && i + 1 < argc) {
             listing = argv[++i];
+        } else if (arg == "--depfile" && i + 1 < argc) {
+            depfile = argv[++i];
         } else if ((arg == "--range" && i + 1 < argc) || arg.rfind("--range=", 0) == 0) {
             std::string r = arg == "--range" ? argv[++i] : arg.substr(8);
             std::size_t dash = r.find('-');
@@ -108,5 +111,23 @@ int main(int argc, char** argv) {
     }
     if (!write_file(output, result.image.data() + first, last - first + 1)) return 2;
     if (!listing.empty() && !write_file(listing, result.listing.data(), result.listing.size())) return 2;
+    if (!depfile.empty()) {
+        // Spaces in names are escaped as make expects.
+        auto escape = [](const std::string& s) {
+            std::string out;
+            for (char c : s) {
+                if (c == ' ' || c == '#') out += '\\';
+                out += c;
+            }
+            return out;
+        };
+        std::string text = escape(output) + ":";
+        for (const auto& f : result.files) {
+            text += ' ';
+            text += escape(f);
+        }
+        text += "\n";
+        if (!write_file(depfile, text.data(), text.size())) return 2;
+    }
     return 0;
 }
