@@ -146,6 +146,16 @@ TEST(Window, WithoutOpenGL33StartUpEndsWithTheRendererMessage) {
   EXPECT_NE(log.find("plat_init: starting (hidden)"), std::string::npos);
 }
 
+TEST(Window, WithoutAVideoDriverStartUpFailsWithTheWindowMessage) {
+  const std::filesystem::path dir = demo_dir("novideo");
+  int out = -1;
+  const pid_t pid = start_demo(dir, {"SDL_VIDEODRIVER=no-such-driver"}, {"--hidden", "--no-nvram"}, out);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(wait_exit(pid, out), 1);
+  const std::string log = slurp(dir / "corvane.log");
+  EXPECT_NE(log.find("msg_box: Corvane: Failed to register the window class."), std::string::npos) << log;
+}
+
 TEST(Window, HiddenRunWithoutDisplayStillShoots) {
   const std::filesystem::path dir = demo_dir("nodisplay");
   const std::string shot = (dir / "p.png").string();
