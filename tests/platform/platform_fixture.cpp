@@ -2,6 +2,9 @@
 #include "platform_fixture.h"
 
 #include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/raw_input.h"
 
@@ -11,7 +14,8 @@ platform_run g_run;
 
 struct platform_environment : ::testing::Environment {
   void SetUp() override {
-    g_run.dir = test_dir("run");
+    // One folder per process: CTest runs the cases of this program in parallel processes.
+    g_run.dir = test_dir("run-" + std::to_string(getpid()));
     set_exe_dir((g_run.dir.string() + "/").c_str());
     g_options = run_options{};
     g_options.hidden = true;
@@ -29,6 +33,8 @@ struct platform_environment : ::testing::Environment {
   void TearDown() override {
     if (g_run.started) plat_shutdown();
     SDL_Quit();
+    std::error_code ignored;
+    std::filesystem::remove_all(g_run.dir, ignored);
   }
 };
 
