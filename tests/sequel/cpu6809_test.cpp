@@ -501,6 +501,9 @@ const program_case programs[] = {
       {0x0110, {0x06, 0xBF, 0x05, 0x10, 0xC1, 0x68}}}},
     {"bcd_flags.asm",
      {{0x0100, {0x23, 0x01, 0x0D, 0xF0, 0x2A, 0x09, 0x10, 0x80, 0x03, 0x42, 0xBE, 0xEF, 0x11}}}},
+    {"indexed_data.asm",
+     {{0x0100, {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x06, 0x03, 0x07, 0x08, 0x04, 0x08, 0x02, 0x04}},
+      {0x0110, {0xAA, 0xAA, 0x56, 0x78, 0x09, 0x00, 0x06, 0x01, 0x01, 0x08, 0x04, 0x03}}}},
 };
 
 // The test programs run from reset to their end signal (the next instruction is SWI).
@@ -520,6 +523,8 @@ TEST(Cpu6809, TestProgramsReachTheirEndWithTheDocumentedResults) {
         }
         ASSERT_LT(steps, 2000000) << p.file << " did not reach its SWI";
         EXPECT_EQ(cpu6809_diagnostics.count, 0u) << p.file;
+        for (const auto& a : m.trace)  // the programs' contract: writes only below $3000
+            if (a.kind == 'W') EXPECT_LE(a.address, 0x2FFF) << p.file;
         for (const auto& [at, bytes] : p.expect)
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 EXPECT_EQ(m.mem[at + i], bytes[i]) << p.file << " at $" << std::hex << at + i;
