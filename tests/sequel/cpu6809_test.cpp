@@ -524,7 +524,9 @@ TEST(Cpu6809, TestProgramsReachTheirEndWithTheDocumentedResults) {
         ASSERT_LT(steps, 2000000) << p.file << " did not reach its SWI";
         EXPECT_EQ(cpu6809_diagnostics.count, 0u) << p.file;
         for (const auto& a : m.trace)  // the programs' contract: writes only below $3000
-            if (a.kind == 'W') EXPECT_LE(a.address, 0x2FFF) << p.file;
+            if (a.kind == 'W') {
+                EXPECT_LE(a.address, 0x2FFF) << p.file;
+            }
         for (const auto& [at, bytes] : p.expect)
             for (std::size_t i = 0; i < bytes.size(); ++i)
                 EXPECT_EQ(m.mem[at + i], bytes[i]) << p.file << " at $" << std::hex << at + i;
