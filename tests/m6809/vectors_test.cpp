@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,12 +35,15 @@ void write(const fs::path& p, const std::string& text) {
 
 // Runs a command; returns its exit status and captures stdout and stderr together.
 int run(const std::string& cmd, std::string& output) {
-    fs::path out = temp_dir() / "cmd_output.txt";
+    static int calls = 0;  // ctest may run the cases of this file in parallel processes
+    fs::path out = temp_dir() / ("cmd_output_" + std::to_string(::getpid()) + "_" + std::to_string(++calls) + ".txt");
     int status = std::system((cmd + " > " + out.string() + " 2>&1").c_str());
     std::ifstream in(out);
     std::stringstream ss;
     ss << in.rdbuf();
     output = ss.str();
+    in.close();
+    fs::remove(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
