@@ -220,6 +220,18 @@ TEST(Assembler, ErrorsNameFileAndLineAndLeaveNoImage) {
     }
 }
 
+TEST(Assembler, ErrorsInsideAnIncludedFileNameThatFile) {
+    m6809::asm_options opt;
+    opt.read_file = [](const std::string& path, std::string& text) {
+        text = path == "src/main.asm" ? " NOP\n INCLUDE lib/part.inc\n BRA nowhere\n" : " NOP\n LDA #300\n";
+        return true;
+    };
+    m6809::asm_result r = m6809::assemble_file("src/main.asm", opt);
+    ASSERT_EQ(r.errors.size(), 2u) << errors_of(r);
+    EXPECT_EQ(m6809::format_error(r.errors[0]), "src/lib/part.inc:2: immediate value out of 8-bit range");
+    EXPECT_EQ(m6809::format_error(r.errors[1]), "src/main.asm:3: undefined symbol 'nowhere'");
+}
+
 TEST(Assembler, IncludeCycleIsAnErrorNotARecursion) {
     m6809::asm_options opt;
     opt.read_file = [](const std::string&, std::string& text) {
