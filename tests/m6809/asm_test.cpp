@@ -288,6 +288,20 @@ TEST(Assembler, EveryInstructionRoundTripsThroughTheDisassembler) {
     EXPECT_EQ(hex(bytes_from(again, 0x4000)), hex(bytes_from(r, 0x4000)));
 }
 
+TEST(Disassembler, NamesAddressesThroughTheNamer) {
+    auto namer = [](uint16_t a) { return a == 0x2000 ? std::string("L_2000") : std::string(); };
+    struct { std::vector<uint8_t> bytes; const char* text; } cases[] = {
+        {{0x20, 0xFE}, "BRA L_2000"},
+        {{0x10, 0x27, 0xFF, 0xFC}, "LBEQ L_2000"},
+        {{0x7E, 0x20, 0x00}, "JMP L_2000"},
+        {{0xAD, 0x9F, 0x20, 0x00}, "JSR [L_2000]"},
+        {{0xA6, 0x8C, 0xFD}, "LDA L_2000,PCR"},
+        {{0x7E, 0x30, 0x00}, "JMP $3000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m6809::disassemble(c.bytes.data(), c.bytes.size(), 0x2000, namer).text, c.text);
+}
+
 // Random byte strings: whatever the disassembler calls an instruction assembles back to exactly
 // those bytes.
 TEST(Disassembler, RandomBytesReassembleExactly) {

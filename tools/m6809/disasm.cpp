@@ -29,9 +29,17 @@ std::string hex16(unsigned v) {
 
 constexpr const char* index_names[4] = {"X", "Y", "U", "S"};
 
+std::string address_text(uint16_t address, const address_namer& namer) {
+    if (namer) {
+        std::string name = namer(address);
+        if (!name.empty()) return name;
+    }
+    return hex16(address);
+}
+
 // Indexed operand text, or "" for an undocumented postbyte. `next_pc` is the address after the
 // whole instruction; `size` is the instruction's size.
-std::string indexed_operand(const uint8_t* p, uint8_t pb, uint16_t next_pc) {
+std::string indexed_operand(const uint8_t* p, uint8_t pb, uint16_t next_pc, const address_namer& namer) {
     indexed_info info = indexed_decode(pb);
     if (!info.documented) return "";
     const std::string r = index_names[info.reg];
@@ -62,15 +70,15 @@ std::string indexed_operand(const uint8_t* p, uint8_t pb, uint16_t next_pc) {
         break;
     }
     case index_form::pcr8:
-        body = hex16(static_cast<uint16_t>(next_pc + static_cast<int8_t>(p[0]))) + ",PCR";
+        body = address_text(static_cast<uint16_t>(next_pc + static_cast<int8_t>(p[0])), namer) + ",PCR";
         break;
     case index_form::pcr16: {
         auto target = static_cast<uint16_t>(next_pc + (p[0] << 8 | p[1]));
         int as8 = static_cast<int16_t>(static_cast<uint16_t>(target - (next_pc - 1)));
-        body = prefixed(as8 >= -128 && as8 <= 127 ? ">" : "", hex16(target) + ",PCR");
+        body = prefixed(as8 >= -128 && as8 <= 127 ? ">" : "", address_text(target, namer) + ",PCR");
         break;
     }
-    case index_form::extended_address: body = hex16(p[0] << 8 | p[1]); break;
+    case index_form::extended_address: body = address_text(static_cast<uint16_t>(p[0] << 8 | p[1]), namer); break;
     default: return "";
     }
     return info.indirect ? "[" + body + "]" : body;
@@ -99,7 +107,7 @@ disassembly undocumented(const uint8_t* bytes) {
 
 } // namespace
 
-disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc) {
+disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc, const address_namer& namer) {
     if (available == 0) return disassembly{0, false, "", "", ""};
     int page = 0;
     std::size_t at = 0;
@@ -126,13 +134,15 @@ disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc
     case mode::direct: text = prefixed("<", hex8(operand[0])); break;
     case mode::extended: {
         unsigned a = operand[0] << 8 | operand[1];
-        text = prefixed(a < 0x100 ? ">" : "", hex16(a));
+        text = prefixed(a < 0x100 ? ">" : "", address_text(static_cast<uint16_t>(a), namer));
         break;
     }
-    case mode::rel8: text = hex16(static_cast<uint16_t>(next_pc + static_cast<int8_t>(operand[0]))); break;
-    case mode::rel16: text = hex16(static_cast<uint16_t>(next_pc + (operand[0] << 8 | operand[1]))); break;
+    case mode::rel8: text = address_text(static_cast<uint16_t>(next_pc + static_cast<int8_t>(operand[0])), namer); break;
+    case mode::rel16:
+        text = address_text(static_cast<uint16_t>(next_pc + (operand[0] << 8 | operand[1])), namer);
+        break;
     case mode::indexed:
-        text = indexed_operand(operand + 1, operand[0], next_pc);
+        text = indexed_operand(operand + 1, operand[0], next_pc, namer);
         if (text.empty()) return undocumented(bytes);
         break;
     case mode::regpair: {

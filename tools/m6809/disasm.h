@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace m6809 {
@@ -18,7 +19,12 @@ struct disassembly {
     std::string text;          // mnemonic and operand separated by one space
 };
 
+// Names an address (a label), or returns "" to print it in hex.
+using address_namer = std::function<std::string(uint16_t address)>;
+
 // Disassembles the instruction at `bytes` (at most `available` bytes readable), located at `pc`.
-disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc);
+// With a namer, branch targets, PC-relative targets and extended addresses (direct and
+// indirect) are printed through it.
+disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc, const address_namer& namer = {});
 
 } // namespace m6809
