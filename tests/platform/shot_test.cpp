@@ -103,6 +103,17 @@ TEST_F(Shots, PersistenceFadesOlderPictures) {
   EXPECT_EQ(max_red(img, 470, 247, 490, 267), 0);
 }
 
+TEST_F(Shots, PersistenceScalesColoursByIntensityAndBrightness) {
+  g_settings.brightness = 1.6f;
+  hand_over({{50, 100, 200, 100, red, 128}, {50, 120, 200, 120, red, 0}, {50, 130, 200, 130, 0xFF804020u, 255}});
+  draw_persistence(plat_clock_ms());
+  const auto& lines = beam_state().lines;
+  ASSERT_EQ(lines.count, 2);  // intensity 0 gives no renderer line
+  EXPECT_EQ(lines.items[0].colour, 0xFF0000CDu);  // l = 0.803: red 205
+  EXPECT_EQ(lines.items[1].colour, 0xFF804020u);  // l capped at 1
+  EXPECT_FLOAT_EQ(lines.items[0].half, beam_line_width() * 0.5f);
+}
+
 TEST_F(Shots, WideScreenShowsMoreToTheSidesSqueezedIntoTheShot) {
   set_widescreen(true);
   hand_over({{-10, 140, 260, 140, red, 255}});

@@ -3,6 +3,7 @@
 
 #include "platform_fixture.h"
 #include "render/gl_version.h"
+#include "platform/sys_gl.h"
 #include "render/vector_draw.h"
 
 namespace {
@@ -13,8 +14,8 @@ TEST(StartUp, FirstStartWritesEveryKeyInOrder) {
   std::string line, layout;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
-    if (line[0] == '[') layout += "\n" + line;
-    else layout += " " + line.substr(0, line.find('='));
+    layout += line[0] == '[' ? '\n' : ' ';
+    layout += line[0] == '[' ? line : line.substr(0, line.find('='));
   }
   EXPECT_EQ(layout,
             "\n[main] rom_dir vsync present_monitor fullscreen widescreen"
@@ -37,6 +38,27 @@ TEST(StartUp, ContextRendererAndLogLines) {
     EXPECT_NE(log.find(text), std::string::npos) << text;
   // Hidden runs never show the window.
   EXPECT_TRUE(SDL_GetWindowFlags(plat_window()) & SDL_WINDOW_HIDDEN);
+}
+
+TEST(StartUp, SwapModeFallsBackStepByStep) {
+  REQUIRE_PLATFORM();
+  const int mode = SetSwapMode(2);
+  const std::string log = slurp(the_platform().dir / "corvane.log");
+  const size_t adaptive = log.rfind("Swap mode: adaptive vsync");
+  if (mode == 2) {
+    EXPECT_NE(adaptive, std::string::npos);
+  } else {
+    // Every refusal is logged in order and the mode in force is returned.
+    const size_t a = log.rfind("Adaptive vsync unavailable; falling back to vsync");
+    ASSERT_NE(a, std::string::npos);
+    if (mode == 1) {
+      EXPECT_NE(log.find("Swap mode: vsync", a), std::string::npos);
+    } else {
+      EXPECT_NE(log.find("vsync could not be set; swaps stay free-running", a), std::string::npos);
+      EXPECT_NE(log.find("Swap mode: free-running (no vsync)", a), std::string::npos);
+    }
+  }
+  EXPECT_EQ(SetSwapMode(0), 0);
 }
 
 }  // namespace
