@@ -1,0 +1,240 @@
+// The generator on small programs: description errors, translation errors that name the place,
+// direct-page tracking, flag liveness, the unwind rule, variants and the fingerprint.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "analysis.h"
+#include "description.h"
+#include "emit.h"
+#include "m6809/asm.h"
+
+namespace {
+
+struct generated {
+  bool ok = false;
+  std::string error;
+  recomp::analysis an;
+  std::string code;  // all output files, concatenated
+};
+
+generated generate(const std::string& source, const std::string& desc_text, std::vector<uint8_t>* bank1 = nullptr) {
+  generated g;
+  m6809::asm_result a = m6809::assemble_text("test.asm", source);
+  if (!a.ok()) {
+    g.error = "assembly failed: " + m6809::format_error(a.errors.front());
+    return g;
+  }
+  static recomp::description d;
+  if (!recomp::parse_description(desc_text, "test.desc", d, g.error)) return g;
+  recomp::program prog;
+  prog.desc = &d;
+  prog.images.main = a.image;
+  if (bank1) prog.images.bank1 = *bank1;
+  if (!recomp::analyse(prog, g.an, g.error)) return g;
+  std::vector<recomp::output_file> files;
+  if (!recomp::emit_program(prog, g.an, 2, files, g.error)) return g;
+  for (const auto& f : files) g.code += f.text;
+  g.ok = true;
+  return g;
+}
+
+// The text of one generated routine.
+std::string routine_text(const std::string& code, const std::string& fn) {
+  const size_t at = code.find("void " + fn + "() {");
+  if (at == std::string::npos) return "";
+  return code.substr(at, code.find("\n}\n", at) - at);
+}
+
+const char* vectors = " ORG $FFFE\n FDB START\n";
+
+TEST(Description, MalformedLinesNameFileAndLine) {
+  struct row {
+    const char* text;
+    const char* message;
+  } rows[] = {
+      {"program p\nbogus 1\n", "test.desc:2: unknown keyword 'bogus'"},
+      {"program p\ntable $6044\n", "test.desc:2: 'table' takes 2-3 arguments"},
+      {"program p\ndp $8000 300\n", "test.desc:2: DP value '300' is out of range"},
+      {"program p\nentry 1:$9000\n", "test.desc:2: '1:$9000': bank 1 exists only at $6000-$7FFF"},
+      {"program p\nentry $8000 9lives\n", "test.desc:2: label '9lives' must start with a letter"},
+      {"program p\nmap banked\n", "test.desc:2: unknown memory map 'banked'"},
+      {"program p\nvariant $8000 imm16 $10\n", "test.desc:2: 'variant ROUTINE imm16' takes"},
+      {"program p\nvariant $8000 imm16 1 2\n", "wide-screen variants need a 'widescreen' line"},
+      {"map main\n", "test.desc: no 'program NAME' line"},
+      {"program 1p\n", "test.desc:1: program name '1p' must be a C++ identifier"},
+      {"program p\nentry $zz\n", "test.desc:2: '$zz' is not a number"},
+  };
+  for (const row& r : rows) {
+    recomp::description d;
+    std::string error;
+    EXPECT_FALSE(recomp::parse_description(r.text, "test.desc", d, error)) << r.text;
+    EXPECT_NE(error.find(r.message), std::string::npos) << "got: " << error;
+  }
+}
+
+TEST(Generator, UntranslatableProgramsStopWithTheAddress) {
+  struct row {
+    const char* name;
+    std::string source;
+    const char* desc;
+    const char* message;
+  } rows[] = {
+      {"unknown DP", std::string(" ORG $8000\nSTART LDA #1\n JMP [$9000]\n ORG $8100\nENT LDA <$10\n RTS\n") + vectors,
+       "program p\nentry $8100\n", "$8100: LDA <$10: the direct page is not known here"},
+      {"DP conflict", std::string(" ORG $8000\nSTART BSR S1\n LDA #$50\n TFR A,DP\n BSR S1\n SWI\nS1 LDA <$10\n RTS\n") + vectors,
+       "program p\n", "the direct page is not known here"},
+      {"CWAI", std::string(" ORG $8000\nSTART CWAI #$EF\n") + vectors, "program p\n", "$8000: CWAI has no operation in the runtime"},
+      {"SWI2", std::string(" ORG $8000\nSTART NOP\n SWI2\n") + vectors, "program p\n", "$8001: SWI2 has no operation"},
+      {"entry in data", std::string(" ORG $8000\nSTART SWI\n ORG $9000\n FCB $01\n") + vectors, "program p\nentry $9000\n",
+       "$9000: routine entry is not code"},
+      {"undefined opcode", std::string(" ORG $8000\nSTART NOP\n FCB $41\n") + vectors, "program p\n",
+       "$8001: undefined opcode FCB $41 (reached from $8000)"},
+      {"hook outside code", std::string(" ORG $8000\nSTART SWI\n") + vectors, "program p\nhook $8005 frame\n",
+       "test.desc:2: hook address $8005 is not an instruction"},
+      {"second bank missing", std::string(" ORG $8000\nSTART JSR $6100\n SWI\n") + vectors, "program p\nentry 1:$6100\n",
+       "1:$6100: code in the second bank, but no second-bank image was given"},
+      {"variant unused", std::string(" ORG $8000\nSTART LDD #5\n SWI\n") + vectors,
+       "program p\nwidescreen ws\nvariant $8000 imm16 6 7\n", "test.desc:3: the wide-screen variant matched no instruction"},
+  };
+  for (const row& r : rows) {
+    const generated g = generate(r.source, r.desc);
+    EXPECT_FALSE(g.ok) << r.name;
+    EXPECT_NE(g.error.find(r.message), std::string::npos) << r.name << ": got: " << g.error;
+  }
+}
+
+TEST(Generator, ToolFailsWithoutWritingAnything) {
+  namespace fs = std::filesystem;
+  const char* tmp_env = std::getenv("CORVANE_TEST_TMP");
+  const fs::path dir = fs::path(tmp_env ? tmp_env : "/tmp") / "recompiler_tool_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  m6809::asm_result a = m6809::assemble_text("t.asm", std::string(" ORG $8000\nSTART CWAI #0\n") + vectors);
+  ASSERT_TRUE(a.ok());
+  {
+    std::ofstream f(dir / "t.bin", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(a.image.data()), static_cast<std::streamsize>(a.image.size()));
+    std::ofstream d(dir / "t.desc");
+    d << "program t\n";
+    std::ofstream s(dir / "short.bin", std::ios::binary);
+    s << "abc";
+  }
+  const std::string tool = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-recompile";
+  auto run = [&](const std::string& args) {
+    return std::system((tool + " " + args + " 2>" + (dir / "err.txt").string()).c_str());
+  };
+  auto err = [&] {
+    std::ifstream f(dir / "err.txt");
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const std::string out = (dir / "out").string();
+  int rc = run("--image " + (dir / "t.bin").string() + " --description " + (dir / "t.desc").string() + " --out " + out);
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  EXPECT_NE(err().find("$8000: CWAI has no operation"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(out));
+  rc = run("--image " + (dir / "short.bin").string() + " --description " + (dir / "t.desc").string() + " --out " + out);
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  EXPECT_NE(err().find("short.bin: image is 3 bytes, not 65536 bytes"), std::string::npos) << err();
+  rc = run("--image " + (dir / "t.bin").string() + " --description " + (dir / "missing.desc").string() + " --out " + out);
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  EXPECT_NE(err().find("missing.desc: cannot open the description"), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(Generator, DirectPageFollowsLoadsPullsAndCalls) {
+  const std::string src = std::string(
+                              " ORG $8000\n"
+                              "START LDA #$50\n TFR A,DP\n LDB <$10\n"   // $5010
+                              " PSHS DP\n LDA #$51\n TFR A,DP\n STB <$20\n"  // $5120
+                              " PULS DP\n STB <$30\n"                      // $5030
+                              " JSR SETDP\n LDA <$40\n SWI\n"              // $5240 after the call
+                              "SETDP LDB #$52\n TFR B,DP\n RTS\n") +
+                          vectors;
+  const generated g = generate(src, "program p\n");
+  ASSERT_TRUE(g.ok) << g.error;
+  const std::string t = routine_text(g.code, "L8000");
+  for (const char* a : {"c.memory[0x5010]", "c.memory[0x5120] = c.B", "c.memory[0x5030] = c.B", "c.memory[0x5240]"})
+    EXPECT_NE(t.find(a), std::string::npos) << a << "\n" << t;
+  EXPECT_NE(t.find("c.DP = "), std::string::npos);  // the register is still written for interrupt frames
+}
+
+TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
+  const std::string src = std::string(
+                              " ORG $8000\n"
+                              "START JSR CMPZ\n BEQ DONE\n JSR NOFLAG\n"
+                              "DONE SWI\n"
+                              "CMPZ LDA $4800\n CMPA #3\n RTS\n"          // Z read by the caller
+                              "NOFLAG LDA #1\n ADDA #2\n STA $4801\n RTS\n") +  // nothing read
+                          vectors;
+  const generated g = generate(src, "program p\n");
+  ASSERT_TRUE(g.ok) << g.error;
+  EXPECT_EQ(g.an.routines.at({0x8009, 0}).flags_out & 15, 4);  // CMPZ: Z
+  EXPECT_EQ(g.an.routines.at({0x8011, 0}).flags_out & 15, 0);  // NOFLAG: none
+  const std::string noflag = routine_text(g.code, "L8011");
+  EXPECT_EQ(noflag.find("recompiled::put<"), std::string::npos) << noflag;
+  const std::string cmpz = routine_text(g.code, "L8009");
+  EXPECT_NE(cmpz.find("recompiled::put<0x04>"), std::string::npos) << cmpz;
+  EXPECT_NE(g.code.find("{0x8009, 0, 4, &L8009, \"L8009\"}"), std::string::npos);
+}
+
+TEST(Generator, UnwindingSubroutineAndItsCallersAreMarked) {
+  const std::string src = std::string(
+                              " ORG $8000\n"
+                              "START JSR MID\n SWI\n"
+                              "MID JSR DROP\n INCA\n RTS\n"
+                              "DROP LEAS 2,S\n RTS\n") +
+                          vectors;
+  const generated g = generate(src, "program p\n");
+  ASSERT_TRUE(g.ok) << g.error;
+  EXPECT_TRUE(g.an.routines.at({0x8008, 0}).may_unwind);
+  EXPECT_FALSE(g.an.routines.at({0x8004, 0}).may_unwind);
+  const std::string mid = routine_text(g.code, "L8004");
+  EXPECT_NE(mid.find("if (c.unwind) { c.unwind = 0; return; }"), std::string::npos) << mid;
+  EXPECT_NE(routine_text(g.code, "L8008").find("c.unwind = 1; return;"), std::string::npos);
+  EXPECT_EQ(routine_text(g.code, "L8000").find("c.unwind"), std::string::npos);
+}
+
+TEST(Generator, WideScreenVariantsChooseAtRunTime) {
+  const std::string src = std::string(
+                              " ORG $8000\n"
+                              "START JSR W1\n JSR W2\n SWI\n"
+                              "W1 LDD $5072\n SUBD #-390\n ADDD #390\n RTS\n"
+                              "W2 LDD $5072\n SUBD $5070\n RTS\n") +
+                          vectors;
+  const generated g = generate(src, "program p\nwidescreen ws_flag\nvariant $8007 imm16 -390 -640\n"
+                                    "variant $8007 imm16 390 640\nvariant $8011 double16 $5070\n");
+  ASSERT_TRUE(g.ok) << g.error;
+  const std::string w1 = routine_text(g.code, "L8007");
+  EXPECT_NE(w1.find("((ws_flag) ? 0xFD80 : 0xFE7A)"), std::string::npos) << w1;
+  EXPECT_NE(w1.find("((ws_flag) ? 0x0280 : 0x0186)"), std::string::npos) << w1;
+  const std::string w2 = routine_text(g.code, "L8011");
+  EXPECT_NE(w2.find("(ws_flag) ? raw << 1 : raw"), std::string::npos) << w2;
+  EXPECT_EQ(w2.find("raw << 1", w2.find("0x5072") + 1) == std::string::npos, false);
+}
+
+TEST(Generator, FingerprintSkipsRevisionBytesOnly) {
+  const std::string base = " ORG $8000\nSTART NOP\n SWI\n ORG $9000\n FCB 1,2,3\n";
+  auto fp = [&](const std::string& extra) {
+    const generated g = generate(base + extra + vectors, "program p\nfingerprint-skip $9001\n");
+    EXPECT_TRUE(g.ok) << g.error;
+    const size_t at = g.code.find("const uint64_t fingerprint = ");
+    return g.code.substr(at, 50);
+  };
+  const std::string a = fp("");
+  EXPECT_EQ(a, fp(" ORG $9001\n FCB 9\n"));
+  EXPECT_NE(a, fp(" ORG $9002\n FCB 9\n"));
+}
+
+TEST(Generator, CodeByteTranslatesTheGivenRevision) {
+  // $8000 holds SUBA (rev 2: $B0) in the image; the description makes it CMPA ($B1).
+  const std::string src = std::string(" ORG $8000\nSTART SUBA $4800\n SWI\n") + vectors;
+  const generated g = generate(src, "program p\ncode-byte $8000 $B1\n");
+  ASSERT_TRUE(g.ok) << g.error;
+  EXPECT_NE(routine_text(g.code, "L8000").find("CMPA $4800"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,791 @@
+// Routine discovery, routine code, direct-page tracking, the unwind rule and flag liveness.
+#include "analysis.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+namespace recomp {
+
+namespace {
+
+using m6809::mode;
+
+bool is(const insn& in, const char* m) { return in.row && std::string(in.row->mnemonic) == m; }
+bool starts(const insn& in, const char* prefix) { return in.row && std::string(in.row->mnemonic).rfind(prefix, 0) == 0; }
+
+bool is_cond_branch(const insn& in) {
+  if (!in.row || (in.mode() != mode::rel8 && in.mode() != mode::rel16)) return false;
+  const std::string m = in.row->mnemonic;
+  return m != "BRA" && m != "LBRA" && m != "BRN" && m != "LBRN" && m != "BSR" && m != "LBSR";
+}
+
+bool is_leas_2s(const insn& in) {
+  if (!is(in, "LEAS") || in.ix.indirect || in.ix.reg != 3) return false;
+  return (in.ix.form == m6809::index_form::offset5 || in.ix.form == m6809::index_form::offset8) && in.operand == 2;
+}
+
+// TFR/EXG register code of the source (high nibble) and destination (low nibble).
+int reg_src(const insn& in) { return in.post >> 4; }
+int reg_dst(const insn& in) { return in.post & 15; }
+
+struct error_sink {
+  std::string& error;
+  bool fail(const std::string& m) {
+    if (error.empty()) error = m;
+    return false;
+  }
+};
+
+int meet(int a, int b) {
+  if (a == dp_top) return b;
+  if (b == dp_top) return a;
+  return a == b ? a : dp_unknown;
+}
+
+// Abstract state for DP tracking: DP, known values of A and B, and pushed DP values.
+struct dp_state {
+  int dp = dp_top;
+  int a = dp_unknown, b = dp_unknown;
+  std::vector<int> pushed;
+  bool operator==(const dp_state&) const = default;
+};
+
+dp_state meet_state(const dp_state& x, const dp_state& y) {
+  if (x.dp == dp_top) return y;
+  if (y.dp == dp_top) return x;
+  dp_state r;
+  r.dp = meet(x.dp, y.dp);
+  r.a = x.a == y.a ? x.a : dp_unknown;
+  r.b = x.b == y.b ? x.b : dp_unknown;
+  if (x.pushed == y.pushed) r.pushed = x.pushed;
+  return r;
+}
+
+bool writes_register(const insn& in, char reg) {
+  if (!in.row) return false;
+  const std::string m = in.row->mnemonic;
+  static const char* a_ops[] = {"LD", "SUB", "SBC", "AND", "EOR", "ADC", "OR", "ADD", "NEG", "COM", "LSR",
+                                "ROR", "ASR", "ASL", "ROL", "DEC", "INC", "CLR"};
+  for (const char* op : a_ops)
+    if (m == std::string(op) + reg) return true;
+  if (m == "LDD" || m == "ADDD" || m == "SUBD" || m == "MUL" || (m == "DAA" && reg == 'A') || (m == "SEX" && reg == 'A'))
+    return true;
+  if (m == "TFR" || m == "EXG") {
+    const int code = reg == 'A' ? 8 : 9;
+    if (reg_dst(in) == code || reg_dst(in) == 0) return true;
+    if (m == "EXG" && (reg_src(in) == code || reg_src(in) == 0)) return true;
+  }
+  if ((m == "PULS" || m == "PULU") && (in.post & (reg == 'A' ? 2 : 4))) return true;
+  return false;
+}
+
+}  // namespace
+
+bool analyse(program& prog, analysis& out, std::string& error) {
+  const description& d = *prog.desc;
+  error.clear();
+  error_sink sink{error};
+  out = analysis{};
+  const std::string& file = d.file;
+  auto at_line = [&](int line) { return file + ":" + std::to_string(line) + ": "; };
+
+  // --- Seeds: vectors, entries, tables -------------------------------------------------------
+  struct seed {
+    place at;
+    std::string label;
+    bool listed = false;
+    bool indirect = false;
+  };
+  std::map<place, seed> seeds;
+  auto add_seed = [&](place p, const std::string& label, bool indirect) {
+    p = prog.normalise(p);
+    seed& s = seeds[p];
+    s.at = p;
+    if (!label.empty()) {
+      s.label = label;
+      s.listed = true;
+    }
+    s.indirect = s.indirect || indirect;
+  };
+  if (d.have_reset) out.reset = prog.normalise(d.reset.at);
+  else out.reset = prog.normalise({prog.code_word({0xFFFE, 0}, 0), 0});
+  add_seed(out.reset, d.have_reset ? d.reset.label : "RESET", false);
+  if (d.have_irq) {
+    out.irq = prog.normalise(d.irq.at);
+    out.have_irq = true;
+  } else if (d.map != memory_map::flat) {
+    const uint16_t v = prog.code_word({0xFFF8, 0}, 0);
+    if (v != 0xFFFF && v != 0x0000) {
+      out.irq = prog.normalise({v, 0});
+      out.have_irq = true;
+    }
+  }
+  if (out.have_irq) add_seed(out.irq, d.have_irq ? d.irq.label : "IRQ", false);
+  if (d.have_reset && !d.reset.label.empty()) seeds[out.reset].label = d.reset.label;
+  for (const entry_decl& e : d.entries) add_seed(e.at, e.label, true);
+  for (const table_decl& t : d.tables) {
+    for (int i = 0; i < t.count; ++i) {
+      const uint16_t a = prog.code_word(t.at, static_cast<uint16_t>(2 * i));
+      place p{a, static_cast<uint8_t>(t.target_bank)};
+      add_seed(p, "", true);
+    }
+  }
+  std::set<place> noreturn;
+  for (const entry_decl& e : d.noreturns) noreturn.insert(prog.normalise(e.at));
+
+  // Target of a direct transfer from `src` to `addr`.
+  auto resolve = [&](place src, uint16_t addr, bool& both) {
+    both = false;
+    place p = prog.normalise({addr, 0});
+    if (!prog.banked_window(p.address)) return p;
+    if (prog.banked_window(src.address)) return place{p.address, src.bank};
+    const bool has0 = seeds.count({p.address, 0}) > 0, has1 = seeds.count({p.address, 1}) > 0;
+    if (has1 && !has0) return place{p.address, 1};
+    both = has0 && has1;
+    return p;
+  };
+
+  // --- Global walk: every instruction reachable from the seeds, and the call/jump targets ----
+  std::map<place, insn> decoded;
+  std::map<place, place> reached_from;
+  std::set<place> entries;
+  for (const auto& [p, s] : seeds) entries.insert(p);
+  std::set<place> extra_entries;  // both-banks targets, discovered as bank 0 and bank 1
+  std::deque<place> work(entries.begin(), entries.end());
+  auto where = [&](place p) {
+    auto it = reached_from.find(p);
+    return it == reached_from.end() ? std::string() : " (reached from " + place_name(it->second) + ")";
+  };
+  auto push = [&](place from, place to) {
+    to = prog.normalise(to);
+    if (!decoded.count(to) && !reached_from.count(to)) reached_from[to] = from;
+    work.push_back(to);
+  };
+  std::set<place> visited;
+  while (!work.empty()) {
+    const place p = work.front();
+    work.pop_front();
+    if (!visited.insert(p).second) continue;
+    if (p.bank == 1 && prog.images.bank1.empty())
+      return sink.fail(place_name(p) + ": code in the second bank, but no second-bank image was given" + where(p));
+    const insn in = decode(prog, p);
+    if (!in.row) {
+      if (entries.count(p))
+        return sink.fail(place_name(p) + ": routine entry is not code (undefined opcode " + in.text + ")" + where(p));
+      return sink.fail(place_name(p) + ": undefined opcode " + in.text + where(p));
+    }
+    if (in.mode() == mode::indexed && !in.ix.documented)
+      return sink.fail(place_name(p) + ": " + in.text + ": undocumented indexed postbyte $" + hex4(in.post).substr(2) + where(p));
+    const std::string m = in.row->mnemonic;
+    if (m == "CWAI" || m == "SYNC" || m == "SWI2" || m == "SWI3")
+      return sink.fail(place_name(p) + ": " + m + " has no operation in the runtime" + where(p));
+    if (m == "EXG" && (reg_src(in) == 5 || reg_dst(in) == 5))
+      return sink.fail(place_name(p) + ": EXG with PC has no translation" + where(p));
+    if ((m == "JMP" || m == "JSR") && in.mode() == mode::direct)
+      return sink.fail(place_name(p) + ": " + in.text + ": a jump into the direct page has no translation" + where(p));
+    decoded[p] = in;
+    const place next = prog.normalise({in.next(), p.bank});
+    bool both = false;
+    if ((m == "JSR" && in.mode() == mode::extended) || m == "BSR" || m == "LBSR") {
+      const uint16_t t = m == "JSR" ? in.operand : in.target;
+      place tp = resolve(p, t, both);
+      entries.insert(tp);
+      push(p, tp);
+      if (both) {
+        entries.insert({tp.address, 1});
+        push(p, {tp.address, 1});
+      }
+      if (!noreturn.count(tp)) push(p, next);
+    } else if (m == "JSR") {
+      push(p, next);
+    } else if (m == "JMP" && in.mode() == mode::extended) {
+      place tp = resolve(p, in.operand, both);
+      entries.insert(tp);
+      push(p, tp);
+      if (both) {
+        entries.insert({tp.address, 1});
+        push(p, {tp.address, 1});
+      }
+    } else if (m == "JMP" || m == "RTS" || m == "RTI" || m == "SWI" ||
+               ((m == "PULS" || m == "PULU") && (in.post & 0x80)) || (m == "TFR" && reg_dst(in) == 5)) {
+      // no successor
+    } else if (m == "BRA" || m == "LBRA") {
+      push(p, resolve(p, in.target, both));
+    } else if (is_cond_branch(in)) {
+      push(p, resolve(p, in.target, both));
+      push(p, next);
+    } else {
+      push(p, next);
+    }
+  }
+  (void)extra_entries;
+
+  // --- Routines and their code ---------------------------------------------------------------
+  for (const place& e : entries) {
+    routine r;
+    r.entry = e;
+    auto s = seeds.find(e);
+    if (s != seeds.end()) {
+      r.label = s->second.label;
+      r.listed_label = s->second.listed;
+      r.indirect_target = s->second.indirect;
+    }
+    if (r.label.empty()) {
+      r.label = e.bank ? "K" : "L";
+      r.label += hex4(e.address);
+    }
+    r.noreturn = noreturn.count(e) > 0;
+    out.routines[e] = r;
+  }
+  for (const entry_decl& h : d.hooks)
+    if (!decoded.count(prog.normalise(h.at)))
+      return sink.fail(at_line(h.line) + "hook address " + place_name(h.at) + " is not an instruction of the program");
+  for (const dp_decl& x : d.dps)
+    if (!out.routines.count(prog.normalise(x.at)))
+      return sink.fail(at_line(x.line) + "'dp' names " + place_name(x.at) + ", which is not a routine entry");
+  for (const variant_decl& v : d.variants)
+    if (!out.routines.count(prog.normalise(v.routine)))
+      return sink.fail(at_line(v.line) + "variant routine " + place_name(v.routine) + " is not a routine entry");
+  for (const entry_decl& e : d.noreturns)
+    if (!out.routines.count(prog.normalise(e.at)))
+      return sink.fail(at_line(e.line) + "'noreturn' names " + place_name(e.at) + ", which is not a routine entry");
+
+  for (auto& [entry, r] : out.routines) {
+    auto make_ref = [&](place from, uint16_t addr) {
+      target_ref t;
+      bool both = false;
+      t.to = resolve(from, addr, both);
+      t.both_banks = both;
+      if (t.to == entry) t.self_entry = true;
+      else if (!out.routines.count(t.to)) t.internal = true;
+      return t;
+    };
+    std::deque<place> todo{entry};
+    while (!todo.empty()) {
+      const place p = todo.front();
+      todo.pop_front();
+      if (r.code.count(p)) continue;
+      node n;
+      n.in = decoded.at(p);
+      const insn& in = n.in;
+      const std::string m = in.row->mnemonic;
+      target_ref fall = make_ref(p, in.next());
+      auto follow = [&](const target_ref& t) {
+        if (t.internal) todo.push_back(t.to);
+      };
+      if ((m == "JSR" && in.mode() == mode::extended) || m == "BSR" || m == "LBSR") {
+        n.kind = flow::call;
+        n.target = make_ref(p, m == "JSR" ? in.operand : in.target);
+        n.target.internal = false;
+        n.target.self_entry = false;
+        n.noreturn_call = noreturn.count(n.target.to) > 0;
+        if (!n.noreturn_call) follow(fall);
+      } else if (m == "JSR") {
+        n.kind = flow::call_indirect;
+        follow(fall);
+      } else if (m == "JMP" && in.mode() == mode::extended) {
+        n.kind = flow::jump;
+        n.target = make_ref(p, in.operand);
+        n.target.internal = false;  // a JMP target is always a routine
+      } else if (m == "JMP" || (m == "TFR" && reg_dst(in) == 5)) {
+        n.kind = flow::jump_indirect;
+      } else if (m == "RTS" || ((m == "PULS" || m == "PULU") && (in.post & 0x80))) {
+        n.kind = flow::ret;
+      } else if (m == "RTI") {
+        n.kind = flow::rti;
+      } else if (m == "SWI") {
+        n.kind = flow::trap;
+      } else if (m == "BRA" || m == "LBRA") {
+        n.kind = flow::jump;
+        n.target = make_ref(p, in.target);
+        follow(n.target);
+      } else if (m == "BRN" || m == "LBRN") {
+        n.kind = flow::skip;
+        follow(fall);
+      } else if (is_cond_branch(in)) {
+        n.kind = flow::branch;
+        n.target = make_ref(p, in.target);
+        follow(n.target);
+        follow(fall);
+      } else {
+        n.kind = flow::next;
+        follow(fall);
+      }
+      n.target.to = prog.normalise(n.target.to);
+      r.code[p] = n;
+    }
+    // LEAS 2,S directly followed by RTS: the unwind return.
+    for (auto& [p, n] : r.code) {
+      if (!is_leas_2s(n.in)) continue;
+      auto it = r.code.find(prog.normalise({n.in.next(), p.bank}));
+      if (it != r.code.end() && is(it->second.in, "RTS")) {
+        n.fused_leas = true;
+        n.kind = flow::ret_unwind;
+        r.may_unwind = true;
+      }
+    }
+    // Labels and checks: internal targets; a target at or before its branch heads a loop.
+    r.code.at(entry).check = true;
+    for (auto& [p, n] : r.code) {
+      if ((n.kind == flow::branch || n.kind == flow::jump) && n.target.internal) {
+        node& t = r.code.at(n.target.to);
+        t.label = true;
+        if (n.target.to.address <= p.address) t.check = true;
+      }
+    }
+    // Fall-through into an instruction that does not follow in address order needs a label.
+    for (auto it = r.code.begin(); it != r.code.end(); ++it) {
+      const node& n = it->second;
+      if (n.kind == flow::jump || n.kind == flow::jump_indirect || n.kind == flow::ret || n.kind == flow::rti ||
+          n.kind == flow::trap || n.kind == flow::ret_unwind || (n.kind == flow::call && n.noreturn_call))
+        continue;
+      const place f = prog.normalise({n.in.next(), it->first.bank});
+      auto nx = std::next(it);
+      if (r.code.count(f) && (nx == r.code.end() || nx->first != f)) {
+        node& t = r.code.at(f);
+        t.label = true;
+        if (f.address <= it->first.address) t.check = true;
+      }
+    }
+    for (const entry_decl& h : d.hooks) {
+      auto it = r.code.find(prog.normalise(h.at));
+      if (it != r.code.end()) it->second.hook = true;
+    }
+  }
+
+  // --- Direct page ---------------------------------------------------------------------------
+  std::map<place, int> declared_dp;
+  for (const dp_decl& x : d.dps) declared_dp[prog.normalise(x.at)] = x.value;
+  for (int round = 0; round < 200; ++round) {
+    std::map<place, int> incoming;  // meet of DP at call and jump sites
+    bool changed = false;
+    for (auto& [entry, r] : out.routines) {
+      std::map<place, dp_state> in_state;
+      dp_state start;
+      start.dp = dp_entry;
+      in_state[entry] = start;
+      std::deque<place> todo{entry};
+      int exit = dp_top;
+      auto resolve_dp = [&](int v) { return v == dp_entry ? r.entry_dp : v; };
+      auto to_succ = [&](place s, const dp_state& st) {
+        auto it = in_state.find(s);
+        dp_state merged = it == in_state.end() ? st : meet_state(it->second, st);
+        if (it == in_state.end() || !(merged == it->second)) {
+          in_state[s] = merged;
+          todo.push_back(s);
+        }
+      };
+      auto note_incoming = [&](place t, int v) {
+        auto [it, fresh] = incoming.emplace(t, v);
+        if (!fresh) it->second = meet(it->second, v);
+      };
+      while (!todo.empty()) {
+        const place p = todo.front();
+        todo.pop_front();
+        node& n = r.code.at(p);
+        dp_state st = in_state.at(p);
+        n.dp = st.dp;
+        const insn& in = n.in;
+        const std::string m = in.row->mnemonic;
+        // Transfer.
+        dp_state o = st;
+        if (m == "TFR" || m == "EXG") {
+          const int s = reg_src(in), t = reg_dst(in);
+          auto value_of = [&](int code) {
+            if (code == 8) return st.a;
+            if (code == 9) return st.b;
+            if (code == 11) return st.dp;
+            return dp_unknown;
+          };
+          const int sv = value_of(s), tv = value_of(t);
+          auto assign = [&](int code, int v) {
+            if (code == 8) o.a = v;
+            else if (code == 9) o.b = v;
+            else if (code == 11) o.dp = v == dp_top ? dp_unknown : v;
+            else if (code == 0) o.a = o.b = dp_unknown;
+          };
+          assign(t, sv);
+          if (m == "EXG") assign(s, tv);
+        } else {
+          if (writes_register(in, 'A')) o.a = dp_unknown;
+          if (writes_register(in, 'B')) o.b = dp_unknown;
+          if (m == "LDA" && in.mode() == mode::imm8) o.a = in.operand;
+          if (m == "LDB" && in.mode() == mode::imm8) o.b = in.operand;
+          if (m == "CLRA") o.a = 0;
+          if (m == "CLRB") o.b = 0;
+          if (m == "LDD" && in.mode() == mode::imm16) o.a = in.operand >> 8, o.b = in.operand & 0xFF;
+          if ((m == "PSHS" || m == "PSHU") && (in.post & 8)) o.pushed.push_back(st.dp);
+          if ((m == "PULS" || m == "PULU") && (in.post & 8)) {
+            if (o.pushed.empty()) o.dp = dp_unknown;
+            else {
+              o.dp = o.pushed.back();
+              o.pushed.pop_back();
+            }
+          }
+        }
+        auto callee_exit = [&](const target_ref& t, int before) {
+          const routine& c = out.routines.at(t.to);
+          int e = c.exit_dp;
+          if (t.both_banks) e = meet(e, out.routines.at({t.to.address, 1}).exit_dp);
+          if (e == dp_top || e == dp_entry) return before;
+          return e;
+        };
+        auto leave = [&](const target_ref& t, const dp_state& v) {
+          if (t.internal) to_succ(t.to, v);
+          else if (t.self_entry) to_succ(entry, v);
+          else {
+            note_incoming(t.to, resolve_dp(v.dp));
+            if (t.both_banks) note_incoming({t.to.address, 1}, resolve_dp(v.dp));
+            const int e = callee_exit(t, v.dp);
+            if (out.routines.at(t.to).exit_dp != dp_top) exit = meet(exit, e);
+          }
+        };
+        auto fall = [&]() {
+          bool both = false;
+          target_ref f;
+          f.to = resolve(p, in.next(), both);
+          f.both_banks = both;
+          f.self_entry = f.to == entry;
+          f.internal = !f.self_entry && !out.routines.count(f.to);
+          return f;
+        };
+        switch (n.kind) {
+          case flow::next:
+          case flow::skip:
+          case flow::branch:
+          case flow::jump: {
+            if (n.kind == flow::branch || n.kind == flow::jump) leave(n.target, o);
+            if (n.kind != flow::jump) leave(fall(), o);
+            break;
+          }
+          case flow::call: {
+            note_incoming(n.target.to, resolve_dp(o.dp));
+            if (n.target.both_banks) note_incoming({n.target.to.address, 1}, resolve_dp(o.dp));
+            const routine& c = out.routines.at(n.target.to);
+            dp_state after = o;
+            after.dp = callee_exit(n.target, o.dp);
+            after.a = after.b = dp_unknown;
+            if (c.may_unwind) exit = meet(exit, after.dp);
+            if (!n.noreturn_call) leave(fall(), after);
+            break;
+          }
+          case flow::call_indirect: {
+            dp_state after = o;  // indirect callees are assumed to keep DP
+            after.a = after.b = dp_unknown;
+            leave(fall(), after);
+            break;
+          }
+          case flow::ret:
+          case flow::ret_unwind:
+            exit = meet(exit, o.dp);
+            break;
+          default:
+            break;
+        }
+      }
+      if (exit != r.exit_dp) {
+        r.exit_dp = exit;
+        changed = true;
+      }
+    }
+    for (auto& [entry, r] : out.routines) {
+      int v;
+      auto dec = declared_dp.find(entry);
+      if (dec != declared_dp.end()) v = dec->second;
+      else {
+        v = dp_top;
+        auto inc = incoming.find(entry);
+        if (inc != incoming.end()) v = inc->second;
+        if (entry == out.reset) v = meet(v, 0);
+        if (r.indirect_target || (out.have_irq && entry == out.irq)) v = meet(v, d.default_dp >= 0 ? d.default_dp : dp_unknown);
+        if (v == dp_top) v = d.default_dp >= 0 ? d.default_dp : dp_unknown;
+      }
+      if (v != r.entry_dp) {
+        r.entry_dp = v;
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+  for (auto& [entry, r] : out.routines) {
+    for (auto& [p, n] : r.code) {
+      if (n.dp == dp_entry) n.dp = r.entry_dp;
+      if (n.in.mode() == mode::direct && (n.dp < 0 || n.dp > 255))
+        return sink.fail(place_name(p) + ": " + n.in.text + ": the direct page is not known here (routine " + r.label +
+                         " at " + place_name(entry) + "); give its DP with a 'dp' line");
+    }
+  }
+
+  // Memory accesses that can reach the I/O window need the pending cycles first.
+  for (auto& [entry, r] : out.routines) {
+    for (auto& [p, n] : r.code) {
+      const insn& in = n.in;
+      const std::string m = in.row->mnemonic;
+      bool touches = false;
+      switch (in.mode()) {
+        case mode::indexed:
+          {
+            const bool no_access = starts(in, "LEA") || m == "JMP" || m == "JSR";
+            const bool constant = in.ix.form == m6809::index_form::pcr8 || in.ix.form == m6809::index_form::pcr16 ||
+                                  in.ix.form == m6809::index_form::extended_address;
+            const uint16_t a = in.ix.form == m6809::index_form::extended_address
+                                   ? in.operand
+                                   : static_cast<uint16_t>(in.next() + static_cast<int16_t>(in.operand));
+            const bool first_io = constant ? prog.classify(a) == region::io : true;
+            if (in.ix.indirect) touches = first_io || !no_access;  // the pointer read, then a computed access
+            else touches = !no_access && first_io;
+          }
+          break;
+        case mode::direct:
+          touches = m != "JMP" && m != "JSR" && prog.classify(static_cast<uint16_t>(n.dp << 8 | in.operand)) == region::io;
+          break;
+        case mode::extended:
+          touches = m != "JMP" && m != "JSR" && prog.classify(in.operand) == region::io;
+          break;
+        default:
+          break;
+      }
+      if (touches && d.map != memory_map::flat) n.may_sync = true;
+      if ((m == "ORCC" && (in.operand & m6809::fI)) || (m == "ANDCC" && !(in.operand & m6809::fI))) n.may_sync = true;
+      if ((m == "TFR" || m == "EXG") && (reg_dst(in) == 10 || (m == "EXG" && reg_src(in) == 10))) n.may_sync = true;
+      if ((m == "PULS" || m == "PULU") && (in.post & 1)) n.may_sync = true;
+      if (n.hook) n.may_sync = true;
+    }
+  }
+
+  // --- Unwind: routines that can return to their caller's caller -------------------------------
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto& [entry, r] : out.routines) {
+      if (r.may_unwind) continue;
+      for (auto& [p, n] : r.code) {
+        bool u = false;
+        if (n.kind == flow::jump_indirect) u = out.any_unwind;
+        auto tail = [&](const target_ref& t) {
+          if (!t.internal && !t.self_entry && out.routines.count(t.to)) {
+            u = u || out.routines.at(t.to).may_unwind;
+            if (t.both_banks) u = u || out.routines.at({t.to.address, 1}).may_unwind;
+          }
+        };
+        if (n.kind == flow::jump || n.kind == flow::branch) tail(n.target);
+        if (n.kind == flow::next || n.kind == flow::branch || n.kind == flow::skip || n.kind == flow::call ||
+            n.kind == flow::call_indirect) {
+          bool both = false;
+          target_ref f;
+          f.to = resolve(p, n.in.next(), both);
+          f.internal = !out.routines.count(f.to);
+          f.self_entry = f.to == entry;
+          f.both_banks = both;
+          if (!(n.kind == flow::call && n.noreturn_call)) tail(f);
+        }
+        if (u) {
+          r.may_unwind = true;
+          changed = true;
+          break;
+        }
+      }
+      if (r.may_unwind) out.any_unwind = true;
+    }
+    bool any = false;
+    for (auto& [e, r] : out.routines) any = any || r.may_unwind;
+    if (any && !out.any_unwind) {
+      out.any_unwind = true;
+      changed = true;
+    }
+  }
+
+  // --- Flags ---------------------------------------------------------------------------------
+  for (auto& [entry, r] : out.routines) {
+    for (auto& [p, n] : r.code) {
+      const m6809::flag_use u = m6809::flags_for_postbyte(*n.in.row, n.in.post);
+      n.reads = u.read & all_flags;
+      n.writes = u.written & all_flags;
+      if (d.exact_flags && (n.may_sync || n.check || n.hook)) n.reads = all_flags;
+    }
+  }
+  auto fall_ref = [&](const routine& r, place p, const node& n) {
+    bool both = false;
+    target_ref f;
+    f.to = resolve(p, n.in.next(), both);
+    f.both_banks = both;
+    f.self_entry = f.to == r.entry;
+    f.internal = !f.self_entry && !out.routines.count(f.to);
+    return f;
+  };
+  auto has_fall = [](const node& n) {
+    return n.kind == flow::next || n.kind == flow::branch || n.kind == flow::skip ||
+           (n.kind == flow::call && !n.noreturn_call) || n.kind == flow::call_indirect;
+  };
+  // Flags certainly written on every path from the entry to a return.
+  for (auto& [e, r] : out.routines) r.must_set = all_flags;
+  for (int round = 0; round < 100; ++round) {
+    bool changed = false;
+    for (auto& [entry, r] : out.routines) {
+      std::map<place, uint8_t> must_in;
+      for (auto& [p, n] : r.code) must_in[p] = all_flags;
+      must_in[entry] = 0;
+      uint8_t at_return = all_flags;
+      bool returns = false;
+      for (bool again = true; again;) {
+        again = false;
+        for (auto& [p, n] : r.code) {
+          uint8_t o = must_in[p] | n.writes;
+          auto callee_must = [&](const target_ref& t) {
+            uint8_t m = out.routines.at(t.to).must_set;
+            if (t.both_banks) m &= out.routines.at({t.to.address, 1}).must_set;
+            return m;
+          };
+          if (n.kind == flow::call) {
+            const uint8_t cm = callee_must(n.target);
+            if (out.routines.at(n.target.to).may_unwind) {
+              at_return &= o | cm;
+              returns = true;
+            }
+            o |= cm;
+          }
+          if (n.kind == flow::call_indirect && out.any_unwind) {
+            at_return &= o;
+            returns = true;
+          }
+          n.must_out = o;
+          auto flow_to = [&](const target_ref& t) {
+            if (t.internal || t.self_entry) {
+              const place s = t.self_entry ? entry : t.to;
+              if (s == entry) return;  // the entry starts with nothing written
+              const uint8_t v = must_in[s] & o;
+              if (v != must_in[s]) {
+                must_in[s] = v;
+                again = true;
+              }
+            } else {
+              at_return &= o | callee_must(t);
+              returns = true;
+            }
+          };
+          if (n.kind == flow::branch || n.kind == flow::jump) flow_to(n.target);
+          if (has_fall(n)) flow_to(fall_ref(r, p, n));
+          if (n.kind == flow::ret || n.kind == flow::ret_unwind || n.kind == flow::jump_indirect) {
+            at_return &= n.kind == flow::jump_indirect ? o : o;
+            returns = true;
+          }
+        }
+      }
+      const uint8_t v = returns ? at_return : all_flags;
+      if (v != r.must_set) {
+        r.must_set = v;
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+  for (auto& [e, r] : out.routines) {
+    if (r.indirect_target) r.flags_out = all_flags;
+    if (d.exact_flags) r.flags_out = all_flags;
+  }
+  for (int round = 0; round < 200; ++round) {
+    bool changed = false;
+    std::map<place, uint8_t> wanted;  // flags read after routines return, from this round
+    for (auto& [entry, r] : out.routines) {
+      // Backward liveness to a fixpoint inside the routine.
+      for (bool again = true; again;) {
+        again = false;
+        for (auto it = r.code.rbegin(); it != r.code.rend(); ++it) {
+          const place p = it->first;
+          node& n = it->second;
+          auto live_at = [&](const target_ref& t) -> uint8_t {
+            if (t.internal) return r.code.at(t.to).live_in;
+            return all_flags;  // a branch, jump or fall-through into a routine entry reads all
+          };
+          uint8_t lo = 0, li = 0;
+          switch (n.kind) {
+            case flow::next:
+            case flow::skip:
+              lo = live_at(fall_ref(r, p, n));
+              li = n.reads | (lo & ~n.writes);
+              break;
+            case flow::branch:
+              lo = live_at(n.target) | live_at(fall_ref(r, p, n));
+              li = n.reads | (lo & ~n.writes);
+              break;
+            case flow::jump:
+              lo = live_at(n.target);
+              li = n.reads | (lo & ~n.writes);
+              break;
+            case flow::jump_indirect:
+              lo = all_flags;
+              li = all_flags;
+              break;
+            case flow::ret:
+              lo = r.flags_out;
+              li = n.reads | (lo & ~n.writes);
+              break;
+            case flow::ret_unwind:
+              lo = all_flags;
+              li = n.reads | (lo & ~n.writes);
+              break;
+            case flow::rti:
+            case flow::trap:
+              lo = 0;
+              li = n.reads;
+              break;
+            case flow::call: {
+              const routine& c = out.routines.at(n.target.to);
+              uint8_t after = n.noreturn_call ? 0 : live_at(fall_ref(r, p, n));
+              if (c.may_unwind) after |= r.flags_out;
+              uint8_t must = c.must_set, entry_live = c.live_entry;
+              if (n.target.both_banks) {
+                const routine& c1 = out.routines.at({n.target.to.address, 1});
+                must &= c1.must_set;
+                entry_live |= c1.live_entry;
+                wanted[c1.entry] |= after;
+              }
+              wanted[c.entry] |= after;
+              lo = after;
+              li = n.reads | entry_live | (after & ~must);
+              break;
+            }
+            case flow::call_indirect:
+              lo = live_at(fall_ref(r, p, n));
+              li = all_flags;
+              break;
+          }
+          // Tail transfers hand this routine's return over to the target.
+          auto tail = [&](const target_ref& t) {
+            if (!t.internal && !t.self_entry) {
+              wanted[t.to] |= r.flags_out;
+              if (t.both_banks) wanted[{t.to.address, 1}] |= r.flags_out;
+            }
+          };
+          if (n.kind == flow::jump || n.kind == flow::branch) tail(n.target);
+          if (n.kind == flow::next || n.kind == flow::branch || n.kind == flow::skip ||
+              (n.kind == flow::call && !n.noreturn_call) || n.kind == flow::call_indirect)
+            tail(fall_ref(r, p, n));
+          if (lo != n.live_out || li != n.live_in) {
+            n.live_out = lo;
+            n.live_in = li;
+            again = true;
+          }
+        }
+      }
+      const uint8_t le = r.code.at(entry).live_in;
+      if (le != r.live_entry) {
+        r.live_entry = le;
+        changed = true;
+      }
+    }
+    for (auto& [e, want] : wanted) {
+      routine& r = out.routines.at(e);
+      const uint8_t v = r.flags_out | want;
+      if (v != r.flags_out) {
+        r.flags_out = v;
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+  // The reset routine's and the IRQ routine's returns are read by nobody in the program.
+  return true;
+}
+
+}  // namespace recomp
