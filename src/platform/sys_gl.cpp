@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/plat_win.h"
 #include "shell/log.h"
@@ -77,7 +78,13 @@ int CreateGLContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, v[1]);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GLContext c = SDL_GL_CreateContext(window);  // a refused version is skipped silently
-    if (!c) continue;
+    if (!c) {
+      if (std::strstr(SDL_GetError(), "GLX_ARB_create_context")) {
+        LOG_WARN_F("GLX_ARB_create_context unavailable; cannot request a 3.3+ context");
+        break;
+      }
+      continue;
+    }
     SDL_GL_MakeCurrent(window, nullptr);
     if (SDL_GL_MakeCurrent(window, c) == 0) {
       LOG_INFO_F("Requested an OpenGL %d.%d compatibility context", v[0], v[1]);
@@ -116,8 +123,9 @@ int CreateGLContext() {
 }
 
 int SetSwapMode(int requested) {
-  if (!g_gl.context) {
-    LOG_WARN_F("WGL_EXT_swap_control not supported; swaps stay free-running");
+  // Setting the interval in force fails only where the driver has no swap control at all.
+  if (!g_gl.context || SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) != 0) {
+    LOG_WARN_F("GLX_EXT_swap_control not supported; swaps stay free-running");
     return 0;
   }
   if (requested == 2) {

@@ -32,7 +32,7 @@ TEST(StartUp, ContextRendererAndLogLines) {
   EXPECT_TRUE(beam_ready());
   const std::string log = slurp(the_platform().dir / "corvane.log");
   for (const char* text : {"plat_init: starting (hidden)", "CheckGLVersionSupport: OpenGL ", "  Renderer: ",
-                           "Requested an OpenGL ", "Swap mode: free-running (no vsync)",
+                           "Requested an OpenGL ", "SetSwapMode: ",
                            "vector_draw ready (linewidth 2.00, smoothing 1.00, gain 0)",
                            "joystick: SDL joystick API installed, "})
     EXPECT_NE(log.find(text), std::string::npos) << text;
@@ -47,6 +47,9 @@ TEST(StartUp, SwapModeFallsBackStepByStep) {
   const size_t adaptive = log.rfind("Swap mode: adaptive vsync");
   if (mode == 2) {
     EXPECT_NE(adaptive, std::string::npos);
+  } else if (log.find("GLX_EXT_swap_control not supported; swaps stay free-running") != std::string::npos) {
+    EXPECT_EQ(mode, 0);  // a driver without swap control (Xvfb): nothing more is tried
+    EXPECT_EQ(log.find("Adaptive vsync unavailable"), std::string::npos);
   } else {
     // Every refusal is logged in order and the mode in force is returned.
     const size_t a = log.rfind("Adaptive vsync unavailable; falling back to vsync");
