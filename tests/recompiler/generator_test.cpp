@@ -166,19 +166,21 @@ TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
   const std::string src = std::string(
                               " ORG $8000\n"
                               "START JSR CMPZ\n BEQ DONE\n JSR NOFLAG\n"
-                              "DONE SWI\n"
+                              "DONE CLRA\n SWI\n"                          // CLRA: the SWI reads none of theirs
                               "CMPZ LDA $4800\n CMPA #3\n RTS\n"          // Z read by the caller
                               "NOFLAG LDA #1\n ADDA #2\n STA $4801\n RTS\n") +  // nothing read
                           vectors;
   const generated g = generate(src, "program p\n");
   ASSERT_TRUE(g.ok) << g.error;
-  EXPECT_EQ(g.an.routines.at({0x8009, 0}).flags_out & 15, 4);  // CMPZ: Z
-  EXPECT_EQ(g.an.routines.at({0x8011, 0}).flags_out & 15, 0);  // NOFLAG: none
-  const std::string noflag = routine_text(g.code, "L8011");
-  EXPECT_EQ(noflag.find("recompiled::put<"), std::string::npos) << noflag;
-  const std::string cmpz = routine_text(g.code, "L8009");
+  EXPECT_EQ(g.an.routines.at({0x800A, 0}).flags_out & 15, 4);  // CMPZ: Z
+  EXPECT_EQ(g.an.routines.at({0x8010, 0}).flags_out & 15, 0);  // NOFLAG: none
+  // Only H can be live after NOFLAG (the final SWI reads every flag and CLRA leaves H alone).
+  const std::string noflag = routine_text(g.code, "L8010");
+  for (size_t at = noflag.find("recompiled::put<0x"); at != std::string::npos; at = noflag.find("recompiled::put<0x", at + 1))
+    EXPECT_EQ(std::stoi(noflag.substr(at + 18, 2), nullptr, 16) & 0x0F, 0) << noflag;
+  const std::string cmpz = routine_text(g.code, "L800A");
   EXPECT_NE(cmpz.find("recompiled::put<0x04>"), std::string::npos) << cmpz;
-  EXPECT_NE(g.code.find("{0x8009, 0, 4, &L8009, \"L8009\"}"), std::string::npos);
+  EXPECT_NE(g.code.find("{0x800A, 0, 4, &L800A, \"L800A\"}"), std::string::npos);
 }
 
 TEST(Generator, UnwindingSubroutineAndItsCallersAreMarked) {
@@ -190,11 +192,11 @@ TEST(Generator, UnwindingSubroutineAndItsCallersAreMarked) {
                           vectors;
   const generated g = generate(src, "program p\n");
   ASSERT_TRUE(g.ok) << g.error;
-  EXPECT_TRUE(g.an.routines.at({0x8008, 0}).may_unwind);
+  EXPECT_TRUE(g.an.routines.at({0x8009, 0}).may_unwind);
   EXPECT_FALSE(g.an.routines.at({0x8004, 0}).may_unwind);
   const std::string mid = routine_text(g.code, "L8004");
   EXPECT_NE(mid.find("if (c.unwind) { c.unwind = 0; return; }"), std::string::npos) << mid;
-  EXPECT_NE(routine_text(g.code, "L8008").find("c.unwind = 1; return;"), std::string::npos);
+  EXPECT_NE(routine_text(g.code, "L8009").find("c.unwind = 1; return;"), std::string::npos);
   EXPECT_EQ(routine_text(g.code, "L8000").find("c.unwind"), std::string::npos);
 }
 
