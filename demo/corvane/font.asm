@@ -2,9 +2,9 @@
 * Each glyph is a vector subroutine: it starts at the lower left corner of its cell,
 * draws with relative VCTRs (grid step 8 units, Z 7) and ends at the next cell.
 * The caller sets colour and scale. FONT_TAB (main ROM) holds one VG JSR word per
-* character, in the order of FONT_CHARS.
+* character code. Glyphs must start at even addresses (VG JSR takes word addresses).
 
-FONT_CHARS FCC  " !-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+* Characters:  !-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ
 FONT_COUNT EQU  41
 
 G_20                       ; ' '

@@ -66,8 +66,8 @@ def font():
            '* Each glyph is a vector subroutine: it starts at the lower left corner of its cell,',
            '* draws with relative VCTRs (grid step %d units, Z %d) and ends at the next cell.' % (UNIT, BRIGHT),
            '* The caller sets colour and scale. FONT_TAB (main ROM) holds one VG JSR word per',
-           '* character, in the order of FONT_CHARS.', '']
-    out.append('FONT_CHARS FCC  "%s"' % ORDER.replace('"', ''))
+           '* character code. Glyphs must start at even addresses (VG JSR takes word addresses).', '']
+    out.append('* Characters: %s' % ORDER)
     out.append('FONT_COUNT EQU  %d' % len(ORDER))
     out.append('')
     for ch in ORDER:

@@ -66,7 +66,7 @@ HUD1     LDD   #$7200            ; SCAL binary 2
          STD   ,Y++
          LDD   #VG_CNTR
          STD   ,Y++
-         LDD   #$01F4            ; up 500
+         LDD   #$01A4            ; up 420
          STD   ,Y++
          LDD   #$1E20            ; left 480 (screen width)
          STD   ,Y++
@@ -74,7 +74,7 @@ HUD1     LDD   #$7200            ; SCAL binary 2
          JSR   VTEXT
          LDD   #VG_CNTR
          STD   ,Y++
-         LDD   #$01B8            ; up 440
+         LDD   #$0164            ; up 356
          STD   ,Y++
          LDD   #$1E50            ; left 432 (screen width)
          STD   ,Y++
@@ -83,7 +83,7 @@ HUD1     LDD   #$7200            ; SCAL binary 2
          JSR   VBCD
          LDD   #VG_CNTR
          STD   ,Y++
-         LDD   #$01F4            ; up 500
+         LDD   #$01A4            ; up 420
          STD   ,Y++
          LDD   #$0138            ; right 312 (screen width)
          STD   ,Y++
@@ -233,18 +233,19 @@ VPOS     PSHS  D
          JMP   VVEC
 
 * Text at X (ends with 0): one glyph call per character.
-VTEXT    LDB   ,X+
+VTEXT    PSHS  U
+         LDU   #FONT_TAB
+VT0      LDB   ,X+
          BEQ   VT9
          SUBB  #$20
          CMPB  #$3A
          BLS   VT1
          CLRB
 VT1      ASLB
-         LDU   #FONT_TAB
          LDD   B,U
          STD   ,Y++
-         BRA   VTEXT
-VT9      RTS
+         BRA   VT0
+VT9      PULS  U,PC
 
 * B bytes of BCD at X, two digits each.
 VBCD     PSHS  B
@@ -261,12 +262,13 @@ VB1      LDA   ,X
          BNE   VB1
          PULS  B,PC
 
-VDIG     ADDA  #$10
+VDIG     PSHS  U
+         ADDA  #$10
          ASLA
          LDU   #FONT_TAB
          LDD   A,U
          STD   ,Y++
-         RTS
+         PULS  U,PC
 
 * Positioned text from a record at U: dy, dx (binary scale 2), STAT word, SCAL word, text, 0.
 TEXTAT   LDD   #$7200
@@ -601,7 +603,7 @@ HT1      PSHS  X
          LDX   #TXNEW
          JSR   VTEXT
          PULS  X
-HT2      LEAU  10,U
+HT2      LEAU  11,U
          LDA   <TMP1
          CMPA  #3
          BLO   HT1
@@ -628,7 +630,7 @@ PH_START CLRA
          LDU   #PYLONS
 PS1      LDD   ,X++
          STD   ,U++
-         CMPX  #PYINIT+32
+         CMPX  #PYINIT+4*NPYLONS
          BNE   PS1
          LDX   #MTINIT
          LDU   #MTNX
@@ -756,8 +758,9 @@ SPD1     ASRA
          RORB
          RTS
 
-* Horizon line (its half width is the screen-width word HORIZW) and the peaks above it.
-HORIZON  LDD   #$7200
+* Horizon line (its half width at binary scale 1 is the screen-width word HORIZW: past the edge
+* of either screen) and the peaks above it.
+HORIZON  LDD   #$7100
          STD   ,Y++
          LDD   #$62A0            ; STAT green
          STD   ,Y++
@@ -882,7 +885,7 @@ PY3      JSR   XFORM
          JSR   DRAWPATH
 PY9      INC   <PYI
          LDA   <PYI
-         CMPA  #8
+         CMPA  #NPYLONS
          LBLO  PY1
          RTS
 
@@ -943,7 +946,7 @@ FI3      CMPD  #90
 FI2      LEAX  6,X
          INC   <PYI
          LDA   <PYI
-         CMPA  #8
+         CMPA  #NPYLONS
          BLO   FI1
          LDB   <HITI
          BMI   FI9
@@ -1168,6 +1171,7 @@ PYRPATH  FCB   $80,1,2,3,0,4,2,$81,4,3,$FF
 * A horizon peak, from its left foot.
 PEAK     FDB   40,60, 40,-60, $7FFF
 PYINIT   FDB   300,900, -500,1400, 700,2000, -200,2600, 100,3300, -900,600, 1200,1200, -1300,1900
+         FDB   1700,300, -1700,2400, 2000,1500, 1500,2900, -1100,3700, 600,3900, -2000,800, 1900,3500
 MTINIT   FDB   -380,-250,-100,60,220,350
 
          INCLUDE sintab.asm
