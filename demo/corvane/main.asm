@@ -124,6 +124,8 @@ REVMARK2 FCB   $9D               ; revision byte (data, never executed)
 
 * ==== fixed ROM ================================================================================
          ORG   $8000
+* Second-bank routines, called through this table (fixed place: $8000).
+B1TAB    FDB   B1_CLAMPF,B1_CLAMPN,B1_CULLA,B1_CULLB
 
 * Everything a pass does before its phase routine.
 FRAMEWRK JSR   READIN
@@ -312,8 +314,6 @@ CULLA    BSR   B1ON
 CULLB    BSR   B1ON
          JSR   [B1TAB+6]
          BRA   B1OFF
-
-B1TAB    FDB   B1_CLAMPF,B1_CLAMPN,B1_CULLA,B1_CULLB
 
 * ---- 3-D: mathbox transform and perspective ---------------------------------------------------
 * Rotation about the vertical axis by the angle in A into the mathbox matrix, and the constants.

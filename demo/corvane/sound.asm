@@ -60,6 +60,9 @@ STACKTOP EQU   $2800
 
          ORG   $4000
          FCC   "CV83S"
+         FCB   0
+* Command routines, by command number - 1 (fixed place: $4006).
+CMDTAB   FDB   C_COIN,C_START,C_SHOT,C_BOOM,C_THEME,C_SPEAK,C_OVER
 
 * A command in A.
 DOCMD    TSTA
@@ -71,7 +74,6 @@ DOCMD    TSTA
          LDX   #CMDTAB
          JMP   [A,X]
 DC9      RTS
-CMDTAB   FDB   C_COIN,C_START,C_SHOT,C_BOOM,C_THEME,C_SPEAK,C_OVER
 
 C_COIN   LDA   #20
          STA   <COT
