@@ -1,6 +1,7 @@
 // The program's shell in a visible window under X: the screen shows the presented picture.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,10 +62,27 @@ pid_t start_demo(const std::filesystem::path& dir, std::vector<std::string> env_
   return pid;
 }
 
-int wait_exit(pid_t pid, int fd) {
+// Reads the child's output until it contains until (or ends); a child that says nothing for
+// 30 s (a message box waiting for a click, say) is killed.
+std::string read_output(pid_t pid, int fd, const char* until) {
+  std::string said;
   char buffer[256];
-  while (read(fd, buffer, sizeof buffer) > 0) {
+  while (!until || said.find(until) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 30000) <= 0) {
+      kill(pid, SIGKILL);
+      said += "\n(no output for 30 s: killed)";
+      break;
+    }
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    said.append(buffer, static_cast<size_t>(n));
   }
+  return said;
+}
+
+int wait_exit(pid_t pid, int fd) {
+  read_output(pid, fd, nullptr);
   close(fd);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -89,11 +107,8 @@ TEST(Window, ShowsThePresentedPicture) {
   const pid_t pid = start_demo(dir, {}, {"--quit-after-ms", "4000", "--no-nvram"}, out);
   ASSERT_GT(pid, 0);
 
-  std::string said;
-  char buffer[256];
-  ssize_t n = 0;
-  while (said.find("PRESENTED") == std::string::npos && (n = read(out, buffer, sizeof buffer)) > 0)
-    said.append(buffer, static_cast<size_t>(n));
+  const std::string said = read_output(pid, out, "PRESENTED");
+  if (said.find("PRESENTED") == std::string::npos) wait_exit(pid, out);
   ASSERT_NE(said.find("PRESENTED"), std::string::npos) << "the program ended early; log:\n"
                                                        << slurp(dir / "corvane.log");
   const int screen = DefaultScreen(display);
