@@ -40,6 +40,16 @@ TEST(StartUp, ContextRendererAndLogLines) {
   EXPECT_TRUE(SDL_GetWindowFlags(plat_window()) & SDL_WINDOW_HIDDEN);
 }
 
+TEST(StartUp, ClientAreaFitsTheWorkArea) {
+  REQUIRE_PLATFORM();
+  SDL_Rect work{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(plat_window()), &work), 0);
+  if (work.w != 1280 || work.h != 720) GTEST_SKIP() << "expects a 1280 x 720 screen";
+  // 1280 x 720 does not fit 720 x 9 / 10 - 40 = 608 rows: 608 high and 4:3 wide.
+  EXPECT_EQ(g_win.client_w, 810);
+  EXPECT_EQ(g_win.client_h, 608);
+}
+
 TEST(StartUp, SwapModeFallsBackStepByStep) {
   REQUIRE_PLATFORM();
   const int mode = SetSwapMode(2);
