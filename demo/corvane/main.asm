@@ -539,6 +539,7 @@ MODEL    LDA   <CUBEANG
          ADDA  #2
          STA   <CUBEANG
          JSR   SETMAT
+         JSR   TILT
          CLRA
          CLRB
          STD   <RELX
@@ -553,7 +554,7 @@ MD1      JSR   XFORM
          ADDD  #700
          STD   MB_R+4
          LDD   MB_R+2
-         SUBD  #150
+         SUBD  #110
          STD   MB_R+2
          LDD   MB_R              ; the model is culled like a pylon (it always passes)
          BPL   MD2
@@ -584,6 +585,77 @@ MD2      STD   MB_AX
          LDX   #CUBEPATH
          JMP   DRAWPATH
 MD9      RTS
+
+* Tilts the turn matrix in the mathbox down by 20 degrees: M = Rx x Ry, one column of M per run
+* of the VIEW microprogram (Rx as its matrix, a column of Ry as its point).
+TILT     LDX   #MB_M
+         LDU   #RYR
+         LDD   ,X
+         STD   ,U
+         LDD   2,X
+         STD   2,U
+         LDD   4,X
+         STD   4,U
+         LDD   8,X
+         STD   6,U
+         LDD   10,X
+         STD   8,U
+         LDD   12,X
+         STD   10,U
+         LDD   16,X
+         STD   12,U
+         LDD   18,X
+         STD   14,U
+         LDD   20,X
+         STD   16,U
+         LDX   #RXROWS
+         LDU   #MB_M
+TL0      LDD   ,X++
+         STD   ,U++
+         CMPX  #RXROWS+24
+         BNE   TL0
+         LDX   #RYR
+         LDU   #MCOL
+TL1      LDD   ,X
+         STD   MB_V
+         LDD   6,X
+         STD   MB_V+2
+         LDD   12,X
+         STD   MB_V+4
+         PSHS  X,U
+         JSR   MBRUN
+         PULS  X,U
+         LDD   MB_R
+         STD   ,U
+         LDD   MB_R+2
+         STD   2,U
+         LDD   MB_R+4
+         STD   4,U
+         LEAX  2,X
+         LEAU  6,U
+         CMPU  #MCOL+18
+         BNE   TL1
+         LDX   #MCOL
+         LDU   #MB_M
+         LDD   ,X
+         STD   ,U
+         LDD   6,X
+         STD   2,U
+         LDD   12,X
+         STD   4,U
+         LDD   2,X
+         STD   8,U
+         LDD   8,X
+         STD   10,U
+         LDD   14,X
+         STD   12,U
+         LDD   4,X
+         STD   16,U
+         LDD   10,X
+         STD   18,U
+         LDD   16,X
+         STD   20,U
+         RTS
 
 * High-score table, three lines.
 HITABLE  LDX   #HISCORE
@@ -1164,6 +1236,8 @@ HIDEF    FCB   $00,$50,$00,$00,$30,$00,$00,$10,$00
 CUBEPTS  FDB   -100,-100,-100, 100,-100,-100, 100,-100,100, -100,-100,100
          FDB   -100,100,-100,  100,100,-100,  100,100,100,  -100,100,100
 CUBEPATH FCB   $80,1,2,3,0,4,5,6,7,4,$81,5,$82,6,$83,7,$FF
+* The tilt: rows of Rx (20 degrees, 1.14), four words a row as the mathbox reads them.
+RXROWS   FDB   $4000,0,0,0, 0,15396,5604,0, 0,-5604,15396,0
 * Pylon: its centre, then four base corners and the top; the path through its eight edges.
 PYCENT   FDB   0,60,0
 PYRPTS   FDB   -50,0,-50, 50,0,-50, 50,0,50, -50,0,50, 0,120,0

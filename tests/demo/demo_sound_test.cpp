@@ -77,10 +77,12 @@ TEST_F(DemoSound, ThemeLastsSeveralSecondsThenStops) {
     EXPECT_GT(last_note, 4 * second);  // still playing notes after four seconds
     run_sound(*b, 3 * second);
     // Ended: the melody's last write silences it, nothing more follows.
-    const pokey_write& last = b->pokeys.back();
+    const pokey_write last = b->pokeys.back();
     EXPECT_EQ(last.value & 0x0F, 0);
+    EXPECT_LT(last.cycle, 7 * second);
+    const size_t ended = b->pokeys.size();
     run_sound(*b, second);
-    EXPECT_EQ(b->pokeys.size(), b->pokeys.size());
+    EXPECT_EQ(b->pokeys.size(), ended);
     EXPECT_GT(during, 60u);
 }
 
