@@ -275,4 +275,69 @@ TEST_F(DemoMain, CornerMarksFollowTheScreenWidth) {
     }
 }
 
+// What the generated program does in wide-screen mode, done to the image for the interpreter:
+// the patch words, and the immediates of the variant routines replaced inside their code.
+void make_wide(std::vector<uint8_t>& image, std::vector<uint8_t>& bank1) {
+    const struct { int address, wide; } words[] = {
+        {0x341C, 0x028A}, {0x34B6, 0x028A}, {0x35CE, 0x1D76}, {0x3668, 0x1D76},
+        {0x33E8, 0x1DBE}, {0x33F8, 0x022A}, {0xEB54, 0x01E4},
+    };
+    for (const auto& w : words) {
+        image[w.address] = static_cast<uint8_t>(w.wide >> 8);
+        image[w.address + 1] = static_cast<uint8_t>(w.wide);
+    }
+    const struct { bool bank1; int first, last; int from, to; } imms[] = {
+        {false, 0xAEBD, 0xAEF1, -390, -640}, {false, 0xAEBD, 0xAEF1, 390, 640},
+        {false, 0xAEBD, 0xAEF1, -395, -645}, {false, 0xAEBD, 0xAEF1, 395, 645},
+        {false, 0x761D, 0x7670, 0x1E20, 0x1D76}, {false, 0x761D, 0x7670, 0x1E50, 0x1DA6},
+        {false, 0x761D, 0x7670, 0x0138, 0x01E2}, {false, 0x76D3, 0x7700, 0x0168, 0x0212},
+        {true, 0x6978, 0x69B8, 534, 704}, {true, 0x6978, 0x69B8, -534, -704},
+        {true, 0x6A0C, 0x6A4C, 1022, 1192}, {true, 0x6A0C, 0x6A4C, -1022, -1192},
+    };
+    for (const auto& v : imms) {
+        uint8_t* base = v.bank1 ? bank1.data() - 0x6000 : image.data();
+        int found = 0;
+        for (int a = v.first; a < v.last; ++a) {
+            const uint8_t op = base[a - 1];
+            // 16-bit immediates: LDD, ADDD, SUBD (and CMPD after its prefix)
+            if ((op == 0xCC || op == 0xC3 || op == 0x83) && base[a] == ((v.from >> 8) & 0xFF) &&
+                base[a + 1] == (v.from & 0xFF)) {
+                base[a] = static_cast<uint8_t>(v.to >> 8);
+                base[a + 1] = static_cast<uint8_t>(v.to);
+                ++found;
+            }
+        }
+        EXPECT_GT(found, 0) << std::hex << v.first << " " << v.from;
+    }
+}
+
+// In wide screen the status line moves out to the wider edges and stays on the screen.
+TEST_F(DemoMain, WideScreenStatusLineReachesTheWiderEdges) {
+    for (bool wide : {false, true}) {
+        std::vector<uint8_t> image = images.main_rev2;
+        demo_images set = images;
+        if (wide) make_wide(image, set.bank1);
+        auto b = make_main_board(set, image);
+        run_passes(*b, 10);
+        b->in0 = 0xDF & ~0x02;
+        run_passes(*b, 2);
+        b->in0 = 0xDF & ~0x80;
+        run_passes(*b, 2);
+        b->in0 = 0xDF;
+        run_passes(*b, 20);
+        ASSERT_EQ(b->mem[0x4841], 3);
+        float min_x = 1e9f, max_x = -1e9f;
+        for (const stroke& s : b->last_picture)
+            if ((s.colour & 0xFFFFFF) == 0x00FFFF && s.y0 < 60) {  // the yellow status line
+                min_x = std::min({min_x, s.x0, s.x1});
+                max_x = std::max({max_x, s.x0, s.x1});
+            }
+        const float half = wide ? 166.67f : 125.0f;
+        EXPECT_GT(min_x, 125.0f - half) << wide;
+        EXPECT_LT(min_x, 125.0f - half + 15.0f) << wide;
+        EXPECT_LT(max_x, 125.0f + half) << wide;
+        EXPECT_GT(max_x, 125.0f + half - 20.0f) << wide;
+    }
+}
+
 }  // namespace
