@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Input : ::testing::Test {
+struct InputMapping : ::testing::Test {
   void SetUp() override {
     REQUIRE_PLATFORM();
     g_options.hidden = false;  // the window stays hidden; the mapping runs as in a shown window
@@ -59,7 +59,7 @@ void mouse_button(Uint8 button, bool down) {
   pump();
 }
 
-TEST_F(Input, ArrowKeyDrivesTheYokeAndSpringsBack) {
+TEST_F(InputMapping, ArrowKeyDrivesTheYokeAndSpringsBack) {
   EXPECT_EQ(poll(1000).yaw, 0x80);
   key_event(SDL_SCANCODE_RIGHT, true);
   control_state cs{};
@@ -73,13 +73,13 @@ TEST_F(Input, ArrowKeyDrivesTheYokeAndSpringsBack) {
   EXPECT_EQ(cs.yaw, 128);
 }
 
-TEST_F(Input, ALongPauseMovesTheKeyYokeAtMost100ms) {
+TEST_F(InputMapping, ALongPauseMovesTheKeyYokeAtMost100ms) {
   poll(1000);
   key_event(SDL_SCANCODE_UP, true);
   EXPECT_EQ(poll(3000).pitch, 128 - 40);
 }
 
-TEST_F(Input, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
+TEST_F(InputMapping, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
   poll(1000);
   key_event(SDL_SCANCODE_KP_6, true);
   key_event(SDL_SCANCODE_RCTRL, true);
@@ -103,7 +103,7 @@ TEST_F(Input, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
   for (uint8_t v : got) EXPECT_EQ(v, 1);
 }
 
-TEST_F(Input, MouseYokeStaysWhereMoved) {
+TEST_F(InputMapping, MouseYokeStaysWhereMoved) {
   poll(1000);
   mouse_motion(1000, 0);
   EXPECT_EQ(poll(1010).yaw, 255);
@@ -118,7 +118,7 @@ TEST_F(Input, MouseYokeStaysWhereMoved) {
   EXPECT_EQ(poll(1050).yaw, 128);
 }
 
-TEST_F(Input, InvertPitchFlipsMouseAndArrows) {
+TEST_F(InputMapping, InvertPitchFlipsMouseAndArrows) {
   g_settings.invert_pitch = true;
   poll(1000);
   mouse_motion(0, 40);
@@ -127,7 +127,7 @@ TEST_F(Input, InvertPitchFlipsMouseAndArrows) {
   EXPECT_EQ(poll(1100).pitch, 128 - 10 - 40);
 }
 
-TEST_F(Input, MouseButtonsDifferBetweenTheGames) {
+TEST_F(InputMapping, MouseButtonsDifferBetweenTheGames) {
   struct row {
     bool sequel;
     Uint8 button;
@@ -150,7 +150,7 @@ TEST_F(Input, MouseButtonsDifferBetweenTheGames) {
   g_options.sequel = false;
 }
 
-TEST_F(Input, AutofireGatesHeldTriggersOnly) {
+TEST_F(InputMapping, AutofireGatesHeldTriggersOnly) {
   g_settings.autofire = true;
   g_settings.autofire_hz = 10;
   key_event(SDL_SCANCODE_LCTRL, true);
@@ -168,7 +168,7 @@ TEST_F(Input, AutofireGatesHeldTriggersOnly) {
   g_options.sequel = false;
 }
 
-TEST_F(Input, FunctionKeysLatchTheServiceSwitches) {
+TEST_F(InputMapping, FunctionKeysLatchTheServiceSwitches) {
   key_event(SDL_SCANCODE_F2, true);
   key_event(SDL_SCANCODE_F2, false);
   key_event(SDL_SCANCODE_F4, true);
@@ -197,7 +197,7 @@ TEST_F(Input, FunctionKeysLatchTheServiceSwitches) {
   EXPECT_NE(log.find("WndProc: sound board test switch open (F4)"), std::string::npos);
 }
 
-TEST_F(Input, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
+TEST_F(InputMapping, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
   options_open();
   key_event(SDL_SCANCODE_ESCAPE, true);  // the window's key-down: overlay open, no quit
   poll(1000);
@@ -213,7 +213,7 @@ TEST_F(Input, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
   EXPECT_TRUE(g_options.quit);
 }
 
-TEST_F(Input, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
+TEST_F(InputMapping, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
   options_open();
   key_event(SDL_SCANCODE_LCTRL, true);
   key_event(SDL_SCANCODE_5, true);
@@ -223,7 +223,7 @@ TEST_F(Input, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
   EXPECT_FALSE(g_overlay.open);
 }
 
-TEST_F(Input, DeactivationReleasesEveryKey) {
+TEST_F(InputMapping, DeactivationReleasesEveryKey) {
   key_event(SDL_SCANCODE_LCTRL, true);
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
@@ -236,7 +236,7 @@ TEST_F(Input, DeactivationReleasesEveryKey) {
   g_win.active = true;
 }
 
-TEST_F(Input, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
+TEST_F(InputMapping, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
   const bool setting = g_settings.fullscreen;
   int x0, y0, w0, h0;
   SDL_GetWindowPosition(plat_window(), &x0, &y0);

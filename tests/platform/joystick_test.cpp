@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(DeadZone, RadialAndStretched) {
+TEST(JoystickDeadZone, RadialAndStretched) {
   struct row {
     int dz, x, y, ex, ey;
   } rows[] = {
@@ -25,7 +25,7 @@ TEST(DeadZone, RadialAndStretched) {
   }
 }
 
-TEST(IgnoreList, FragmentsMatchAsSubstrings) {
+TEST(JoystickIgnoreList, FragmentsMatchAsSubstrings) {
   const std::string long_fragment(64, 'R');
   struct row {
     const char* list;
@@ -39,7 +39,7 @@ TEST(IgnoreList, FragmentsMatchAsSubstrings) {
   EXPECT_TRUE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.substr(1).c_str()));
 }
 
-TEST(Guid, TextForm) {
+TEST(JoystickGuid, TextForm) {
   const uint8_t b[16] = {0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB, 0x01, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8};
   char text[40];
   format_guid(b, text);

@@ -56,7 +56,7 @@ const audio_queue_device fake{
     },
 };
 
-struct Mixer : ::testing::Test {
+struct AudioStream : ::testing::Test {
   std::vector<int16_t> block = std::vector<int16_t>(512, 1000);
   void SetUp() override {
     fq = fake_queue{};
@@ -77,7 +77,7 @@ struct Mixer : ::testing::Test {
   }
 };
 
-TEST_F(Mixer, FirstPushPrimesThenSubmitsThenStarts) {
+TEST_F(AudioStream, FirstPushPrimesThenSubmitsThenStarts) {
   stream_push(block.data(), 512);
   ASSERT_EQ(fq.calls.size(), 8u);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(fq.calls[i], "submit");
@@ -94,7 +94,7 @@ TEST_F(Mixer, FirstPushPrimesThenSubmitsThenStarts) {
   EXPECT_EQ(stats(), "stream: 2 pushes, 0 starved, 0 flushed, depth 0..7 avg 3.5");
 }
 
-TEST_F(Mixer, DrainedQueueCountsStarvationAndReprimes) {
+TEST_F(AudioStream, DrainedQueueCountsStarvationAndReprimes) {
   stream_push(block.data(), 512);
   fq.depth = 0;  // played out
   fq.calls.clear();
@@ -105,7 +105,7 @@ TEST_F(Mixer, DrainedQueueCountsStarvationAndReprimes) {
   EXPECT_NE(line.find(" 1 starved"), std::string::npos) << line;
 }
 
-TEST_F(Mixer, FifteenQueuedFlushesAndReprimes) {
+TEST_F(AudioStream, FifteenQueuedFlushesAndReprimes) {
   stream_push(block.data(), 512);
   fq.depth = 15;
   fq.calls.clear();
@@ -121,7 +121,7 @@ TEST_F(Mixer, FifteenQueuedFlushesAndReprimes) {
   EXPECT_EQ(stats(), "stream: 0 pushes, 0 starved, 0 flushed, depth 0..0 avg 0.0");
 }
 
-TEST_F(Mixer, LargeBlocksAreCutAt512AndEmptyPushesIgnored) {
+TEST_F(AudioStream, LargeBlocksAreCutAt512AndEmptyPushesIgnored) {
   std::vector<int16_t> big(2000, 5);
   stream_push(big.data(), 2000);
   EXPECT_EQ(fq.submitted.back().size(), 512u);
@@ -131,7 +131,7 @@ TEST_F(Mixer, LargeBlocksAreCutAt512AndEmptyPushesIgnored) {
   EXPECT_EQ(fq.calls.size(), n);
 }
 
-TEST_F(Mixer, OpenRefusalsAndCloseOrder) {
+TEST_F(AudioStream, OpenRefusalsAndCloseOrder) {
   EXPECT_EQ(stream_open(44100, 1), 0);  // already open: no second voice
   EXPECT_TRUE(fq.calls.empty());
   stream_close();
@@ -142,7 +142,7 @@ TEST_F(Mixer, OpenRefusalsAndCloseOrder) {
   EXPECT_EQ(fq.channels, 2);
 }
 
-TEST(MixerInit, WithoutAnEngineStreamsFailQuietly) {
+TEST(AudioStreamInit, WithoutAnEngineStreamsFailQuietly) {
   fq = fake_queue{};
   fq.fail_init = true;
   mixer_use_device(&fake);
@@ -154,7 +154,7 @@ TEST(MixerInit, WithoutAnEngineStreamsFailQuietly) {
   mixer_end();
 }
 
-TEST(VolumeCurve, Points) {
+TEST(StreamVolumeCurve, Points) {
   EXPECT_EQ(volume_curve(0), 0.0);
   EXPECT_EQ(volume_curve(-1), 0.0);
   EXPECT_EQ(volume_curve(1), 1.0);

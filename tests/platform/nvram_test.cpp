@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Nvram : ::testing::Test {
+struct PlatformNvram : ::testing::Test {
   std::filesystem::path dir;
   char saved_path[sizeof g_settings.nvram_path];
   void SetUp() override {
@@ -22,7 +22,7 @@ struct Nvram : ::testing::Test {
   }
 };
 
-TEST_F(Nvram, ShortFileLoadsWhatItHasAndTheNextWriteIsWhole) {
+TEST_F(PlatformNvram, ShortFileLoadsWhatItHasAndTheNextWriteIsWhole) {
   {
     std::ofstream(dir / "corvane.nv", std::ios::binary) << std::string(100, '\x5A');
   }
@@ -39,7 +39,7 @@ TEST_F(Nvram, ShortFileLoadsWhatItHasAndTheNextWriteIsWhole) {
   EXPECT_EQ(std::memcmp(back, chip, sizeof chip), 0);
 }
 
-TEST_F(Nvram, FailedWriteKeepsTheSavedFile) {
+TEST_F(PlatformNvram, FailedWriteKeepsTheSavedFile) {
   const std::string saved(256, '\x11');
   std::ofstream(dir / "corvane.nv", std::ios::binary) << saved;
   // A folder in the way of the temporary file makes the write fail.
@@ -50,7 +50,7 @@ TEST_F(Nvram, FailedWriteKeepsTheSavedFile) {
   EXPECT_EQ(slurp(dir / "corvane.nv"), saved);
 }
 
-TEST_F(Nvram, OffNeitherReadsNorWrites) {
+TEST_F(PlatformNvram, OffNeitherReadsNorWrites) {
   g_options.no_nvram = true;
   uint8_t chip[256] = {};
   EXPECT_EQ(plat_nvram_read(chip, sizeof chip), 1);

@@ -146,7 +146,7 @@ TEST_F(Overlay, SaveWritesTheEditedKeysInPlace) {
   options_save();
 }
 
-TEST(StrokeFont, AdvancesAndGlyphExtents) {
+TEST(OverlayFont, AdvancesAndGlyphExtents) {
   beam_reset();
   stroke_text(0, 0, 1, 0xFF0000FFu, "A B");
   const auto& lines = beam_state().lines;
@@ -223,7 +223,7 @@ TEST_F(Overlay, PageIsDrawnInPlaceOfThePicture) {
   EXPECT_EQ(count(0, 720, [](int r, int g, int b) { return r + g + b > 0; }) > 0, true);
 }
 
-TEST(Viewport, LetterBoxing) {
+TEST(GlViewport, LetterBoxing) {
   struct row {
     int cw, ch, lw, lh;
     gl_viewport v;
@@ -242,7 +242,7 @@ TEST(Viewport, LetterBoxing) {
   }
 }
 
-TEST(LineMetrics, FollowTheLetterBoxedWidth) {
+TEST(BeamLineMetrics, FollowTheLetterBoxedWidth) {
   REQUIRE_PLATFORM();
   const int cw = g_win.client_w, ch = g_win.client_h;
   const float ls = g_settings.line_smoothing, lw = g_settings.linewidth;

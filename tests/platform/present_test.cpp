@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Present : ::testing::Test {
+struct Presentation : ::testing::Test {
   void SetUp() override {
     REQUIRE_PLATFORM();
     g_options.hidden = false;  // the rule as in a shown window; the window itself stays hidden
@@ -20,7 +20,7 @@ struct Present : ::testing::Test {
   }
 };
 
-TEST_F(Present, OnlyWhenDirtyMonitorPacedOrOverlayOpen) {
+TEST_F(Presentation, OnlyWhenDirtyMonitorPacedOrOverlayOpen) {
   EXPECT_FALSE(g_win.dirty);
   const uint32_t presented = plat_display_counts().presented;
   hand_over({{-10, 140, 260, 140, 0xFF0000FFu, 255}});  // a closed picture presents at once
@@ -51,7 +51,7 @@ TEST_F(Present, OnlyWhenDirtyMonitorPacedOrOverlayOpen) {
   EXPECT_EQ(beam_state().lines.count, 0);
 }
 
-TEST_F(Present, ResizeRefreshesViewportMetricsAndMarksDirty) {
+TEST_F(Presentation, ResizeRefreshesViewportMetricsAndMarksDirty) {
   int w0 = 0, h0 = 0;
   SDL_GetWindowSize(plat_window(), &w0, &h0);
   SDL_SetWindowSize(plat_window(), 640, 480);

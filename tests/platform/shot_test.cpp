@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t red = 0xFF0000FFu;
 
-struct Shots : ::testing::Test {
+struct GlShots : ::testing::Test {
   std::filesystem::path dir;
   void SetUp() override {
     REQUIRE_PLATFORM();
@@ -36,7 +36,7 @@ int max_red(const rgb_image& img, int x0, int y0, int x1, int y1) {
   return m;
 }
 
-TEST_F(Shots, RedStrokeAcrossTheMiddle) {
+TEST_F(GlShots, RedStrokeAcrossTheMiddle) {
   hand_over({{-10, 140, 260, 140, red, 255}});
   const rgb_image img = shoot("stroke.png");
   ASSERT_EQ(img.width, 960);
@@ -55,7 +55,7 @@ TEST_F(Shots, RedStrokeAcrossTheMiddle) {
   EXPECT_EQ(slurp(dir / "s.vec"), "-400.00 0.00 400.00 0.00 0000FF 255\n");
 }
 
-TEST_F(Shots, DotIsARoundSpot) {
+TEST_F(GlShots, DotIsARoundSpot) {
   hand_over({{125, 140, 125, 140, red, 255}});
   const rgb_image img = shoot("dot.png");
   EXPECT_GE(img.at(480, 360)[0], 150);
@@ -63,7 +63,7 @@ TEST_F(Shots, DotIsARoundSpot) {
   EXPECT_EQ(max_red(img, 0, 0, 959, 330), 0);
 }
 
-TEST_F(Shots, CornerJoinHasNoBrightBlot) {
+TEST_F(GlShots, CornerJoinHasNoBrightBlot) {
   // An L: along y = 140 from x 60 to 125, then down to y 200. Where the two strokes overlap
   // they add (two beams), but the join disc only raises each channel to its own value: the
   // corner stays at most twice a stroke, where an added disc would make it three times.
@@ -79,7 +79,7 @@ TEST_F(Shots, CornerJoinHasNoBrightBlot) {
   EXPECT_LE(free_end, mid_stroke + 6);
 }
 
-TEST_F(Shots, PersistenceFadesOlderPictures) {
+TEST_F(GlShots, PersistenceFadesOlderPictures) {
   hand_over({{50, 100, 200, 100, red, 255}});  // older: logical y 85.7
   hand_over({{50, 180, 200, 180, red, 255}});  // newest: logical y -85.7
   picture_ring& ring = g_win.ring;
@@ -103,7 +103,7 @@ TEST_F(Shots, PersistenceFadesOlderPictures) {
   EXPECT_EQ(max_red(img, 470, 247, 490, 267), 0);
 }
 
-TEST_F(Shots, PersistenceScalesColoursByIntensityAndBrightness) {
+TEST_F(GlShots, PersistenceScalesColoursByIntensityAndBrightness) {
   g_settings.brightness = 1.6f;
   hand_over({{50, 100, 200, 100, red, 128}, {50, 120, 200, 120, red, 0}, {50, 130, 200, 130, 0xFF804020u, 255}});
   draw_persistence(plat_clock_ms());
@@ -114,7 +114,7 @@ TEST_F(Shots, PersistenceScalesColoursByIntensityAndBrightness) {
   EXPECT_FLOAT_EQ(lines.items[0].half, beam_line_width() * 0.5f);
 }
 
-TEST_F(Shots, WideScreenShowsMoreToTheSidesSqueezedIntoTheShot) {
+TEST_F(GlShots, WideScreenShowsMoreToTheSidesSqueezedIntoTheShot) {
   set_widescreen(true);
   hand_over({{-10, 140, 260, 140, red, 255}});
   rgb_image img = shoot("wide.png");
@@ -131,7 +131,7 @@ TEST_F(Shots, WideScreenShowsMoreToTheSidesSqueezedIntoTheShot) {
   EXPECT_GE(max_red(img, 4, 350, 4, 370), 200);
 }
 
-TEST_F(Shots, ShotSizeAndNames) {
+TEST_F(GlShots, ShotSizeAndNames) {
   hand_over({{-10, 140, 260, 140, red, 255}});
   g_options.shot_width = 100;
   g_options.shot_height = 10;
@@ -148,7 +148,7 @@ TEST_F(Shots, ShotSizeAndNames) {
   EXPECT_NE(plat_save_shot((dir / "no" / "such" / "f.vec").c_str()), 0);
 }
 
-TEST_F(Shots, WindowViewportAndMetricsAreRestored) {
+TEST_F(GlShots, WindowViewportAndMetricsAreRestored) {
   hand_over({{-10, 140, 260, 140, red, 255}});
   update_line_metrics();
   const float width = beam_line_width(), smoothing = beam_smoothing();

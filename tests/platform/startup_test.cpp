@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(StartUp, FirstStartWritesEveryKeyInOrder) {
+TEST(PlatformStartUp, FirstStartWritesEveryKeyInOrder) {
   REQUIRE_PLATFORM();
   std::istringstream in(the_platform().first_ini);
   std::string line, layout;
@@ -26,7 +26,7 @@ TEST(StartUp, FirstStartWritesEveryKeyInOrder) {
             "\n[sound] volume pokey_volume speech_volume latency_blocks");
 }
 
-TEST(StartUp, ContextRendererAndLogLines) {
+TEST(PlatformStartUp, ContextRendererAndLogLines) {
   REQUIRE_PLATFORM();
   EXPECT_TRUE(IsModernGLPath());
   EXPECT_TRUE(beam_ready());
@@ -40,7 +40,7 @@ TEST(StartUp, ContextRendererAndLogLines) {
   EXPECT_TRUE(SDL_GetWindowFlags(plat_window()) & SDL_WINDOW_HIDDEN);
 }
 
-TEST(StartUp, ClientAreaFitsTheWorkArea) {
+TEST(PlatformStartUp, ClientAreaFitsTheWorkArea) {
   REQUIRE_PLATFORM();
   SDL_Rect work{};
   ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(plat_window()), &work), 0);
@@ -50,7 +50,7 @@ TEST(StartUp, ClientAreaFitsTheWorkArea) {
   EXPECT_EQ(g_win.client_h, 608);
 }
 
-TEST(StartUp, SwapModeFallsBackStepByStep) {
+TEST(PlatformStartUp, SwapModeFallsBackStepByStep) {
   REQUIRE_PLATFORM();
   const int mode = SetSwapMode(2);
   const std::string log = slurp(the_platform().dir / "corvane.log");

@@ -97,7 +97,7 @@ std::filesystem::path demo_dir(const char* name) {
   return dir;
 }
 
-TEST(Window, ShowsThePresentedPicture) {
+TEST(GameWindow, ShowsThePresentedPicture) {
   const char* display_name = std::getenv("DISPLAY");
   if (!display_name) GTEST_SKIP() << "no X display (run under xvfb-run)";
   Display* display = XOpenDisplay(nullptr);
@@ -145,7 +145,7 @@ TEST(Window, ShowsThePresentedPicture) {
   EXPECT_NE(log.find("plat_shutdown: closing"), std::string::npos);
 }
 
-TEST(Window, WithoutOpenGL33StartUpEndsWithTheRendererMessage) {
+TEST(GameWindow, WithoutOpenGL33StartUpEndsWithTheRendererMessage) {
   const std::filesystem::path dir = demo_dir("gl32");
   int out = -1;
   const pid_t pid = start_demo(dir, {"MESA_GL_VERSION_OVERRIDE=3.2COMPAT"}, {"--hidden", "--no-nvram"}, out);
@@ -161,7 +161,7 @@ TEST(Window, WithoutOpenGL33StartUpEndsWithTheRendererMessage) {
   EXPECT_NE(log.find("plat_init: starting (hidden)"), std::string::npos);
 }
 
-TEST(Window, WithoutAVideoDriverStartUpFailsWithTheWindowMessage) {
+TEST(GameWindow, WithoutAVideoDriverStartUpFailsWithTheWindowMessage) {
   const std::filesystem::path dir = demo_dir("novideo");
   int out = -1;
   const pid_t pid = start_demo(dir, {"SDL_VIDEODRIVER=no-such-driver"}, {"--hidden", "--no-nvram"}, out);
@@ -171,7 +171,7 @@ TEST(Window, WithoutAVideoDriverStartUpFailsWithTheWindowMessage) {
   EXPECT_NE(log.find("msg_box: Corvane: Failed to register the window class."), std::string::npos) << log;
 }
 
-TEST(Window, HiddenRunWithoutDisplayStillShoots) {
+TEST(GameWindow, HiddenRunWithoutDisplayStillShoots) {
   const std::filesystem::path dir = demo_dir("nodisplay");
   const std::string shot = (dir / "p.png").string();
   int out = -1;

@@ -17,7 +17,9 @@ void use_settings(const std::string& vector_section) {
   const char* base = std::getenv("CORVANE_TEST_TMP");
   const std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "render";
   std::filesystem::create_directories(dir);
-  const std::filesystem::path ini = dir / "render.ini";
+  // One file per test: CTest runs the cases in parallel processes.
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path ini = dir / (std::string(info->test_suite_name()) + "." + info->name() + ".ini");
   std::ofstream(ini) << "[vector]\n" << vector_section;
   set_config_file(ini.c_str());
   EXPECT_EQ(beam_init(), 0);  // no context: settings read, nothing built
