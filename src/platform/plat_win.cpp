@@ -295,3 +295,4 @@ void plat_end_picture() {
 }
 
 uint8_t plat_dip_switch(int n) { return g_settings.dsw[n & 1]; }
+bool plat_widescreen() { return g_settings.widescreen; }
