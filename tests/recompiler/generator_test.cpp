@@ -240,3 +240,24 @@ TEST(Generator, CodeByteTranslatesTheGivenRevision) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outside single-instruction vectors through generated code (control flow excluded).
+TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
+  const std::string file = std::string(CORVANE_SHARED_DIR) + "/testdata/m6809/vectors.jsonl.gz";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is absent";
+  const std::string cmd = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-vectors --engine recompiled " + file + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out.substr(0, 4000);
+  EXPECT_NE(out.find(" passed, 0 failed, "), std::string::npos) << out.substr(0, 4000);
+  EXPECT_NE(out.find(" skipped\n"), std::string::npos);
+  EXPECT_EQ(out.find("\n0 passed"), std::string::npos);
+}
+
+}  // namespace

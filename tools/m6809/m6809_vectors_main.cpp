@@ -7,6 +7,9 @@
 
 #include "m6809/vectors.h"
 #include "m6809/vectors_interp.h"
+#ifdef M6809_HAVE_RECOMPILED_ENGINE
+#include "recompiler/vectors_engine.h"
+#endif
 
 namespace {
 
@@ -48,11 +51,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const m6809::vector_engine* engine = nullptr;
+    bool (*excluded)(const m6809::vector_case&) = nullptr;  // cases the engine does not run
     if (engine_name == "interp") {
         engine = &m6809::interpreter_vector_engine();
     } else if (engine_name == "recompiled") {
 #ifdef M6809_HAVE_RECOMPILED_ENGINE
         engine = &m6809::recompiled_vector_engine();
+        excluded = m6809::recompiled_vector_excluded;
 #else
         std::fprintf(stderr, "m6809-vectors: the recompiled engine is not built into this m6809-vectors\n");
         return 2;
@@ -69,11 +74,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::size_t skipped = 0;
+    if (excluded) {
+        skipped = std::erase_if(cases, excluded);
+        std::printf("note: %zu control-flow vectors are not run through generated code\n", skipped);
+    }
     for (std::size_t i = 0; i < m6809::vector_exclusion_count; ++i)
         std::printf("note: op %s: CC mask $%02X not compared: %s\n", m6809::vector_exclusions[i].op,
                     m6809::vector_exclusions[i].cc_mask, m6809::vector_exclusions[i].why);
     m6809::vector_totals t = m6809::run_vectors(cases, *engine, stdout, max_failures);
     if (t.failed > max_failures) std::printf("... %d more failures not shown\n", t.failed - max_failures);
-    std::printf("%d passed, %d failed\n", t.passed, t.failed);
+    if (skipped) std::printf("%d passed, %d failed, %zu skipped\n", t.passed, t.failed, skipped);
+    else std::printf("%d passed, %d failed\n", t.passed, t.failed);
     return t.failed == 0 ? 0 : 1;
 }

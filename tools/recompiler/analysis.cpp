@@ -601,6 +601,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       const m6809::flag_use u = m6809::flags_for_postbyte(*n.in.row, n.in.post);
       n.reads = u.read & all_flags;
       n.writes = u.written & all_flags;
+      if (is(n.in, "DAA")) n.writes = m6809::fN | m6809::fZ | m6809::fC;  // the runtime's daa keeps V
       if (d.exact_flags && (n.may_sync || n.check || n.hook)) n.reads = all_flags;
     }
   }

@@ -86,7 +86,7 @@ bool emit_program(program& prog, const analysis& an, int parts, std::vector<outp
   // Routine bodies first: any failure leaves no file at all.
   std::vector<std::pair<place, std::string>> bodies;
   for (const auto& [entry, r] : an.routines) {
-    routine_emitter e{prog, an, r, "(" + d.widescreen_expr + ")", {}, 0, {}};
+    routine_emitter e{prog, an, r, "(" + d.widescreen_expr + ")", {}, 0, {}, false};
     e.emit();
     if (!e.error.empty()) {
       error = e.error + " (routine " + r.label + ")";
@@ -122,7 +122,7 @@ bool emit_program(program& prog, const analysis& an, int parts, std::vector<outp
     for (int i = 3; i >= 0; --i)
       if (r.flags_out & (1 << i)) outs += flag_names[i];
     text += "// " + r.label + " at " + place_name(entry) + "; flags read by callers: " + (outs.empty() ? "none" : outs) +
-            "; DP on entry: " + (r.entry_dp >= 0 && r.entry_dp < 256 ? "$" + hex4(r.entry_dp).substr(2) : "not known") +
+            "; DP on entry: " + (r.entry_dp >= 0 && r.entry_dp < 256 ? std::string(1, '$') += hex4(r.entry_dp).substr(2) : "not known") +
             (r.may_unwind ? "; may return to its caller's caller" : "") + "\n";
     text += "void " + routine_function(entry) + "() {\n";
     for (const std::string& l : e.lines) {

@@ -470,6 +470,10 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
 }
 
 void routine_emitter::fall_transfer(const node& n) {
+  if (single) {
+    line("return;");
+    return;
+  }
   target_ref f;
   bool both = false;
   (void)both;

@@ -16,6 +16,7 @@ struct routine_emitter {
   std::vector<std::string> lines;
   int pending = 0;         // cycles not yet added to c.cycles
   std::string error;
+  bool single = false;     // one instruction that returns after it (the vector runner's routines)
 
   void line(const std::string& s) { lines.push_back("  " + s); }
   void flush();

@@ -8,6 +8,7 @@
 #include "analysis.h"
 #include "description.h"
 #include "emit.h"
+#include "vectors_gen.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ void usage(std::FILE* out) {
                "$6000-$7FFF) as the description says, and writes NAME.h, NAME_table.cpp and\n"
                "NAME_0.cpp .. NAME_<N-1>.cpp into DIR (files whose contents did not change are\n"
                "left alone). --dump prints the routines with their DP and flag analysis.\n"
+               "   or: m6809-recompile --vectors FILE|none --out DIR [--parts N]\n"
+               "writes one routine per single-instruction vector (control flow excluded) for the\n"
+               "recompiled engine of m6809-vectors.\n"
                "Exit status: 0 written, 1 the program cannot be translated, 2 bad usage.\n");
 }
 
@@ -64,7 +68,7 @@ void dump(const recomp::analysis& an) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string image, bank1, desc_path, out_dir;
+  std::string image, bank1, desc_path, out_dir, vectors_path;
   int parts = 1;
   bool bank1_window = false;
   bool want_dump = false;
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "m6809-recompile: --parts must be 1-64\n");
         return 2;
       }
+    } else if (a == "--vectors" && value(vectors_path)) {
     } else if (a == "--dump") {
       want_dump = true;
     } else {
@@ -99,11 +104,32 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::string error;
+  if (!vectors_path.empty() && !out_dir.empty()) {
+    // Routines for the vector runner's recompiled engine; a missing file gives an empty table.
+    std::vector<m6809::vector_case> cases;
+    if (vectors_path != "none" && !m6809::read_vector_file(vectors_path, cases, error)) {
+      std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
+      return 1;
+    }
+    std::vector<recomp::output_file> files;
+    if (!recomp::emit_vector_routines(cases, parts, files, error)) {
+      std::fprintf(stderr, "m6809-recompile: %s: %s\n", vectors_path.c_str(), error.c_str());
+      return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(out_dir, ec);
+    for (const auto& f : files)
+      if (!write_if_changed(std::filesystem::path(out_dir) / f.name, f.text, error)) {
+        std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
+        return 1;
+      }
+    return 0;
+  }
   if (image.empty() || desc_path.empty() || (out_dir.empty() && !want_dump)) {
     usage(stderr);
     return 2;
   }
-  std::string error;
   recomp::description desc;
   if (!recomp::read_description(desc_path, desc, error)) {
     std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());

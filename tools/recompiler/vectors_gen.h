@@ -1,0 +1,17 @@
+// The vector runner's generated code: one routine per single-instruction vector (control flow
+// excluded), and a table the recompiled engine of m6809-vectors looks vectors up in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "emit.h"
+#include "m6809/vectors.h"
+
+namespace recomp {
+
+// Writes vectors.h, vectors_table.cpp and vectors_<i>.cpp for `parts` files.
+bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int parts, std::vector<output_file>& files,
+                          std::string& error);
+
+}  // namespace recomp
