@@ -201,6 +201,27 @@ TEST_F(DemoMain, CoinStartPlayAndScore) {
     EXPECT_GT(b->mathbox_runs, runs + 100);
     EXPECT_GT(b->divides, 100u);
     EXPECT_NE(std::find(b->sound_commands.begin(), b->sound_commands.end(), 3), b->sound_commands.end());
+    // A pylon straight ahead is hit: 100 points and an explosion.
+    const uint16_t camx = static_cast<uint16_t>((b->mem[0x4822] << 8) | b->mem[0x4823]);
+    const uint16_t camz = static_cast<uint16_t>((b->mem[0x4826] << 8) | b->mem[0x4827]);
+    b->mem[0x4880] = static_cast<uint8_t>(camx >> 8);
+    b->mem[0x4881] = static_cast<uint8_t>(camx);
+    b->mem[0x4882] = static_cast<uint8_t>((camz + 900) >> 8);
+    b->mem[0x4883] = static_cast<uint8_t>(camz + 900);
+    const uint32_t score = (b->mem[0x4818] << 16) | (b->mem[0x4819] << 8) | b->mem[0x481A];
+    b->in0 = 0xDF;
+    run_passes(*b, 6);  // queued sounds go out one a pass
+    b->sound_commands.clear();
+    b->in0 = 0xDF & ~0x80;
+    run_passes(*b, 2);
+    b->in0 = 0xDF;
+    run_passes(*b, 4);
+    EXPECT_EQ((b->mem[0x4818] << 16) | (b->mem[0x4819] << 8) | b->mem[0x481A], score + 0x100);
+    const std::vector<uint8_t> shot_and_hit = {3, 4};
+    EXPECT_EQ(b->sound_commands, shot_and_hit);
+    // The pylon went to the far side of the field.
+    const uint16_t pz = static_cast<uint16_t>((b->mem[0x4882] << 8) | b->mem[0x4883]);
+    EXPECT_EQ(static_cast<uint16_t>(pz - camz) & 0xFFF, (900 + 2048) & 0xFFF);
     // Turning with the yoke changes the heading; pitch changes the height.
     const uint8_t heading = b->mem[0x4820];
     b->yaw = 0xF0;
