@@ -129,11 +129,13 @@ void rec_sync() {
     m.board.in_irq = false;
   }
   // Checks hand control over every few hundred cycles, so the check points themselves are run.
-  main_cpu.deadline = std::min<uint64_t>(m.limit, main_cpu.cycles + 400);
+  main_cpu.deadline = std::min<uint64_t>(m.limit, main_cpu.cycles + diff_check_interval);
 }
 void rec_pass() {}
 
 }  // namespace
+
+uint64_t diff_check_interval = 400;
 
 std::string load_program_images(const diff_program& p, std::vector<uint8_t>& image, std::vector<uint8_t>& bank1) {
   if (!read_file(p.image_path, image)) return std::string("cannot read the 64 KiB image ") + p.image_path;
@@ -225,7 +227,7 @@ diff_state run_recompiled(const diff_program& p, uint64_t cycle_limit) {
   std::memcpy(main_cpu.memory, image.data(), 0x10000);
   std::memcpy(main_cpu.memory + 0x10000, bank1.data(), 0x2000);
   main_cpu.I = 1;
-  main_cpu.deadline = 400;
+  main_cpu.deadline = std::min<uint64_t>(cycle_limit, diff_check_interval);
   main_board = main_board_hooks{rec_io_read, rec_io_write, rec_bank_latch, rec_sync, rec_pass, p.irq, &m.swi};
   main_routines = *p.routines;
   try {
@@ -276,11 +278,13 @@ std::vector<std::string> compare_states(const diff_state& a, const diff_state& b
   field("Y", a.y, b.y);
   field("U", a.u, b.u);
   field("S", a.s, b.s);
-  field("N", a.n, b.n);
-  field("Z", a.z, b.z);
-  field("V", a.v, b.v);
-  field("C", a.c, b.c);
-  field("H", a.h, b.h);
+  if (exact_flags) {  // with the analysis on, flags nothing reads at the SWI are not computed
+    field("N", a.n, b.n);
+    field("Z", a.z, b.z);
+    field("V", a.v, b.v);
+    field("C", a.c, b.c);
+    field("H", a.h, b.h);
+  }
   // I is not compared at the end: the halt that models the final SWI sets it.
   if (a.cycles != b.cycles) out.push_back("cycles: interpreter " + std::to_string(a.cycles) + ", recompiled " + std::to_string(b.cycles));
   int shown = 0;

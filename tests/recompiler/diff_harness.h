@@ -48,8 +48,12 @@ struct diff_state {
 // Loads the program's images; empty string on success.
 std::string load_program_images(const diff_program& p, std::vector<uint8_t>& image, std::vector<uint8_t>& bank1);
 
+// Cycles between the deadlines the recompiled run sets (each check past one runs the sync).
+extern uint64_t diff_check_interval;
+
 diff_state run_interpreter(const diff_program& p, uint64_t cycle_limit);
 diff_state run_recompiled(const diff_program& p, uint64_t cycle_limit);
 
-// Every difference, as readable lines. IRQ-frame CC bytes count only for exact-flag programs.
+// Every difference, as readable lines. The final flags and IRQ-frame CC bytes count only for
+// exact-flag programs.
 std::vector<std::string> compare_states(const diff_state& interp, const diff_state& recompiled, bool exact_flags);

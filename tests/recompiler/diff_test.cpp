@@ -50,6 +50,11 @@ TEST(DifferentialHarness, ReportsRegisterMemoryCycleAndIoDifferences) {
   c.cycles = 7;
   c.io.push_back({0, 0x4300, 1, false, false});
   EXPECT_EQ(compare_states(a, c, true).size(), 4u);
+  // Flags count only with exact flags.
+  diff_state f = b;
+  f.z = 1;
+  EXPECT_EQ(compare_states(a, f, true).size(), 1u);
+  EXPECT_TRUE(compare_states(a, f, false).empty());
   // A return address the interpreter stored is not compared; an IRQ frame's CC only with exact flags.
   diff_state d = a;
   d.memory[0x4FF0] = 0x12;

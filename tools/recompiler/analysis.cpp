@@ -602,6 +602,9 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       n.reads = u.read & all_flags;
       n.writes = u.written & all_flags;
       if (is(n.in, "DAA")) n.writes = m6809::fN | m6809::fZ | m6809::fC;  // the runtime's daa keeps V
+      // SWI ends in the halt, which pushes nothing: no flag is read there (unless every sync point
+      // counts as reading them all, for comparisons with the interpreter).
+      if (is(n.in, "SWI")) n.reads = d.exact_flags ? all_flags : 0;
       if (d.exact_flags && (n.may_sync || n.check || n.hook)) n.reads = all_flags;
     }
   }
@@ -785,7 +788,12 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     }
     if (!changed) break;
   }
-  // The reset routine's and the IRQ routine's returns are read by nobody in the program.
+  if (d.all_flags) {  // no analysis: every flag an instruction writes is stored
+    for (auto& [e, r] : out.routines) {
+      r.flags_out = all_flags;
+      for (auto& [p, n] : r.code) n.live_out = n.live_in = all_flags;
+    }
+  }
   return true;
 }
 

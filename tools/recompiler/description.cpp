@@ -247,6 +247,9 @@ bool parse_description(const std::string& text, const std::string& path, descrip
       }
       if (r.first.address + r.count > 0x10000) return p.fail("range runs past $FFFF");
       (key == "fingerprint" ? d.fingerprint_ranges : d.fingerprint_skips).push_back(r);
+    } else if (key == "all-flags") {
+      if (!arity(0, 0)) return false;
+      d.all_flags = true;
     } else if (key == "exact-flags") {
       if (!arity(0, 0)) return false;
       d.exact_flags = true;

@@ -87,6 +87,7 @@ struct description {
   std::vector<range_decl> fingerprint_ranges;
   std::vector<range_decl> fingerprint_skips;
   bool exact_flags = false;          // every sync point reads all flags (differential testing)
+  bool all_flags = false;            // no flag analysis: every flag written is stored (measurement)
 };
 
 // Parses a description file. Returns false with "file:line: message" in `error`.
