@@ -124,6 +124,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
   if (out.have_irq) add_seed(out.irq, d.have_irq ? d.irq.label : "IRQ", false);
   if (d.have_reset && !d.reset.label.empty()) seeds[out.reset].label = d.reset.label;
   for (const entry_decl& e : d.entries) add_seed(e.at, e.label, true);
+  for (const variant_decl& v : d.variants) add_seed(v.routine, "", false);  // the variants' routines are rows
   for (const table_decl& t : d.tables) {
     for (int i = 0; i < t.count; ++i) {
       const uint16_t a = prog.code_word(t.at, static_cast<uint16_t>(2 * i));
@@ -523,6 +524,14 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       const insn& in = n.in;
       const std::string m = in.row->mnemonic;
       bool touches = false;
+      static const char* wide_ops[] = {"LDD", "LDX", "LDY", "LDU", "LDS", "STD", "STX", "STY", "STU", "STS",
+                                       "ADDD", "SUBD", "CMPD", "CMPX", "CMPY", "CMPU", "CMPS"};
+      bool wide = false;
+      for (const char* w : wide_ops) wide = wide || m == w;
+      // A constant access reaches the I/O window when its byte, or the next one for 16 bits, is there.
+      auto io_at = [&](uint16_t a, bool two) {
+        return prog.classify(a) == region::io || (two && prog.classify(static_cast<uint16_t>(a + 1)) == region::io);
+      };
       switch (in.mode()) {
         case mode::indexed:
           {
@@ -532,16 +541,15 @@ bool analyse(program& prog, analysis& out, std::string& error) {
             const uint16_t a = in.ix.form == m6809::index_form::extended_address
                                    ? in.operand
                                    : static_cast<uint16_t>(in.next() + static_cast<int16_t>(in.operand));
-            const bool first_io = constant ? prog.classify(a) == region::io : true;
-            if (in.ix.indirect) touches = first_io || !no_access;  // the pointer read, then a computed access
-            else touches = !no_access && first_io;
+            if (in.ix.indirect) touches = (constant ? io_at(a, true) : true) || !no_access;  // the pointer, then the access
+            else touches = !no_access && (constant ? io_at(a, wide) : true);
           }
           break;
         case mode::direct:
-          touches = m != "JMP" && m != "JSR" && prog.classify(static_cast<uint16_t>(n.dp << 8 | in.operand)) == region::io;
+          touches = m != "JMP" && m != "JSR" && io_at(static_cast<uint16_t>(n.dp << 8 | in.operand), wide);
           break;
         case mode::extended:
-          touches = m != "JMP" && m != "JSR" && prog.classify(in.operand) == region::io;
+          touches = m != "JMP" && m != "JSR" && io_at(in.operand, wide);
           break;
         default:
           break;
