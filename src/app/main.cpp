@@ -1,9 +1,11 @@
-// Program entry: chooses the machine and the launcher this build carries.
+// Program entry: the native machine for the 1983 game; the sequel machine and the launcher are
+// not part of this build yet.
+#include "program.h"
 #include "shell/shell_main.h"
 
 namespace {
 
-const machine_api* choose_machine(bool) { return nullptr; }
+const machine_api* choose_machine(bool sequel) { return sequel ? nullptr : native_machine(corvane_program()); }
 
 }  // namespace
 

@@ -88,7 +88,8 @@ int native_start(const machine_config& config) {
   m.images = std::make_unique<rom_images>();
 
   rom_id_table table;
-  const std::string table_error = parse_rom_id_table(m.program->rom_table_text, table);
+  const bool has_table = m.program->rom_table_text && m.program->rom_table_text[0];
+  const std::string table_error = has_table ? parse_rom_id_table(m.program->rom_table_text, table) : "";
   if (!table_error.empty()) {
     std::snprintf(m.error, sizeof m.error, "ROM identification table: %s", table_error.c_str());
     return 1;

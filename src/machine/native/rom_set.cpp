@@ -149,6 +149,7 @@ int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t
 int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_images& img, char* error,
                  size_t error_size) {
   fill_images(img);
+  if (table.members.empty()) return load_loose(romdir, rev, img, error, error_size);  // no archive rows known
   const std::string archive = std::string(romdir) + "/corvane.zip";
   int zip_error = 0;
   std::unique_ptr<zip_t, zip_closer> z(zip_open(archive.c_str(), ZIP_RDONLY, &zip_error));

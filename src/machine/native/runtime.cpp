@@ -60,8 +60,7 @@ void irq_enter(uint16_t pc) {
   pull_interrupt_frame(main_cpu, 0xFFFF);
 }
 
-void daa() {
-  cpu_state& c = main_cpu;
+void daa_on(cpu_state& c) {
   const uint8_t a = c.A;
   const uint8_t low = a & 0x0F, high = a >> 4;
   uint8_t adjust = 0;

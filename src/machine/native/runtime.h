@@ -86,7 +86,8 @@ void call_address(uint16_t addr);
 void irq_enter(uint16_t pc);
 
 // Decimal adjust of A after an addition; V is left as it was.
-void daa();
+void daa_on(cpu_state& c);
+inline void daa() { daa_on(main_cpu); }
 
 // An instruction that sets I: sync first (an IRQ already due is taken), then I = 1.
 inline void mask_irq() {

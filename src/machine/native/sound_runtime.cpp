@@ -7,14 +7,30 @@ cpu_state sound_cpu;
 sound_board_hooks sound_board;
 routine_table sound_routines;
 
+uint16_t sound_io_read16(uint16_t addr) {
+  sound_sync();
+  const uint8_t high = sound_board.io_read(addr & 0x7FFF);
+  const uint8_t low = sound_board.io_read(static_cast<uint16_t>(addr + 1) & 0x7FFF);
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+void sound_io_write16(uint16_t addr, uint16_t value) {
+  sound_sync();
+  sound_board.io_write(addr & 0x7FFF, static_cast<uint8_t>(value >> 8));
+  sound_board.io_write(static_cast<uint16_t>(addr + 1) & 0x7FFF, static_cast<uint8_t>(value));
+}
+
+void sound_daa() { daa_on(sound_cpu); }
+
+void sound_trap_halt(uint16_t /*pc*/) {
+  for (;;) sound_board.restart();
+}
+
+void sound_bad_target(uint16_t /*addr*/, uint8_t /*bank*/) { sound_trap_halt(0); }
+
 uint16_t sound_mem_read16(uint16_t addr) {
   const uint16_t next = static_cast<uint16_t>(addr + 1);
-  if (!sound_plain(addr)) {
-    sound_sync();
-    const uint8_t high = sound_board.io_read(addr & 0x7FFF);
-    const uint8_t low = sound_board.io_read(next & 0x7FFF);
-    return static_cast<uint16_t>(high << 8 | low);
-  }
+  if (!sound_plain(addr)) return sound_io_read16(addr);
   const uint8_t high = sound_cpu.memory[addr & 0x7FFF];
   return static_cast<uint16_t>(high << 8 | sound_mem_read8(next));
 }
@@ -22,9 +38,7 @@ uint16_t sound_mem_read16(uint16_t addr) {
 void sound_mem_write16(uint16_t addr, uint16_t value) {
   const uint16_t next = static_cast<uint16_t>(addr + 1);
   if (!sound_plain(addr)) {
-    sound_sync();
-    sound_board.io_write(addr & 0x7FFF, static_cast<uint8_t>(value >> 8));
-    sound_board.io_write(next & 0x7FFF, static_cast<uint8_t>(value));
+    sound_io_write16(addr, value);
     return;
   }
   if (sound_ram(addr)) sound_cpu.memory[addr & 0x7FFF] = static_cast<uint8_t>(value >> 8);

@@ -52,6 +52,10 @@ inline void sound_mem_write8(uint16_t addr, uint8_t value) {
   else if (!sound_plain(addr)) sound_io_write8(addr, value);
 }
 
+// 16-bit accesses through the I/O decode: one sync, high byte at addr, low byte at addr + 1.
+uint16_t sound_io_read16(uint16_t addr);
+void sound_io_write16(uint16_t addr, uint16_t value);
+
 uint16_t sound_mem_read16(uint16_t addr);
 void sound_mem_write16(uint16_t addr, uint16_t value);
 
@@ -69,6 +73,13 @@ inline void sound_mask_irq() {
 const routine_entry* sound_find_routine(uint16_t addr);
 // An indirect call: the routine at addr, or (no routine starts there) I = 1 and RESET.
 void sound_call_address(uint16_t addr);
+
+void sound_daa();
+
+// The sound program ran into an SWI or a transfer without a routine: like a miss of an indirect
+// call, interrupts are masked and the program starts over at RESET.
+[[noreturn]] void sound_trap_halt(uint16_t pc);
+[[noreturn]] void sound_bad_target(uint16_t addr, uint8_t bank);
 
 // Interrupt entry: frame with pc 0x7D4C, 19 cycles, I set, the IRQ routine, frame pulled back.
 void sound_irq_enter(void (*irq_routine)());
