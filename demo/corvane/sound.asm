@@ -289,9 +289,15 @@ QUEUE    LDB   <QT
          STB   <QT
 QU9      RTS
 
-* Silence and the chips' running state.
+* Silence and the chips' running state. Idle channels count the longest period, so their
+* timers underflow rarely.
 POKINIT  LDX   #POKEY
-PK1      CLRA
+PK1      LDA   #$FF
+         STA   ,X
+         STA   2,X
+         STA   4,X
+         STA   6,X
+         CLRA
          STA   1,X
          STA   3,X
          STA   5,X
