@@ -1,0 +1,242 @@
+// The 1983 game end to end on the demo ROM set: the headless program run as a user would run it,
+// each case in a folder of its own (its INI, log and NVRAM files live beside the executable).
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Game : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(CORVANE_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
+    fs::copy_file(bin / "corvane-headless", dir / "corvane-headless");
+    fs::create_directory_symlink(bin / "roms", dir / "roms");
+  }
+
+  // Runs the program with the arguments; returns its exit code.
+  int run(const std::string& args) {
+    const std::string cmd = "cd '" + dir.string() + "' && ./corvane-headless " + args + " > out.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::map<std::string, std::string> stats(const char* name = "stats.txt") {
+    std::map<std::string, std::string> m;
+    std::istringstream in(read_file(dir / name));
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto space = line.find(' ');
+      if (space != std::string::npos) m[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return m;
+  }
+
+  void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  std::string log() { return read_file(dir / "corvane.log"); }
+
+  fs::path dir;
+};
+
+unsigned long num(const std::map<std::string, std::string>& m, const char* key) {
+  const auto it = m.find(key);
+  return it == m.end() ? ~0ul : std::stoul(it->second, nullptr, key == std::string("phase") ? 16 : 10);
+}
+
+// Samples of a mono 16-bit WAV file, after checking its header.
+std::vector<int16_t> wav_samples(const std::string& wav) {
+  std::vector<int16_t> out;
+  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 8, "WAVEfmt ") != 0) return out;
+  uint32_t data_size = 0;
+  for (int i = 0; i < 4; ++i) data_size |= static_cast<uint32_t>(static_cast<unsigned char>(wav[40 + i])) << (8 * i);
+  if (data_size != wav.size() - 44) return out;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2)
+    out.push_back(static_cast<int16_t>(static_cast<unsigned char>(wav[i]) | static_cast<unsigned char>(wav[i + 1]) << 8));
+  return out;
+}
+
+double rms(const std::vector<int16_t>& a, const std::vector<int16_t>* minus = nullptr) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double v = a[i] - (minus && i < minus->size() ? (*minus)[i] : 0);
+    sum += v * v;
+  }
+  return a.empty() ? 0 : std::sqrt(sum / a.size());
+}
+
+const char* const play_script =
+    "# coin, start, fly and shoot\n"
+    "10 coinl 1\n14 coinl 0\n"
+    "40 firel 1\n44 firel 0\n"
+    "60 yaw 0x60\n120 yaw 0x80\n130 pitch 0x70\n160 pitch 0x80\n"
+    "70 firer 1\n74 firer 0\n100 firer 1\n104 firer 0\n200 thumbl 1\n204 thumbl 0\n";
+
+TEST_F(Game, ScriptedPlayRunsCleanly) {
+  write("play.txt", play_script);
+  ASSERT_EQ(run("--turbo --script play.txt --passes 600 --stats stats.txt"), 0) << read_file(dir / "out.txt");
+  const auto s = stats();
+  EXPECT_EQ(num(s, "passes"), 600u);
+  EXPECT_GE(num(s, "pictures"), 590u);
+  EXPECT_GT(num(s, "vectors"), 10000u);
+  EXPECT_EQ(num(s, "irqs"), num(s, "cycles") / 6144);
+  EXPECT_EQ(num(s, "watchdog_bites"), 0u);
+  EXPECT_EQ(num(s, "swi"), 0u);
+  EXPECT_EQ(num(s, "phase"), 3u);  // still in play
+  EXPECT_GT(num(s, "audio_peak"), 1000u);  // start tune, speech, shots
+  EXPECT_EQ(log().find("[ERROR]"), std::string::npos) << log();
+}
+
+TEST_F(Game, LogoPictureAndShots) {
+  ASSERT_EQ(run("--shot p580 logo.vec --shot p580 logo.png --shot-size 320x240"), 0) << read_file(dir / "out.txt");
+  std::istringstream vec(read_file(dir / "logo.vec"));
+  std::string line;
+  int logo = 0;
+  while (std::getline(vec, line)) {
+    float x0, y0, x1, y1;
+    unsigned colour;
+    int intensity;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%f %f %f %f %X %d", &x0, &y0, &x1, &y1, &colour, &intensity), 6) << line;
+    if (colour == 0xFF0000 || colour == 0xFFFF00) {  // blue or cyan (blue is the high byte)
+      ++logo;
+      EXPECT_LE(y0, 200.0f);
+      EXPECT_LE(y1, 200.0f);
+    }
+  }
+  EXPECT_GT(logo, 30);
+
+  // The PNG shows the logo: cyan pixels in the upper middle of the picture.
+  std::FILE* f = std::fopen((dir / "logo.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_stdio(&image, f));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  std::fclose(f);
+  EXPECT_EQ(image.width, 320u);
+  EXPECT_EQ(image.height, 240u);
+  int cyan = 0;
+  for (uint32_t y = 40; y < 120; ++y)
+    for (uint32_t x = 60; x < 260; ++x) {
+      const uint8_t* p = &rgb[(y * 320 + x) * 3];
+      if (p[0] < 60 && p[1] > 150 && p[2] > 150) ++cyan;
+    }
+  EXPECT_GT(cyan, 100);
+  EXPECT_NE(log().find("shot: pass"), std::string::npos);
+}
+
+TEST_F(Game, WavHoldsMusicAndSpeech) {
+  write("play.txt", std::string(play_script) + "20 poke 0x4B34 0x55\n");
+  ASSERT_EQ(run("--turbo --script play.txt --passes 400 --wav all.wav --stats stats.txt"), 0);
+  write("corvane.ini", "[sound]\nspeech_volume=0\n");
+  ASSERT_EQ(run("--turbo --script play.txt --passes 400 --wav music.wav"), 0);
+  const std::vector<int16_t> all = wav_samples(read_file(dir / "all.wav"));
+  const std::vector<int16_t> music = wav_samples(read_file(dir / "music.wav"));
+  ASSERT_FALSE(all.empty());
+  ASSERT_EQ(all.size(), music.size());
+  EXPECT_EQ(all.size(), num(stats(), "audio_frames"));
+  EXPECT_GT(rms(music), 200.0);        // POKEY music and effects
+  EXPECT_GT(rms(all, &music), 100.0);  // what speech adds
+}
+
+TEST_F(Game, HighScoresSurviveInTheNvramFile) {
+  // First run: a blank chip gets the default table, stored at exit.
+  ASSERT_EQ(run("--turbo --passes 60 --nvram hi.nv --shot 50 a.vec"), 0);
+  const std::string first = read_file(dir / "hi.nv");
+  ASSERT_EQ(first.size(), 256u);
+  // Default table 005000 003000 001000, one digit per cell, high digit first.
+  EXPECT_EQ(first.substr(0, 18), std::string("\x00\x00\x05\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x01\x00\x00\x00", 18));
+
+  // A table with a better first score and its check byte: read back, shown, kept.
+  std::string better = first;
+  const uint8_t table[9] = {0x01, 0x23, 0x45, 0x00, 0x50, 0x00, 0x00, 0x30, 0x00};
+  uint8_t check = 0;
+  for (int i = 0; i < 9; ++i) {
+    better[2 * i] = static_cast<char>(table[i] >> 4);
+    better[2 * i + 1] = static_cast<char>(table[i] & 0x0F);
+    check = static_cast<uint8_t>(check + table[i]);
+  }
+  check ^= 0x5A;
+  better[18] = static_cast<char>(check >> 4);
+  better[19] = static_cast<char>(check & 0x0F);
+  write("hi.nv", better);
+  ASSERT_EQ(run("--turbo --passes 60 --nvram hi.nv --shot 50 b.vec"), 0);
+  EXPECT_EQ(read_file(dir / "hi.nv").substr(0, 20), better.substr(0, 20));
+  EXPECT_NE(read_file(dir / "a.vec"), read_file(dir / "b.vec"));  // other digits on the attract screen
+  EXPECT_NE(log().find("NOVRAM: read "), std::string::npos);
+}
+
+TEST_F(Game, PhaseOutOfRangeEndsInOneSwiAndTheGameSurvives) {
+  write("poke.txt", "100 poke 0x4841 61\n");
+  ASSERT_EQ(run("--turbo --script poke.txt --passes 300 --stats stats.txt"), 0);
+  const auto s = stats();
+  EXPECT_EQ(num(s, "swi"), 1u);
+  EXPECT_EQ(num(s, "watchdog_bites"), 1u);
+  EXPECT_EQ(num(s, "resets"), 1u);
+  EXPECT_EQ(num(s, "passes"), 300u);
+  EXPECT_LT(num(s, "phase"), 61u);
+}
+
+TEST_F(Game, BadRomSetsAndScripts) {
+  struct bad_case {
+    const char* name;
+    std::string args;
+    std::string message;
+  };
+  fs::create_directories(dir / "empty");
+  fs::create_directories(dir / "short");
+  fs::create_directories(dir / "other");
+  const fs::path roms = fs::path(CORVANE_BINARY_DIR) / "bin" / "roms";
+  for (const char* f : {"corvane_main_rev2.bin", "corvane_bank1.bin", "corvane_sound.bin", "corvane_mathbox.bin",
+                        "corvane_avgprom.bin"}) {
+    fs::copy_file(roms / f, dir / "short" / f);
+    fs::copy_file(roms / f, dir / "other" / f);
+  }
+  fs::resize_file(dir / "short" / "corvane_sound.bin", 1000);
+  {
+    std::fstream main(dir / "other" / "corvane_main_rev2.bin", std::ios::in | std::ios::out | std::ios::binary);
+    main.seekp(0x9000);
+    main.put('\x5A');  // a different program
+  }
+  std::ofstream(dir / "empty" / "corvane.zip") << "not an archive";
+  write("bad.txt", "10 coinl 1\n20 warp 9\n");
+  const bad_case cases[] = {
+      {"no ROMs", "--romdir empty", "No ROMs found in empty"},
+      {"short image", "--romdir short", "corvane_sound.bin is 1000 bytes, expected 65536"},
+      {"another set", "--romdir other", "is not the one this program was built from"},
+      {"missing script", "--script nowhere.txt", "cannot open script nowhere.txt"},
+      {"bad script line", "--script bad.txt", "bad script line: 20 warp 9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run("--turbo " + c.args), 1) << c.name;
+    EXPECT_NE(log().find(c.message), std::string::npos) << c.name << "\n" << log();
+  }
+  EXPECT_EQ(run("--turbo --passes"), 2);
+}
+
+}  // namespace
