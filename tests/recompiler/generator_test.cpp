@@ -261,3 +261,25 @@ TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Description, TheArcadeDescriptionsParse) {
+  for (const char* name : {"corvane-arcade.desc", "corvane-arcade-sound.desc"}) {
+    recomp::description d;
+    std::string error;
+    EXPECT_TRUE(recomp::read_description(std::string(CORVANE_SOURCE_DIR) + "/programs/" + name, d, error)) << error;
+  }
+  recomp::description d;
+  std::string error;
+  ASSERT_TRUE(recomp::read_description(std::string(CORVANE_SOURCE_DIR) + "/programs/corvane-arcade.desc", d, error));
+  EXPECT_EQ(d.variants.size(), 14u);  // seven routines
+  EXPECT_EQ(d.reset.at.address, 0xF261);
+  EXPECT_EQ(d.irq.at.address, 0xEF56);
+  ASSERT_EQ(d.tables.size(), 1u);
+  EXPECT_EQ(d.tables[0].count, 61);
+  ASSERT_EQ(d.hooks.size(), 1u);
+  EXPECT_EQ(d.hooks[0].at.address, 0x602F);
+}
+
+}  // namespace

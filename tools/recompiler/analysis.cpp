@@ -123,7 +123,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
   }
   if (out.have_irq) add_seed(out.irq, d.have_irq ? d.irq.label : "IRQ", false);
   if (d.have_reset && !d.reset.label.empty()) seeds[out.reset].label = d.reset.label;
-  for (const entry_decl& e : d.entries) add_seed(e.at, e.label, true);
+  for (const entry_decl& e : d.entries) add_seed(e.at, e.label, e.outside);
   for (const variant_decl& v : d.variants) add_seed(v.routine, "", false);  // the variants' routines are rows
   for (const table_decl& t : d.tables) {
     for (int i = 0; i < t.count; ++i) {

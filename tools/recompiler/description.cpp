@@ -166,6 +166,7 @@ bool parse_description(const std::string& text, const std::string& path, descrip
         d.irq = e;
         d.have_irq = true;
       } else {
+        e.outside = key == "entry";
         d.entries.push_back(e);
       }
     } else if (key == "table") {

@@ -24,6 +24,7 @@ struct entry_decl {
   place at;
   std::string label;  // empty: L/K + hex
   int line = 0;
+  bool outside = true;  // `entry`: reachable from code the generator does not see; `label`: a name only
 };
 
 struct table_decl {
