@@ -283,3 +283,24 @@ TEST(Description, TheArcadeDescriptionsParse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Generator, NoCodeAfterACallMeansTheCalleeDoesNotReturnThere) {
+  const std::string src = std::string(
+                              " ORG $8000\n"
+                              "START JSR FATAL\n FCB $01,$02\n"  // data, not code, after the call
+                              "FATAL SWI\n") +
+                          vectors;
+  const generated g = generate(src, "program p\n");
+  ASSERT_TRUE(g.ok) << g.error;
+  ASSERT_EQ(g.an.warnings.size(), 1u);
+  EXPECT_NE(g.an.warnings[0].find("$8003: no code after the call at $8000"), std::string::npos) << g.an.warnings[0];
+  EXPECT_NE(routine_text(g.code, "L8000").find("bad_target(0x8003, 0);"), std::string::npos);
+  // Reached otherwise, the same bytes are an error.
+  const generated h = generate(std::string(" ORG $8000\nSTART JSR FATAL\nBAD FCB $01\nFATAL BRA BAD\n") + vectors, "program p\n");
+  EXPECT_FALSE(h.ok);
+  EXPECT_NE(h.error.find("$8003: undefined opcode"), std::string::npos) << h.error;
+}
+
+}  // namespace

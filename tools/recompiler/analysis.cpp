@@ -158,9 +158,19 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     auto it = reached_from.find(p);
     return it == reached_from.end() ? std::string() : " (reached from " + place_name(it->second) + ")";
   };
+  // Places reached only as the continuation after a call: if no code stands there, the callee
+  // is taken not to return to that call (a warning says so).
+  std::set<place> after_call, reached_otherwise, dead_after_call;
   auto push = [&](place from, place to) {
     to = prog.normalise(to);
     if (!decoded.count(to) && !reached_from.count(to)) reached_from[to] = from;
+    reached_otherwise.insert(to);
+    work.push_back(to);
+  };
+  auto push_after_call = [&](place from, place to) {
+    to = prog.normalise(to);
+    if (!decoded.count(to) && !reached_from.count(to)) reached_from[to] = from;
+    after_call.insert(to);
     work.push_back(to);
   };
   std::set<place> visited;
@@ -171,6 +181,12 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     if (p.bank == 1 && prog.images.bank1.empty())
       return sink.fail(place_name(p) + ": code in the second bank, but no second-bank image was given" + where(p));
     const insn in = decode(prog, p);
+    if (!in.row && after_call.count(p) && !reached_otherwise.count(p) && !entries.count(p)) {
+      dead_after_call.insert(p);
+      out.warnings.push_back(place_name(p) + ": no code after the call at " + place_name(reached_from[p]) +
+                             "; the callee is taken not to return there");
+      continue;
+    }
     if (!in.row) {
       if (entries.count(p))
         return sink.fail(place_name(p) + ": routine entry is not code (undefined opcode " + in.text + ")" + where(p));
@@ -197,9 +213,9 @@ bool analyse(program& prog, analysis& out, std::string& error) {
         entries.insert({tp.address, 1});
         push(p, {tp.address, 1});
       }
-      if (!noreturn.count(tp)) push(p, next);
+      if (!noreturn.count(tp)) push_after_call(p, next);
     } else if (m == "JSR") {
-      push(p, next);
+      push_after_call(p, next);
     } else if (m == "JMP" && in.mode() == mode::extended) {
       place tp = resolve(p, in.operand, both);
       entries.insert(tp);
@@ -280,11 +296,12 @@ bool analyse(program& prog, analysis& out, std::string& error) {
         n.target = make_ref(p, m == "JSR" ? in.operand : in.target);
         n.target.internal = false;
         n.target.self_entry = false;
-        n.noreturn_call = noreturn.count(n.target.to) > 0;
+        n.noreturn_call = noreturn.count(n.target.to) > 0 || dead_after_call.count(fall.to) > 0;
         if (!n.noreturn_call) follow(fall);
       } else if (m == "JSR") {
         n.kind = flow::call_indirect;
-        follow(fall);
+        n.noreturn_call = dead_after_call.count(fall.to) > 0;
+        if (!n.noreturn_call) follow(fall);
       } else if (m == "JMP" && in.mode() == mode::extended) {
         n.kind = flow::jump;
         n.target = make_ref(p, in.operand);
@@ -474,7 +491,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
           case flow::call_indirect: {
             dp_state after = o;  // indirect callees are assumed to keep DP
             after.a = after.b = dp_unknown;
-            leave(fall(), after);
+            if (!n.noreturn_call) leave(fall(), after);
             break;
           }
           case flow::ret:
@@ -578,7 +595,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
         };
         if (n.kind == flow::jump || n.kind == flow::branch) tail(n.target);
         if (n.kind == flow::next || n.kind == flow::branch || n.kind == flow::skip || n.kind == flow::call ||
-            n.kind == flow::call_indirect) {
+            (n.kind == flow::call_indirect && !n.noreturn_call)) {
           bool both = false;
           target_ref f;
           f.to = resolve(p, n.in.next(), both);
@@ -627,7 +644,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
   };
   auto has_fall = [](const node& n) {
     return n.kind == flow::next || n.kind == flow::branch || n.kind == flow::skip ||
-           (n.kind == flow::call && !n.noreturn_call) || n.kind == flow::call_indirect;
+           ((n.kind == flow::call || n.kind == flow::call_indirect) && !n.noreturn_call);
   };
   // Flags certainly written on every path from the entry to a return.
   for (auto& [e, r] : out.routines) r.must_set = all_flags;
@@ -758,7 +775,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
               break;
             }
             case flow::call_indirect:
-              lo = live_at(fall_ref(r, p, n));
+              lo = n.noreturn_call ? 0 : live_at(fall_ref(r, p, n));
               li = all_flags;
               break;
           }
@@ -771,7 +788,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
           };
           if (n.kind == flow::jump || n.kind == flow::branch) tail(n.target);
           if (n.kind == flow::next || n.kind == flow::branch || n.kind == flow::skip ||
-              (n.kind == flow::call && !n.noreturn_call) || n.kind == flow::call_indirect)
+              ((n.kind == flow::call || n.kind == flow::call_indirect) && !n.noreturn_call))
             tail(fall_ref(r, p, n));
           if (lo != n.live_out || li != n.live_in) {
             n.live_out = lo;

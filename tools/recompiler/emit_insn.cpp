@@ -545,7 +545,10 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       for (const std::string& s : body_lines) line("  " + s);
       if (n.kind == flow::call_indirect) {
         line("  " + cycles_plus(in.cycles) + "c.S -= 2; call_address(" + target + ");");
-        if (an.any_unwind) line("  if (c.unwind) { c.unwind = 0; return; }");
+        if (n.noreturn_call)
+          line("  bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // no code follows the call");
+        else if (an.any_unwind)
+          line("  if (c.unwind) { c.unwind = 0; return; }");
         line("}");
       } else {
         line("  " + cycles_plus(in.cycles) + "return call_address(" + target + ");");
@@ -651,7 +654,7 @@ void routine_emitter::emit() {
     auto after = std::next(last);
     // Falling out of this instruction: continue in order, or leave explicitly.
     const bool falls = ln.kind == flow::next || ln.kind == flow::skip || ln.kind == flow::branch ||
-                       ln.kind == flow::call_indirect || (ln.kind == flow::call && !ln.noreturn_call);
+                       ((ln.kind == flow::call_indirect || ln.kind == flow::call) && !ln.noreturn_call);
     if (falls) {
       const place f = prog.normalise({ln.in.next(), ln.in.at.bank});
       if (after == r.code.end() || after->first != f || f == r.entry) {

@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "m6809-recompile: %s: %s\n", image.c_str(), error.c_str());
     return 1;
   }
+  for (const std::string& w : an.warnings) std::fprintf(stderr, "m6809-recompile: %s: warning: %s\n", image.c_str(), w.c_str());
   if (want_dump) dump(an);
   if (out_dir.empty()) return 0;
   std::vector<recomp::output_file> files;
