@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "machine/native/runtime.h"
+#include "m6809/opcodes.h"
 #include "machine/sequel/cpu6809.h"
 
 namespace {
@@ -185,6 +186,16 @@ diff_state run_interpreter(const diff_program& p, uint64_t cycle_limit) {
       ++st.irqs;
     }
     const uint16_t pc = cpu.pc;
+    if (!irq) {  // which engine-specific V is in force: DAA clears it here and keeps it there
+      const uint8_t op = code_at(m, pc);
+      const int page = op == 0x10 ? 1 : op == 0x11 ? 2 : 0;
+      const uint8_t opcode = page ? code_at(m, static_cast<uint16_t>(pc + 1)) : op;
+      if (const m6809::opcode_info* row = m6809::find_opcode(page, opcode)) {
+        const uint8_t post = code_at(m, static_cast<uint16_t>(pc + (page ? 2 : 1)));
+        if (op == 0x19) st.v_from_daa = true;
+        else if (m6809::flags_for_postbyte(*row, post).written & m6809::fV) st.v_from_daa = false;
+      }
+    }
     if (trace) std::fprintf(stderr, "interp %6llu pc=%04X a=%02X b=%02X x=%04X y=%04X s=%04X cc=%02X\n",
                             static_cast<unsigned long long>(cycles), pc, cpu6809_a(cpu), cpu6809_b(cpu), cpu.x, cpu.y, cpu.s, cpu.cc);
     if (trace) std::fprintf(stderr, "   dp=%02X [48F1]=%02X\n", cpu.dp, m.mem[0x48F1]);
@@ -281,7 +292,7 @@ std::vector<std::string> compare_states(const diff_state& a, const diff_state& b
   if (exact_flags) {  // with the analysis on, flags nothing reads at the SWI are not computed
     field("N", a.n, b.n);
     field("Z", a.z, b.z);
-    field("V", a.v, b.v);
+    if (!a.v_from_daa) field("V", a.v, b.v);
     field("C", a.c, b.c);
     field("H", a.h, b.h);
   }

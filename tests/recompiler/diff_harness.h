@@ -41,6 +41,7 @@ struct diff_state {
   std::vector<uint8_t> unchecked;  // per byte: 1 return address (interpreter only), 2 IRQ-frame CC
   std::vector<io_event> io;
   int irqs = 0;
+  bool v_from_daa = false;         // the last instruction to write V was a DAA (V not compared)
   bool ended = false;              // reached the SWI
   std::string failure;             // why the run stopped otherwise
 };

@@ -111,6 +111,7 @@ struct gen {
       case 3:
         op("ADDA #" + hex(pick(256), 2));
         op("DAA");
+        op("TSTA");  // V after DAA differs between the engines by design: overwrite it
         break;
       case 4: op("NOP"); break;
       case 5: op(chance(50) ? "EXG A,B" : "TFR A,B"); break;
