@@ -71,10 +71,3 @@ int save_shot(const char* path) {
 
 int plat_save_shot(const char* path) { return save_shot(path); }
 
-int plat_nvram_read(uint8_t* buffer, size_t size) {
-  return nvram_file_read(g_settings.nvram_path, g_options.no_nvram, buffer, size);
-}
-
-int plat_nvram_write(const uint8_t* data, size_t size) {
-  return nvram_file_write(g_settings.nvram_path, g_options.no_nvram, data, size);
-}

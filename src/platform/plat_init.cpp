@@ -109,10 +109,6 @@ void plat_shutdown() {
   ring_free(g_win.ring);
 }
 
-const char* plat_rom_dir() { return g_settings.rom_dir; }
-int plat_pokey_volume() { return g_settings.pokey_volume; }
-int plat_speech_volume() { return g_settings.speech_volume; }
-int plat_volume() { return g_settings.volume; }
 
 void plat_stream_status(char* out, size_t size) { mixer_stats_line(out, size); }
 

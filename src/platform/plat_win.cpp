@@ -225,12 +225,6 @@ bool handle_window_event(const SDL_Event& e) {
 
 // ---- run-loop services ----------------------------------------------------------------------
 
-double plat_clock_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-void plat_sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool plat_pump_messages() {
   bool quit = false;
@@ -294,5 +288,3 @@ void plat_end_picture() {
   if (!g_options.turbo && !g_options.hidden && g_win.window) plat_present();
 }
 
-uint8_t plat_dip_switch(int n) { return g_settings.dsw[n & 1]; }
-bool plat_widescreen() { return g_settings.widescreen; }

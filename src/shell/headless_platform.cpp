@@ -41,17 +41,7 @@ void plat_shutdown() {
   ring_free(g_headless.ring);
 }
 
-const char* plat_rom_dir() { return g_settings.rom_dir; }
-int plat_pokey_volume() { return g_settings.pokey_volume; }
-int plat_speech_volume() { return g_settings.speech_volume; }
-int plat_volume() { return g_settings.volume; }
 
-double plat_clock_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-void plat_sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool plat_pump_messages() {
   ++g_headless.pumps;
@@ -94,16 +84,7 @@ void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int
 }
 void plat_end_picture() { ring_end_picture(g_headless.ring, plat_clock_ms()); }
 
-uint8_t plat_dip_switch(int n) { return g_settings.dsw[n & 1]; }
-bool plat_widescreen() { return g_settings.widescreen; }
 
-int plat_nvram_read(uint8_t* buffer, size_t size) {
-  return nvram_file_read(g_settings.nvram_path, g_options.no_nvram, buffer, size);
-}
-
-int plat_nvram_write(const uint8_t* data, size_t size) {
-  return nvram_file_write(g_settings.nvram_path, g_options.no_nvram, data, size);
-}
 
 void plat_poll_input(control_state& out) {
   out = g_headless.controls;
