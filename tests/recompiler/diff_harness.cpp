@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "machine/native/runtime.h"
 #include "m6809/opcodes.h"
@@ -45,10 +46,17 @@ struct test_board {
 bool in_window(uint16_t a) { return a >= 0x4300 && a <= 0x47FF; }
 bool can_write(uint16_t a) { return a < 0x3000 || (a >= 0x4800 && a <= 0x5FFF); }
 
+// Images are read once per path (the benchmark runs the same program many times).
 bool read_file(const char* path, std::vector<uint8_t>& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  static std::map<std::string, std::vector<uint8_t>> cache;
+  auto it = cache.find(path);
+  if (it == cache.end()) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    it = cache.emplace(path, std::move(bytes)).first;
+  }
+  out = it->second;
   return out.size() == 0x10000;
 }
 
