@@ -263,11 +263,14 @@ void reg_write(std::vector<std::string>& out, int code, const std::string& v) {
 
 }  // namespace
 
-bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t store, bool& has_f) {
+bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t store, uint8_t need, bool& has_f) {
   body_context b{prog, r, n, widescreen, out, error};
   const insn& in = n.in;
   const std::string m = in.row->mnemonic;
   has_f = false;
+  // The masked form of an ALU rule: only the flags stored or read by a fused branch.
+  const std::string want = h2((store | need) & all_flags);
+  auto masked = [&](const char* op) { return "recompiled::" + std::string(op) + "<" + want + ">("; };
   auto alu = [&](const std::string& expr, const std::string& assign) {
     b.add("const auto res = " + expr + ";");
     if (!assign.empty()) b.add(assign);
@@ -297,11 +300,11 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
         return true;
       }
       const std::string v = b.operand8();
-      if (o == "SUB") alu("m6809::sub8(" + R + ", " + v + ", 0)", R + " = res.r;");
-      else if (o == "CMP") alu("m6809::sub8(" + R + ", " + v + ", 0)", "");
-      else if (o == "SBC") alu("m6809::sub8(" + R + ", " + v + ", c.C)", R + " = res.r;");
-      else if (o == "ADD") alu("m6809::add8(" + R + ", " + v + ", 0)", R + " = res.r;");
-      else if (o == "ADC") alu("m6809::add8(" + R + ", " + v + ", c.C)", R + " = res.r;");
+      if (o == "SUB") alu(masked("sub8") + R + ", " + v + ", 0)", R + " = res.r;");
+      else if (o == "CMP") alu(masked("sub8") + R + ", " + v + ", 0)", "");
+      else if (o == "SBC") alu(masked("sub8") + R + ", " + v + ", c.C)", R + " = res.r;");
+      else if (o == "ADD") alu(masked("add8") + R + ", " + v + ", 0)", R + " = res.r;");
+      else if (o == "ADC") alu(masked("add8") + R + ", " + v + ", c.C)", R + " = res.r;");
       else if (o == "AND") { b.add(R + " &= " + v + ";"); logic(R, false); }
       else if (o == "OR") { b.add(R + " |= " + v + ";"); logic(R, false); }
       else if (o == "EOR") { b.add(R + " ^= " + v + ";"); logic(R, false); }
@@ -320,9 +323,9 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
       return true;
     }
     const std::string v = b.operand16();
-    if (o == "SUB") alu("m6809::sub16(" + get + ", " + v + ")", set("res.r"));
-    else if (o == "ADD") alu("m6809::add16(" + get + ", " + v + ")", set("res.r"));
-    else if (o == "CMP") alu("m6809::sub16(" + get + ", " + v + ")", "");
+    if (o == "SUB") alu(masked("sub16") + get + ", " + v + ")", set("res.r"));
+    else if (o == "ADD") alu(masked("add16") + get + ", " + v + ")", set("res.r"));
+    else if (o == "CMP") alu(masked("sub16") + get + ", " + v + ")", "");
     else if (o == "LD") { b.add(set(v)); logic(get, true); }
     else return b.fail("no 16-bit form");
     return true;
@@ -342,8 +345,8 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
     else if (o == "ASR") call = "m6809::asr8(x)";
     else if (o == "ASL") call = "m6809::asl8(x)";
     else if (o == "ROL") call = "m6809::rol8(x, c.C)";
-    else if (o == "DEC") call = "m6809::dec8(x)";
-    else if (o == "INC") call = "m6809::inc8(x)";
+    else if (o == "DEC") call = masked("dec8") + "x)";
+    else if (o == "INC") call = masked("inc8") + "x)";
     if (m.size() == o.size() + 1) {
       const std::string R = m.back() == 'A' ? "c.A" : "c.B";
       if (o == "TST") logic(R, false);
@@ -565,7 +568,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       } else {
         std::vector<std::string> body_lines;
         bool has_f = false;
-        if (!body(n, body_lines, 0, has_f)) return;
+        if (!body(n, body_lines, 0, 0, has_f)) return;
         line("{");
         for (const std::string& s : body_lines) line("  " + s);
         line("}");
@@ -613,13 +616,14 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
     br = &nx->second;
   uint8_t store = n.writes & n.live_out;
   if (br) store = n.writes & br->live_out;
+  const uint8_t need = br ? (br->reads & n.writes) : 0;
   std::vector<std::string> body_lines;
   bool has_f = false;
-  if (!body(n, body_lines, store, has_f)) return;
-  if (br && !has_f) br = nullptr, store = n.writes & n.live_out;
-  if (!br && store != (n.writes & n.live_out)) {
+  if (!body(n, body_lines, store, need, has_f)) return;
+  if (br && !has_f) {
+    br = nullptr;
     body_lines.clear();
-    if (!body(n, body_lines, n.writes & n.live_out, has_f)) return;
+    if (!body(n, body_lines, n.writes & n.live_out, 0, has_f)) return;
   }
   const bool block = body_lines.size() > 1 || br ||
                      (body_lines.size() == 1 && body_lines[0].find("const ") != std::string::npos);

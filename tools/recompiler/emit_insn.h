@@ -27,7 +27,7 @@ struct routine_emitter {
   void emit_node(std::map<place, node>::const_iterator it, bool& consumed_next);
   std::string transfer(const target_ref& t, int cycles);  // statement that leaves by t
   void fall_transfer(const node& n);
-  bool body(const node& n, std::vector<std::string>& out, uint8_t store, bool& has_f);
+  bool body(const node& n, std::vector<std::string>& out, uint8_t store, uint8_t need, bool& has_f);
   std::string label_of(place p) const;
 };
 

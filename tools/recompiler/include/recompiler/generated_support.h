@@ -35,6 +35,75 @@ inline uint8_t cc_of(const cpu_state& c) {
 // The flags H N Z V C of a whole CC byte (I and the unkept E and F are handled by the caller).
 inline void put_cc(cpu_state& c, uint8_t cc) { put<m6809::fHNZVC>(c, cc); }
 
+// The shared ALU rules of m6809/alu.h with only the flags in M computed: each flag is an
+// independent term, so code that needs only C (say) computes only C. The results equal alu.h's
+// bit for bit on the flags in M (checked exhaustively by the recompiler tests).
+template <uint8_t M>
+constexpr uint8_t nz8_of(uint8_t r) {
+  uint8_t f = 0;
+  if constexpr ((M & m6809::fN) != 0) f |= (r >> 4) & m6809::fN;
+  if constexpr ((M & m6809::fZ) != 0) f |= r == 0 ? m6809::fZ : 0;
+  return f;
+}
+template <uint8_t M>
+constexpr uint8_t nz16_of(uint16_t r) {
+  uint8_t f = 0;
+  if constexpr ((M & m6809::fN) != 0) f |= (r >> 12) & m6809::fN;
+  if constexpr ((M & m6809::fZ) != 0) f |= r == 0 ? m6809::fZ : 0;
+  return f;
+}
+template <uint8_t M>
+constexpr m6809::alu8 add8(uint8_t a, uint8_t b, unsigned carry_in) {
+  const unsigned sum = a + b + carry_in;
+  const auto r = static_cast<uint8_t>(sum);
+  uint8_t f = nz8_of<M>(r);
+  if constexpr ((M & m6809::fC) != 0) f |= (sum >> 8) & 1;
+  if constexpr ((M & m6809::fH) != 0) f |= (a ^ b ^ r) & 0x10 ? m6809::fH : 0;
+  if constexpr ((M & m6809::fV) != 0) f |= (a ^ r) & (b ^ r) & 0x80 ? m6809::fV : 0;
+  return {r, f};
+}
+template <uint8_t M>
+constexpr m6809::alu8 sub8(uint8_t a, uint8_t b, unsigned borrow_in) {
+  const unsigned diff = a - b - borrow_in;
+  const auto r = static_cast<uint8_t>(diff);
+  uint8_t f = nz8_of<M>(r);
+  if constexpr ((M & m6809::fC) != 0) f |= (diff >> 8) & 1;
+  if constexpr ((M & m6809::fV) != 0) f |= (a ^ b) & (a ^ r) & 0x80 ? m6809::fV : 0;
+  return {r, f};
+}
+template <uint8_t M>
+constexpr m6809::alu16 add16(uint16_t a, uint16_t b) {
+  const uint32_t sum = uint32_t{a} + b;
+  const auto r = static_cast<uint16_t>(sum);
+  uint8_t f = nz16_of<M>(r);
+  if constexpr ((M & m6809::fC) != 0) f |= (sum >> 16) & 1;
+  if constexpr ((M & m6809::fV) != 0) f |= (a ^ r) & (b ^ r) & 0x8000 ? m6809::fV : 0;
+  return {r, f};
+}
+template <uint8_t M>
+constexpr m6809::alu16 sub16(uint16_t a, uint16_t b) {
+  const uint32_t diff = uint32_t{a} - b;
+  const auto r = static_cast<uint16_t>(diff);
+  uint8_t f = nz16_of<M>(r);
+  if constexpr ((M & m6809::fC) != 0) f |= (diff >> 16) & 1;
+  if constexpr ((M & m6809::fV) != 0) f |= (a ^ b) & (a ^ r) & 0x8000 ? m6809::fV : 0;
+  return {r, f};
+}
+template <uint8_t M>
+constexpr m6809::alu8 inc8(uint8_t a) {
+  const auto r = static_cast<uint8_t>(a + 1);
+  uint8_t f = nz8_of<M>(r);
+  if constexpr ((M & m6809::fV) != 0) f |= a == 0x7F ? m6809::fV : 0;
+  return {r, f};
+}
+template <uint8_t M>
+constexpr m6809::alu8 dec8(uint8_t a) {
+  const auto r = static_cast<uint8_t>(a - 1);
+  uint8_t f = nz8_of<M>(r);
+  if constexpr ((M & m6809::fV) != 0) f |= a == 0x80 ? m6809::fV : 0;
+  return {r, f};
+}
+
 // FNV-1a, 64 bits: the fingerprint of a program image.
 inline uint64_t fnv1a(uint64_t h, uint8_t byte) { return (h ^ byte) * 0x100000001B3ull; }
 inline constexpr uint64_t fnv1a_basis = 0xCBF29CE484222325ull;
