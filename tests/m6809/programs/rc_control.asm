@@ -1,6 +1,7 @@
 * Control flow and memory forms of the recompiled model, on the main board's memory map (I/O
 * window, bank latch at $4684, two banks of $6000-$7FFF; see rc_control.desc and
-* rc_control.bank1.asm): BSR, LBSR, JSR in every form, RTS, PULS PC, PSHS PC, a subroutine that
+* rc_control.bank1.asm): BSR, LBSR, JSR in every form, RTS, PULS PC, PSHS PC, the indirect
+* indexed forms (,R++ ,--R A/B/D,R n,R n,PCR), a subroutine that
 * returns to its caller's caller, calls and jumps through tables, TFR to PC, DP changes followed
 * through loads, exchanges and pulls, banked reads and calls into both banks, DAA, MUL, an IRQ
 * taken when ANDCC clears I, and the per-pass hook. Ends at its SWI. Differential test only: the
@@ -50,6 +51,41 @@ OVER
         LDY #CALLTAB
         JSR [2,Y]
         STA <$0B
+* indirect indexed forms through a table of pointers in RAM
+        LDX #$0600
+        LDD #$0610
+        STD ,X
+        LDD #$0620
+        STD 2,X
+        LDD #$0630
+        STD 4,X
+        STD $0700
+        LDA #$3C
+        STA $0610
+        STA $0621
+        LDA #$C3
+        STA $0630
+        LDA [,X++]
+        LDB [,X]
+        STD <$30
+        LDA [,--X]
+        LDY #$0600
+        LDB #4
+        LDA [B,Y]
+        STA <$32
+        CLRA
+        LDB #2
+        LDD [D,Y]
+        STD <$33
+        LDU #$05F0
+        LDA [<16,U]
+        LDB [>$0110,U]
+        STD <$35
+        LDA [NEARPTR,PCR]
+        LDB [>NEARPTR,PCR]
+        STD <$37
+        LEAX [,Y]
+        STX <$39
 * PSHS PC pushes the address of the next instruction
         PSHS PC
         PULS X
@@ -142,6 +178,8 @@ MID     JSR DROP
 DROP    LDA #$77
         LEAS 2,S
         RTS
+
+NEARPTR FDB $0630
 
 IRQ     LDA IOREAD+1
         STA $48E0
