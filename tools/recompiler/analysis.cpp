@@ -96,9 +96,10 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     std::string label;
     bool listed = false;
     bool indirect = false;
+    bool outside = false;
   };
   std::map<place, seed> seeds;
-  auto add_seed = [&](place p, const std::string& label, bool indirect) {
+  auto add_seed = [&](place p, const std::string& label, bool indirect, bool outside = false) {
     p = prog.normalise(p);
     seed& s = seeds[p];
     s.at = p;
@@ -107,6 +108,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       s.listed = true;
     }
     s.indirect = s.indirect || indirect;
+    s.outside = s.outside || outside;
   };
   if (d.have_reset) out.reset = prog.normalise(d.reset.at);
   else out.reset = prog.normalise({prog.code_word({0xFFFE, 0}, 0), 0});
@@ -123,7 +125,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
   }
   if (out.have_irq) add_seed(out.irq, d.have_irq ? d.irq.label : "IRQ", false);
   if (d.have_reset && !d.reset.label.empty()) seeds[out.reset].label = d.reset.label;
-  for (const entry_decl& e : d.entries) add_seed(e.at, e.label, e.outside);
+  for (const entry_decl& e : d.entries) add_seed(e.at, e.label, e.outside, e.outside);
   for (const variant_decl& v : d.variants) add_seed(v.routine, "", false);  // the variants' routines are rows
   for (const table_decl& t : d.tables) {
     for (int i = 0; i < t.count; ++i) {
@@ -247,6 +249,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       r.label = s->second.label;
       r.listed_label = s->second.listed;
       r.indirect_target = s->second.indirect;
+      r.outside_entry = s->second.outside;
     }
     if (r.label.empty()) {
       r.label = e.bank ? "K" : "L";
@@ -709,12 +712,15 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     if (!changed) break;
   }
   for (auto& [e, r] : out.routines) {
-    if (r.indirect_target) r.flags_out = all_flags;
+    if (r.outside_entry) r.flags_out = all_flags;  // callers the generator does not see
     if (d.exact_flags) r.flags_out = all_flags;
   }
   for (int round = 0; round < 200; ++round) {
     bool changed = false;
     std::map<place, uint8_t> wanted;  // flags read after routines return, from this round
+    // Any row can be reached through call_address: what indirect call sites read after the
+    // return, and what follows the return of routines that jump indirectly, every routine owes.
+    uint8_t indirect_want = 0;
     for (auto& [entry, r] : out.routines) {
       // Backward liveness to a fixpoint inside the routine.
       for (bool again = true; again;) {
@@ -744,6 +750,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
             case flow::jump_indirect:
               lo = all_flags;
               li = all_flags;
+              indirect_want |= r.flags_out;
               break;
             case flow::ret:
               lo = r.flags_out;
@@ -776,6 +783,8 @@ bool analyse(program& prog, analysis& out, std::string& error) {
             }
             case flow::call_indirect:
               lo = n.noreturn_call ? 0 : live_at(fall_ref(r, p, n));
+              if (out.any_unwind) lo |= r.flags_out;
+              indirect_want |= lo;
               li = all_flags;
               break;
           }
@@ -803,6 +812,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
         changed = true;
       }
     }
+    for (auto& [e, r] : out.routines) wanted[e] |= indirect_want;
     for (auto& [e, want] : wanted) {
       routine& r = out.routines.at(e);
       const uint8_t v = r.flags_out | want;

@@ -64,7 +64,8 @@ struct routine {
   place entry;
   std::string label;
   bool listed_label = false;      // named by the description
-  bool indirect_target = false;   // reachable by an indirect transfer (table, entry list, vectors)
+  bool indirect_target = false;   // reachable by an indirect transfer (table, entry list)
+  bool outside_entry = false;     // an `entry`: callers the generator does not see read all flags
   std::map<place, node> code;     // by address
   int entry_dp = dp_top;          // DP on entry (resolved)
   int exit_dp = dp_top;           // DP on return, dp_entry when unchanged
