@@ -28,8 +28,8 @@ TEST_P(Differential, BothEnginesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Differential, ::testing::Range(0, diff_program_count),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           std::string n = diff_programs[info.param].name;
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           std::string n = diff_programs[param_info.param].name;
                            for (char& ch : n)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;

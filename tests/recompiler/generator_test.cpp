@@ -255,8 +255,9 @@ TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
   while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   const int status = pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 0) << out.substr(0, 4000);
-  EXPECT_NE(out.find(" passed, 0 failed, "), std::string::npos) << out.substr(0, 4000);
-  EXPECT_NE(out.find(" skipped\n"), std::string::npos);
+  // The closing line is the same as the interpreter's; the skipped control-flow vectors are a note.
+  EXPECT_NE(out.find(" passed, 0 failed\n"), std::string::npos) << out.substr(0, 4000);
+  EXPECT_NE(out.find("control-flow vectors are not run through generated code"), std::string::npos);
   EXPECT_EQ(out.find("\n0 passed"), std::string::npos);
 }
 

@@ -18,7 +18,10 @@ struct gen {
   int pick(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
   int range(int lo, int hi) { return lo + pick(hi - lo + 1); }
   bool chance(int percent) { return pick(100) < percent; }
-  std::string label() { return "L" + std::to_string(labels++); }
+  std::string label() {
+    std::string name(1, 'L');
+    return name.append(std::to_string(labels++));
+  }
   void op(const std::string& text) { out += "        " + text + "\n"; }
   // An upper bound of the bytes of the instructions in `text` (at most 5 per line).
   static size_t bytes_at_most(const std::string& text) {

@@ -131,9 +131,11 @@ TEST(SoundProgram, MemoryFormsAgreeWithTheInterpreter) {
                         << (y.write ? "write $" : "read $") << y.addr << "=$" << unsigned(y.value) << " at " << std::dec
                         << y.cycle;
   }
-  for (uint32_t a = 0; a < 0x8000; ++a)
-    if (ram(static_cast<uint16_t>(a)) && a < 0x27F0 - 2)  // below the stack (return addresses differ by design)
+  for (uint32_t a = 0; a < 0x8000; ++a) {
+    if (ram(static_cast<uint16_t>(a)) && a < 0x27F0 - 2) {  // below the stack (return addresses differ by design)
       EXPECT_EQ(sound_cpu.memory[a], side.mem[a]) << "at $" << std::hex << a;
+    }
+  }
   g_side = nullptr;
 }
 

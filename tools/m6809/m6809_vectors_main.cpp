@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
                     m6809::vector_exclusions[i].cc_mask, m6809::vector_exclusions[i].why);
     m6809::vector_totals t = m6809::run_vectors(cases, *engine, stdout, max_failures);
     if (t.failed > max_failures) std::printf("... %d more failures not shown\n", t.failed - max_failures);
-    if (skipped) std::printf("%d passed, %d failed, %zu skipped\n", t.passed, t.failed, skipped);
-    else std::printf("%d passed, %d failed\n", t.passed, t.failed);
+    std::printf("%d passed, %d failed\n", t.passed, t.failed);
     return t.failed == 0 ? 0 : 1;
 }
