@@ -1,7 +1,5 @@
 #include "shell/ini.h"
 
-#include <sys/stat.h>
-
 #include "shell/log.h"
 #include "test_util.h"
 
@@ -105,12 +103,12 @@ TEST_F(Ini, NoFileSetOnlyLogs) {
 }
 
 TEST_F(Ini, FailedWritesKeepTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   write_file(file, "[main]\nvsync=1\n");
-  chmod(dir.c_str(), 0555);
+  // A folder where the new file would be written makes the write fail, whoever runs the test.
+  std::filesystem::create_directory(dir / "corvane.ini.tmp");
   write_config_int("main", "vsync", 2);
-  chmod(dir.c_str(), 0755);
   EXPECT_EQ(read_file(file), "[main]\nvsync=1\n");
+  EXPECT_EQ(read_config_int("main", "vsync", 0), 1);
   EXPECT_NE(log_text().find("Failed writing [main] vsync to"), std::string::npos);
 }
 
