@@ -65,6 +65,19 @@ void dump(const recomp::analysis& an) {
   }
 }
 
+// Writes every output file that changed into out_dir; 0, or 1 after a message.
+int write_all(const std::string& out_dir, const std::vector<recomp::output_file>& files) {
+  std::error_code ec;
+  std::filesystem::create_directories(out_dir, ec);
+  std::string error;
+  for (const auto& f : files)
+    if (!write_if_changed(std::filesystem::path(out_dir) / f.name, f.text, error)) {
+      std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
+      return 1;
+    }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,14 +130,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "m6809-recompile: %s: %s\n", vectors_path.c_str(), error.c_str());
       return 1;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    for (const auto& f : files)
-      if (!write_if_changed(std::filesystem::path(out_dir) / f.name, f.text, error)) {
-        std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
-        return 1;
-      }
-    return 0;
+    return write_all(out_dir, files);
   }
   if (image.empty() || desc_path.empty() || (out_dir.empty() && !want_dump)) {
     usage(stderr);
@@ -150,10 +156,6 @@ int main(int argc, char** argv) {
     prog.images.bank1.assign(full.main.begin() + 0x6000, full.main.begin() + 0x8000);
     prog.images.bank1_path = bank1;
   }
-  if (false) {
-    std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
-    return 1;
-  }
   recomp::analysis an;
   if (!recomp::analyse(prog, an, error)) {
     std::fprintf(stderr, "m6809-recompile: %s: %s\n", image.c_str(), error.c_str());
@@ -167,12 +169,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "m6809-recompile: %s: %s\n", image.c_str(), error.c_str());
     return 1;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(out_dir, ec);
-  for (const auto& f : files)
-    if (!write_if_changed(std::filesystem::path(out_dir) / f.name, f.text, error)) {
-      std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
-      return 1;
-    }
-  return 0;
+  return write_all(out_dir, files);
 }
