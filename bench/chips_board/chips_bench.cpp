@@ -58,16 +58,10 @@ void build_busy_list(std::vector<uint8_t>& memory)
     w.word(0xC000);  // RTS
 }
 
-// The generator caught up in slices of 64 CPU cycles, a go every 25200 CPU cycles.
-void avg_busy_display(benchmark::State& state)
+// Runs the display list in memory frame after frame: caught up in slices of 64 CPU cycles, a
+// go every 25200 CPU cycles.
+void run_frames(benchmark::State& state, const std::vector<uint8_t>& prom, const std::vector<uint8_t>& memory)
 {
-    const std::vector<uint8_t> prom = read_binary(CORVANE_AVGPROM_IMAGE);
-    if (prom.size() != 256) {
-        state.SkipWithError("state PROM image missing");
-        return;
-    }
-    std::vector<uint8_t> memory(16384, 0);
-    build_busy_list(memory);
     auto s = std::make_unique<avg_state>();
     avg_init(*s, prom.data(), memory.data());
     uint64_t t = 0;
@@ -87,6 +81,19 @@ void avg_busy_display(benchmark::State& state)
     state.counters["x_real_time"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 25200 / 1.512e6, benchmark::Counter::kIsRate);
     state.counters["steps_per_frame"] = steps / static_cast<double>(state.iterations());
+}
+
+// A busy display list.
+void avg_busy_display(benchmark::State& state)
+{
+    const std::vector<uint8_t> prom = read_binary(CORVANE_AVGPROM_IMAGE);
+    if (prom.size() != 256) {
+        state.SkipWithError("state PROM image missing");
+        return;
+    }
+    std::vector<uint8_t> memory(16384, 0);
+    build_busy_list(memory);
+    run_frames(state, prom, memory);
 }
 BENCHMARK(avg_busy_display);
 
@@ -112,24 +119,7 @@ void avg_dense_steps(benchmark::State& state)
     w.at = sub;
     w.svec(0, 0, 5);
     w.word(0xC000);  // RTS
-    auto s = std::make_unique<avg_state>();
-    avg_init(*s, prom.data(), memory.data());
-    uint64_t t = 0;
-    avg_go(*s, t);
-    const uint64_t start_steps = s->steps;
-    for (auto _ : state) {
-        for (int slice = 0; slice < 25200 / 64; ++slice) {
-            t += 64 * 8;
-            avg_run(*s, t);
-        }
-        avg_go(*s, t);
-        benchmark::DoNotOptimize(s->list.count);
-    }
-    const double steps = static_cast<double>(s->steps - start_steps);
-    state.counters["steps_per_s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
-    state.counters["x_real_time"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 25200 / 1.512e6, benchmark::Counter::kIsRate);
-    state.counters["steps_per_frame"] = steps / static_cast<double>(state.iterations());
+    run_frames(state, prom, memory);
 }
 BENCHMARK(avg_dense_steps);
 
