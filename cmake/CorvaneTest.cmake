@@ -1,10 +1,12 @@
-# corvane_add_test(NAME SOURCES src... LIBS lib...)
-# Builds one GoogleTest binary and registers its cases with CTest.
+# corvane_add_test(NAME SOURCES src... LIBS lib... [DRIVER_LEAKS])
+# Builds one GoogleTest binary and registers its cases with CTest. DRIVER_LEAKS marks tests that
+# load the GL, X11 and audio drivers: those keep allocations until the process ends, which the
+# sanitizer build's leak check would report, so the leak check is off for them.
 find_package(GTest QUIET)
 include(GoogleTest)
 
 function(corvane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DRIVER_LEAKS" "" "SOURCES;LIBS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -14,8 +16,12 @@ function(corvane_add_test name)
     CORVANE_SHARED_DIR="${CORVANE_SHARED_DIR}"
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(leak_check "")
+  if(T_DRIVER_LEAKS)
+    set(leak_check "ASAN_OPTIONS=set:detect_leaks=0")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    PROPERTIES ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ENVIRONMENT_MODIFICATION "${leak_check}")
 endfunction()
 
 # corvane_add_bench(NAME SOURCES src... LIBS lib...)
