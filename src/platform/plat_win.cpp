@@ -4,10 +4,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "platform/joystick.h"
 #include "platform/options_overlay.h"

@@ -1,10 +1,8 @@
 // The platform without a display: the picture ring, shots rendered in software, settings and
 // files as in a windowed run, input from a fixed control state, and no audio device (pushed
 // samples are counted and dropped, as a device without a sound card would).
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "shell/headless.h"
 #include "shell/log.h"

@@ -1,5 +1,6 @@
 // Main-board I/O: input latches, the read and write decoders of 0x4300-0x47FF.
 #include "machine/native/native_board.h"
+#include "machine/native/native_machine.h"
 #include "machine/native/runtime.h"
 
 native_board g_board;
@@ -16,8 +17,6 @@ struct display_sink {
 };
 
 }  // namespace
-
-machine_stats& native_live_stats();
 
 void board_init_inputs() {
   g_board.in0 = 0xDF;
