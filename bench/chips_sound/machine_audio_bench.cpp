@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/chips/audio/machine_audio.h"
+#include "machine/board/machine_audio.h"
 #include "machine/chips/pokey/pokey.h"
 #include "machine/chips/speech/speech.h"
 

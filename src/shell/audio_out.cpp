@@ -2,7 +2,7 @@
 // over the shared output record of the audio assembly.
 #include "shell/audio_out.h"
 
-#include "machine/chips/audio/audio_output.h"
+#include "shell/audio_output.h"
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"

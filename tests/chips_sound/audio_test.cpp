@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/chips/audio/audio_output.h"
-#include "machine/chips/audio/machine_audio.h"
-#include "machine/chips/audio/wav_capture.h"
+#include "shell/audio_output.h"
+#include "machine/board/machine_audio.h"
+#include "shell/wav_capture.h"
 #include "machine/chips/pokey/pokey.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "machine/chips/riot.h"
 #include "machine/chips/speech/speech.h"
 #include "machine/chips/vector/avg.h"
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 
 namespace demo_test {
 

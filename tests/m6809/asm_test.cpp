@@ -12,7 +12,7 @@
 
 #include "m6809/asm.h"
 #include "m6809/disasm.h"
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace {
 

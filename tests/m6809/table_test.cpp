@@ -2,8 +2,8 @@
 // against the ALU rules.
 #include <gtest/gtest.h>
 
-#include "m6809/alu.h"
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/alu.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <map>
 
 #include "machine/native/runtime.h"
-#include "m6809/opcodes.h"
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/opcodes.h"
+#include "machine/cpu6809/cpu6809.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The masked ALU forms of generated code agree with the shared rules of m6809/alu.h on every flag
+// The masked ALU forms of generated code agree with the shared rules of machine/cpu6809/alu.h on every flag
 // they compute: all 8-bit operands and carries, and a sweep of 16-bit operands.
 #include <gtest/gtest.h>
 

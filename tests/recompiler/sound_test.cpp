@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/native/sound_runtime.h"
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 #include "sound_forms.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "m6809/asm.h"
 #include "m6809/asm_expr.h"
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace m6809::asm_detail {
 

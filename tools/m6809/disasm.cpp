@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace m6809 {
 

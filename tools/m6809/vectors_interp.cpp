@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 
 namespace m6809 {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "description.h"
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace recomp {
 

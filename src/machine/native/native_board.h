@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/chips/audio/machine_audio.h"
+#include "machine/board/machine_audio.h"
 #include "machine/chips/mathbox/mathbox.h"
 #include "machine/chips/novram.h"
 #include "machine/chips/pokey/pokey.h"
@@ -13,7 +13,7 @@
 #include "machine/chips/vector/avg.h"
 #include "machine/native/cpu_state.h"
 #include "machine/native/fiber.h"
-#include "machine/native/script.h"
+#include "machine/board/script.h"
 #include "shell/machine_api.h"
 #include "shell/platform.h"
 

@@ -9,7 +9,7 @@
 
 #include "machine/native/fingerprint.h"
 #include "machine/native/native_board.h"
-#include "machine/native/rom_set.h"
+#include "machine/board/rom_set.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
 #include "shell/platform.h"

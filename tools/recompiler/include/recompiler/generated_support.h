@@ -1,11 +1,11 @@
 // Small helpers the generated routines use on top of the runtime they are written against
 // (machine/native/runtime.h for the main CPU): moving flag results from the shared ALU rules
-// (m6809/alu.h) into the flag bytes of cpu_state, and packing flag bytes for branch conditions.
+// (machine/cpu6809/alu.h) into the flag bytes of cpu_state, and packing flag bytes for branch conditions.
 #pragma once
 
 #include <cstdint>
 
-#include "m6809/alu.h"
+#include "machine/cpu6809/alu.h"
 #include "machine/native/cpu_state.h"
 
 namespace recompiled {
@@ -35,7 +35,7 @@ inline uint8_t cc_of(const cpu_state& c) {
 // The flags H N Z V C of a whole CC byte (I and the unkept E and F are handled by the caller).
 inline void put_cc(cpu_state& c, uint8_t cc) { put<m6809::fHNZVC>(c, cc); }
 
-// The shared ALU rules of m6809/alu.h with only the flags in M computed: each flag is an
+// The shared ALU rules of machine/cpu6809/alu.h with only the flags in M computed: each flag is an
 // independent term, so code that needs only C (say) computes only C. The results equal alu.h's
 // bit for bit on the flags in M (checked exhaustively by the recompiler tests).
 template <uint8_t M>

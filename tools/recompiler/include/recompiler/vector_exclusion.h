@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace recompiled {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "m6809/alu.h"
+#include "machine/cpu6809/alu.h"
 #include "machine/native/cpu_state.h"
 #include "recompiler/generated_support.h"
 

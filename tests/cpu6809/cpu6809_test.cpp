@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "m6809/asm.h"
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 
 namespace {
 

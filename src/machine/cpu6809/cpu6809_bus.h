@@ -2,9 +2,9 @@
 // fetches, stack traffic and indexed addressing. Not for use outside the core.
 #pragma once
 
-#include "machine/sequel/cpu6809.h"
-#include "m6809/alu.h"
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/cpu6809.h"
+#include "machine/cpu6809/alu.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace cpu6809_detail {
 

@@ -1,5 +1,5 @@
 // WAV recording: header at open, samples as they come, header completed at close.
-#include "machine/chips/audio/wav_capture.h"
+#include "shell/wav_capture.h"
 
 #include <algorithm>
 #include <cstring>

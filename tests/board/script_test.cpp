@@ -1,4 +1,4 @@
-#include "machine/native/script.h"
+#include "machine/board/script.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 
 cpu6809_notes cpu6809_diagnostics{};
 

@@ -1,5 +1,5 @@
 // ROM set loader.
-#include "machine/native/rom_set.h"
+#include "machine/board/rom_set.h"
 
 #include <cstdio>
 #include <cstring>

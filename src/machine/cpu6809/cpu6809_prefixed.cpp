@@ -1,5 +1,5 @@
 // MC6809 interpreter core: pages 2 (prefix 0x10) and 3 (prefix 0x11), decoded by field.
-#include "machine/sequel/cpu6809_bus.h"
+#include "machine/cpu6809/cpu6809_bus.h"
 
 namespace cpu6809_detail {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "m6809/asm.h"
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Statistics, WAV recording and stream hand-off of the mixed output.
-#include "machine/chips/audio/audio_output.h"
+#include "shell/audio_output.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "m6809/opcodes.h"
+#include "machine/cpu6809/opcodes.h"
 
 namespace m6809 {
 

@@ -1,5 +1,5 @@
 // Script loader and event application.
-#include "machine/native/script.h"
+#include "machine/board/script.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "machine/native/rom_set.h"
+#include "machine/board/rom_set.h"
 
 #include <cstdlib>
 #include <cstring>

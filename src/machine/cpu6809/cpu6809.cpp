@@ -1,7 +1,7 @@
 // MC6809 interpreter core: reset, the step (waits, interrupts, dispatch) and page 0.
-#include "machine/sequel/cpu6809.h"
+#include "machine/cpu6809/cpu6809.h"
 
-#include "machine/sequel/cpu6809_bus.h"
+#include "machine/cpu6809/cpu6809_bus.h"
 
 using namespace cpu6809_detail;
 

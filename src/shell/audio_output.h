@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "machine/chips/audio/wav_capture.h"
+#include "shell/wav_capture.h"
 
 // Totals for the exit report ("audio_frames", "audio_peak", "audio_clipped").
 struct audio_stats {

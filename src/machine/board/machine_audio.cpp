@@ -1,5 +1,5 @@
 // Machine audio assembly: speech ring, sample-and-hold to 44100 Hz, volumes and clamping.
-#include "machine/chips/audio/machine_audio.h"
+#include "machine/board/machine_audio.h"
 
 #include <algorithm>
 #include <cstring>
