@@ -142,6 +142,16 @@ TEST_F(RomSet, IncompleteArchive) {
   EXPECT_EQ(std::string(error), (dir / "corvane.zip").string() + " is not a complete MAME 'corvane' ROM set");
 }
 
+TEST_F(RomSet, TableBuiltInCodeIsCheckedBeforeAnyWrite) {
+  const fs::path dir = fresh("bad_table");
+  std::vector<std::vector<uint8_t>> members;
+  for (const auto& m : set.members) members.push_back(m.bytes);
+  write_zip(dir, members);
+  table.members[1].offset = 0xFFFFE000;  // the 8 KiB member at main:8000, now wrapping past 4 GiB
+  EXPECT_EQ(load(dir, 2), 1);
+  EXPECT_EQ(std::string(error), "ROM identification table: member 2 does not fit its destination");
+}
+
 TEST_F(RomSet, LooseFiles) {
   const fs::path dir = fresh("loose");
   EXPECT_EQ(load(dir, 2), 1);
@@ -173,6 +183,76 @@ TEST_F(RomSet, TableErrorsNameTheLine) {
   EXPECT_EQ(parse_rom_id_table("8192 main:F000 1\n", t), "line 1: member does not fit its destination");
   EXPECT_EQ(parse_rom_id_table("8192 main:8000 XYZ\n", t), "line 1: bad CRC 'XYZ'");
   EXPECT_EQ(parse_rom_id_table("# nothing\n", t), "no members in the table");
+}
+
+// Lines the parser must refuse, each after a good line so the message names line 3.
+TEST(RomIdTable, BadLinesAreRejectedNamingTheLine) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"8192 main:FFFFE000 1", "member does not fit its destination"},  // offset + size wraps to 0
+      {"8192 main:FFFFFFFF 1", "member does not fit its destination"},
+      {"8192 main:100008000 1", "bad offset '100008000'"},                // wider than 32 bits
+      {"8192 main:FFFFFFFFFFFFFFFFFFFF 1", "bad offset 'FFFFFFFFFFFFFFFFFFFF'"},
+      {"8192 main:-10 1", "bad offset '-10'"},
+      {"8192 main:+8000 1", "bad offset '+8000'"},
+      {"8192 main:0x8000 1", "bad offset '0x8000'"},
+      {"8192 main:8000zz 1", "bad offset '8000zz'"},
+      {"8192 main:8000:1 1", "bad offset '8000:1'"},
+      {"8192 main: 1", "bad offset ''"},
+      {"8192 main:F001 1", "member does not fit its destination"},
+      {"1024 mathbox:C01 1", "member does not fit its destination"},
+      {"256 avgprom:1 1", "member does not fit its destination"},
+      {"8192 main_banked:6000 1", "member does not fit its destination"},
+      {"0 main:8000 1", "bad size '0'"},
+      {"-8192 main:2000 1", "bad size '-8192'"},  // would wrap to 0xFFFFE000
+      {"+8192 main:8000 1", "bad size '+8192'"},
+      {"0x2000 main:8000 1", "bad size '0x2000'"},
+      {"4294975488 main:8000 1", "bad size '4294975488'"},  // 2^32 + 8192
+      {"8192x main:8000 1", "bad size '8192x'"},
+      {"8192", "expected SIZE DEST:OFFSET CRC..."},
+      {"8192 rom:8000 1", "unknown destination 'rom'"},
+      {"8192 main:8000 -1", "bad CRC '-1'"},
+      {"8192 main:8000 +5", "bad CRC '+5'"},
+      {"8192 main:8000 0x5", "bad CRC '0x5'"},
+      {"8192 main:8000 12G4", "bad CRC '12G4'"},
+      {"8192 main:8000 123456789", "bad CRC '123456789'"},
+      {"8192 main:8000 1234ABCD -1", "bad CRC '-1'"},
+      {"8192 main:8000", "no CRC given"},
+  };
+  for (const auto& c : cases) {
+    rom_id_table t;
+    const std::string text = std::string("# size destination crc\n8192 main:8000 1234ABCD\n") + c.line + "\n";
+    EXPECT_EQ(parse_rom_id_table(text.c_str(), t), std::string("line 3: ") + c.message) << c.line;
+  }
+}
+
+TEST(RomIdTable, GoodLines) {
+  const struct {
+    const char* line;
+    uint32_t size;
+    rom_dest dest;
+    uint32_t offset;
+    std::vector<uint32_t> crcs;
+  } cases[] = {
+      {"16384 main_banked:6000 1234abcd 89ABCDEF  # rev 2, rev 1", 16384, rom_dest::main_banked, 0x6000,
+       {0x1234ABCD, 0x89ABCDEF}},
+      {"8192 main:e000 00000001", 8192, rom_dest::main, 0xE000, {1}},
+      {"8192 sound:00006000 FFFFFFFF", 8192, rom_dest::sound, 0x6000, {0xFFFFFFFF}},
+      {"1024 mathbox:C00 0", 1024, rom_dest::mathbox, 0xC00, {0}},
+      {"\t256 avgprom 5a", 256, rom_dest::avgprom, 0, {0x5A}},
+  };
+  for (const auto& c : cases) {
+    rom_id_table t;
+    ASSERT_EQ(parse_rom_id_table(c.line, t), "") << c.line;
+    ASSERT_EQ(t.members.size(), 1u) << c.line;
+    const rom_member& m = t.members[0];
+    EXPECT_EQ(m.size, c.size) << c.line;
+    EXPECT_EQ(m.dest, c.dest) << c.line;
+    EXPECT_EQ(m.offset, c.offset) << c.line;
+    EXPECT_EQ(m.crcs, c.crcs) << c.line;
+  }
 }
 
 TEST(Widescreen, PatchWordsBothWays) {

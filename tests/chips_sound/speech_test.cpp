@@ -2,7 +2,10 @@
 // frame packer (lpc_encoder.h), checked for its frame timing, status flags and output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "lpc_encoder.h"
@@ -99,11 +102,11 @@ std::vector<uint8_t> phrase_bytes(int* frames_before_stop) {
 // ready, one sample at a time.
 struct spoken {
     std::vector<int16_t> samples;
-    std::vector<uint8_t> status;   // status after each sample
+    std::vector<uint8_t> status;                  // status after each sample
+    std::vector<std::array<int32_t, 12>> params;  // energy, pitch, K1-K10 in use at each sample
 };
 
-spoken speak(const std::vector<uint8_t>& data, int max_samples) {
-    speech_state s = fresh();
+spoken speak_on(speech_state& s, const std::vector<uint8_t>& data, int max_samples) {
     speech_write(s, 0x60);
     size_t next = 0;
     spoken r;
@@ -111,8 +114,16 @@ spoken speak(const std::vector<uint8_t>& data, int max_samples) {
         while (next < data.size() && speech_ready(s)) speech_write(s, data[next++]);
         r.samples.push_back(one_sample(s));
         r.status.push_back(speech_status(s));
+        std::array<int32_t, 12> p{s.cur_energy, s.cur_pitch};
+        std::copy(std::begin(s.cur_k), std::end(s.cur_k), p.begin() + 2);
+        r.params.push_back(p);
     }
     return r;
+}
+
+spoken speak(const std::vector<uint8_t>& data, int max_samples) {
+    speech_state s = fresh();
+    return speak_on(s, data, max_samples);
 }
 
 TEST(SpeechPhrase, FrameTimingAndStatusFlags) {
@@ -257,6 +268,70 @@ TEST(SpeechFifo, RunningDryEndsSpeechWithBufferEmpty) {
     EXPECT_LT(last_sound, 400);
     EXPECT_GT(last_sound, 300);
     for (int i = 400; i < 1000; ++i) ASSERT_EQ(out[i], 0) << i;
+}
+
+// First sample whose parameters in use or talk status differ, or -1.
+int first_difference(const spoken& a, const spoken& b) {
+    for (size_t i = 0; i < a.params.size() && i < b.params.size(); ++i)
+        if (a.params[i] != b.params[i] || (a.status[i] & ts) != (b.status[i] & ts)) return static_cast<int>(i);
+    return a.params.size() == b.params.size() ? -1 : static_cast<int>(std::min(a.params.size(), b.params.size()));
+}
+
+// A phrase that runs out of data part-way into a frame leaves the bit reader inside a byte;
+// the next phrase's command and data must still be read from their first bit. Each first
+// phrase below runs dry at a different bit of its last byte. The second phrase must decode the
+// same frames as on a fresh chip; where the first phrase left the filter and the pitch period
+// at rest, it must give the very same samples.
+TEST(SpeechFifo, PhraseAfterRunningDryMidFramePlaysAsOnAFreshChip) {
+    const lpc_frame v1 = voiced(12, 20, {18, 20, 9, 10, 8, 7, 8, 4, 4, 3});
+    const lpc_frame v2 = voiced(10, 28, {16, 22, 7, 11, 9, 6, 7, 5, 3, 4});
+    const lpc_frame silence{0, false, 0, {}}, repeat{11, true, 24, {}};
+    struct row {
+        const char* name;
+        std::vector<lpc_frame> frames;
+        size_t bytes;   // bytes of the packed frames written; the rest never arrives
+        bool at_rest;   // filter and pitch period untouched by the first phrase
+    };
+    const row rows[] = {
+        // 64 bits of silence, then energy and repeat of a voiced frame: dry at bit 5.
+        {"silence then a voiced frame's first bits",
+         {silence, silence, silence, silence, silence, silence, silence, silence, silence, silence,
+          silence, silence, silence, silence, silence, silence, v1},
+         9, true},
+        // 100 bits of two voiced frames, then the third frame's energy, repeat and pitch: dry at bit 7.
+        {"two voiced frames then part of a third", {v1, v2, v1}, 16, false},
+        // 126 bits of whole frames, then two bits of the next energy: dry at bit 6.
+        {"voiced frames and repeats then part of an energy",
+         {v1, v2, repeat, repeat, silence, v1}, 16, false},
+    };
+    int frames = 0;
+    const std::vector<uint8_t> second = phrase_bytes(&frames);
+    const spoken alone = speak(second, 2000);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        lpc_bits b;
+        for (const lpc_frame& f : r.frames) b.frame(f);
+        ASSERT_GE(b.bytes().size(), r.bytes);
+        speech_state s = fresh();
+        speech_write(s, 0x60);
+        speech_generate(s, nullptr, 0);
+        for (size_t i = 0; i < r.bytes; ++i) speech_write(s, b.bytes()[i]);
+        std::vector<int16_t> out(200);
+        for (int i = 0; i < 40 && s.external_mode; ++i) speech_generate(s, out.data(), 200);
+        const uint8_t st = speech_status(s);
+        ASSERT_FALSE(s.external_mode);
+        ASSERT_EQ(st & (ts | be), be);   // ran dry: not talking, buffer empty
+
+        const spoken after = speak_on(s, second, 2000);
+        EXPECT_EQ(first_difference(after, alone), -1) << "parameters or talk status differ from this sample on";
+        if (r.at_rest) {
+            EXPECT_EQ(after.samples, alone.samples);
+        } else {
+            int loud = 0;
+            for (int i = 0; i < 400; ++i) loud += after.samples[i] != 0;
+            EXPECT_GT(loud, 300);
+        }
+    }
 }
 
 TEST(SpeechFifo, AnyBytesNeverCrash) {

@@ -26,6 +26,56 @@ void apply_widescreen(uint8_t* image, bool wide) {
   }
 }
 
+namespace {
+
+// Decimal digits only; false when empty, signed, prefixed or wider than 32 bits.
+bool parse_decimal(const std::string& text, uint32_t& value) {
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > UINT32_MAX) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return !text.empty();
+}
+
+// Hexadecimal digits only (no sign, no 0x); false when empty or wider than 32 bits.
+bool parse_hex(const std::string& text, uint32_t& value) {
+  uint64_t v = 0;
+  for (const char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return false;
+    v = v * 16 + static_cast<uint64_t>(digit);
+    if (v > UINT32_MAX) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return !text.empty();
+}
+
+// Bytes of the image a member is written into (the banked member's halves go to the main image).
+uint32_t destination_size(rom_dest dest) {
+  switch (dest) {
+    case rom_dest::mathbox: return sizeof(rom_images::mathbox);
+    case rom_dest::avgprom: return sizeof(rom_images::avgprom);
+    case rom_dest::main_banked:
+    case rom_dest::main:
+    case rom_dest::sound: break;
+  }
+  return 0x10000;
+}
+
+// The sum is taken in 64 bits so that no offset can wrap around into the image.
+bool member_fits(const rom_member& m) {
+  if (m.size == 0 || (m.dest == rom_dest::main_banked && m.size != 0x4000)) return false;
+  return uint64_t{m.offset} + m.size <= destination_size(m.dest);
+}
+
+}  // namespace
+
 std::string parse_rom_id_table(const char* text, rom_id_table& table) {
   table.members.clear();
   std::istringstream in(text ? text : "");
@@ -33,15 +83,14 @@ std::string parse_rom_id_table(const char* text, rom_id_table& table) {
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    const std::string where = "line " + std::to_string(number) + ": ";
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream fields(line);
     std::string size_text, dest_text;
     if (!(fields >> size_text)) continue;
+    if (!(fields >> dest_text)) return where + "expected SIZE DEST:OFFSET CRC...";
     rom_member m{};
-    char* end = nullptr;
-    m.size = static_cast<uint32_t>(std::strtoul(size_text.c_str(), &end, 0));
-    if (*end || m.size == 0 || !(fields >> dest_text))
-      return "line " + std::to_string(number) + ": expected SIZE DEST:OFFSET CRC...";
+    if (!parse_decimal(size_text, m.size) || m.size == 0) return where + "bad size '" + size_text + "'";
     const auto colon = dest_text.find(':');
     const std::string kind = dest_text.substr(0, colon);
     if (kind == "main_banked") m.dest = rom_dest::main_banked;
@@ -49,17 +98,19 @@ std::string parse_rom_id_table(const char* text, rom_id_table& table) {
     else if (kind == "sound") m.dest = rom_dest::sound;
     else if (kind == "mathbox") m.dest = rom_dest::mathbox;
     else if (kind == "avgprom") m.dest = rom_dest::avgprom;
-    else return "line " + std::to_string(number) + ": unknown destination '" + kind + "'";
-    m.offset = colon == std::string::npos ? 0 : static_cast<uint32_t>(std::strtoul(dest_text.c_str() + colon + 1, &end, 16));
-    const uint32_t limit = m.dest == rom_dest::mathbox ? 0x1000 : m.dest == rom_dest::avgprom ? 0x100 : 0x10000;
-    if (m.offset + m.size > limit || (m.dest == rom_dest::main_banked && m.size != 0x4000))
-      return "line " + std::to_string(number) + ": member does not fit its destination";
+    else return where + "unknown destination '" + kind + "'";
+    if (colon != std::string::npos) {
+      const std::string offset_text = dest_text.substr(colon + 1);
+      if (!parse_hex(offset_text, m.offset)) return where + "bad offset '" + offset_text + "'";
+    }
+    if (!member_fits(m)) return where + "member does not fit its destination";
     std::string crc;
     while (fields >> crc) {
-      m.crcs.push_back(static_cast<uint32_t>(std::strtoul(crc.c_str(), &end, 16)));
-      if (*end || crc.size() > 8) return "line " + std::to_string(number) + ": bad CRC '" + crc + "'";
+      uint32_t value = 0;
+      if (crc.size() > 8 || !parse_hex(crc, value)) return where + "bad CRC '" + crc + "'";
+      m.crcs.push_back(value);
     }
-    if (m.crcs.empty()) return "line " + std::to_string(number) + ": no CRC given";
+    if (m.crcs.empty()) return where + "no CRC given";
     table.members.push_back(std::move(m));
   }
   if (table.members.empty()) return "no members in the table";
@@ -149,6 +200,12 @@ int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t
 int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_images& img, char* error,
                  size_t error_size) {
   fill_images(img);
+  for (size_t row = 0; row < table.members.size(); ++row) {
+    if (!member_fits(table.members[row])) {
+      std::snprintf(error, error_size, "ROM identification table: member %zu does not fit its destination", row + 1);
+      return 1;
+    }
+  }
   if (table.members.empty()) return load_loose(romdir, rev, img, error, error_size);  // no archive rows known
   const std::string archive = std::string(romdir) + "/corvane.zip";
   int zip_error = 0;

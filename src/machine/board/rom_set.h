@@ -31,12 +31,14 @@ struct rom_id_table {
   std::vector<rom_member> members;  // in search order
 };
 
-// Parses the identification table text (see programs/README). Empty string on success, else a
-// message naming the line.
+// Parses the identification table text (format in README.md). Empty string on success, else
+// "line N: ..." for the first bad line: numbers that are not plain digits of their base or do
+// not fit 32 bits, and members that do not fit inside their destination image.
 std::string parse_rom_id_table(const char* text, rom_id_table& table);
 
 // Fills images from romdir: corvane.zip when it opens as an archive, else the loose files.
-// rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error.
+// rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error (also
+// for a table member that does not fit its destination, before anything is written).
 int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_images& images, char* error,
                  size_t error_size);
 

@@ -94,11 +94,14 @@ int read_bits(speech_state& s, int count) {
     return v;
 }
 
+// Running dry empties the FIFO completely: a bit position kept from the unfinished frame would
+// make the next command byte look partly read, so it would be dropped and the next phrase read
+// out of step.
 void out_of_data(speech_state& s) {
     s.empty_flag = true;
     s.speaking = false;
     s.external_mode = false;
-    s.fifo_read = s.fifo_write = s.fifo_count = 0;
+    empty_fifo(s);
     s.irq_flag = true;
 }
 
