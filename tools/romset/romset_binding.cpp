@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/board/rom_set.h"
 #include "machine/native/fingerprint.h"
 
 namespace {
@@ -66,6 +67,13 @@ int main(int argc, char** argv) {
   }
   std::stringstream table;
   table << table_in.rdbuf();
+  // A bad table fails the build here, naming the file, rather than every start of the program.
+  rom_id_table parsed;
+  const std::string table_error = parse_rom_id_table(table.str().c_str(), parsed);
+  if (!table_error.empty()) {
+    std::fprintf(stderr, "corvane-romset-binding: %s: %s\n", table_path.c_str(), table_error.c_str());
+    return 1;
+  }
   if (table.str().find(")ROMTABLE\"") != std::string::npos) {
     std::fprintf(stderr, "corvane-romset-binding: %s holds the text's own delimiter\n", table_path.c_str());
     return 1;
