@@ -188,8 +188,8 @@ int native_start(const machine_config& config) {
 
   main_routines = m.program->main.routines;
   sound_routines = m.program->sound.routines;
-  main_board = {board_io_read, board_io_write,        board_bank_latch, cpu_sync_main,
-                pass_callback, g_board.main_irq->routine, &g_board.swi,     main_halted};
+  main_board = {board_io_read, board_io_write, board_bank_latch, cpu_sync_main,
+                pass_callback, g_board.main_irq->routine, &g_board.swi, main_halted};
   std::memset(m.halt_reported, 0, sizeof m.halt_reported);
   if (machine_start_cpus() != 0) return 1;
   m.anchored = false;
