@@ -1,4 +1,4 @@
-// The 1983 program this build carries: its routine tables, ROM identification and fingerprint.
+// The 1983 program this build carries: its two generated programs and the ROM identification.
 #pragma once
 
 #include "machine/native/native_machine.h"

@@ -1,5 +1,6 @@
 #include "machine/native/fiber.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,12 +44,14 @@ TEST(Fiber, SymmetricSwitchesAndAbandonment) {
 }
 
 int g_depth_reached = 0;
+size_t g_in_use_at_bottom = 0;
 void deep(int n) {
   volatile char pad[1024];
   pad[0] = 1;
   pad[1023] = 1;
-  g_depth_reached = n;
   if (n < 4000) deep(n + pad[0] + pad[1023] - 1);
+  else g_in_use_at_bottom = fiber_stack_in_use();
+  if (pad[0] == 1 && n > g_depth_reached) g_depth_reached = n;  // after the call: no tail call
 }
 
 void body_deep(void*) {
@@ -61,6 +64,19 @@ TEST(Fiber, LargeReservedStack) {
   ASSERT_NE(f, nullptr);
   fiber_switch(f);
   EXPECT_EQ(g_depth_reached, 4000);
+  EXPECT_GT(g_in_use_at_bottom, 4000u * 1024u);
+  EXPECT_LT(g_in_use_at_bottom, 4000u * 1024u * 2u);
+  EXPECT_EQ(fiber_stack_in_use(), 0u);  // the host's own stack is not counted
+  fiber_delete(f);
+}
+
+// A stack whose address space cannot be reserved gives no fiber, whatever the size's arithmetic.
+TEST(Fiber, UnreservableStackGivesNoFiber) {
+  EXPECT_EQ(fiber_create(SIZE_MAX, body_deep, nullptr), nullptr);
+  EXPECT_EQ(fiber_create(SIZE_MAX - 4096, body_deep, nullptr), nullptr);
+  EXPECT_EQ(fiber_create(size_t{1} << 62, body_deep, nullptr), nullptr);
+  fiber* f = fiber_create(64u << 10, body_deep, nullptr);  // and an ordinary one still works
+  EXPECT_NE(f, nullptr);
   fiber_delete(f);
 }
 

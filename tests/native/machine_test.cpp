@@ -6,16 +6,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include "machine/native/fingerprint.h"
 #include "machine/native/native_board.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
 #include "shell/headless.h"
+#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 
@@ -24,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Main program. RAM 0x4900: frame flag set by the IRQ routine; 0x4901: 1 = stop kicking the
-// watchdog; 0x4902: 1 = never unmask interrupts; 0x4903: sound command to send each frame.
+// watchdog; 0x4902: 1 = never unmask interrupts; 0x4903: sound command to send each frame;
+// 0x4905: 1 = select bank 1 and jump through a table to $6123, which has no routine, 2 = SWI.
 void main_irq() {
   main_cpu.memory[0x4900] = 1;
   io_write8(0x4660, 0);  // acknowledge
@@ -47,17 +52,39 @@ void main_reset() {
       if (main_cpu.memory[0x4903]) io_write8(0x4400, main_cpu.memory[0x4903]);
       io_write8(0x4600, 0);  // vector generator go
       main_cpu.cycles += 12;
+      if (main_cpu.memory[0x4905] == 1) {
+        io_write8(0x4684, 0x80);
+        main_cpu.A = 0x5A;
+        main_cpu.X = 0x1234;
+        main_cpu.cycles += 7;
+        call_address(0x6123);
+      } else if (main_cpu.memory[0x4905] == 2) {
+        main_cpu.cycles += 19;
+        trap_halt(0xF27A);
+      }
     }
   }
 }
 
-// Sound program: counts its loops at 0x2000 and answers a command at 0x2001.
+// Sound program: counts its loops at 0x2000 and answers a command at 0x2001. While RAM 0x2003
+// is set, every loop jumps through a table to $4123, which has no routine.
+uint32_t g_sound_starts = 0;
+size_t g_sound_start_depth[2] = {};  // stack in use at the second start and the deepest since
+
 void sound_reset() {
+  if (sound_cpu.cycles >= sound_cpu.deadline) sound_deadline_hook(0x7D44);
+  const size_t depth = fiber_stack_in_use();
+  if (++g_sound_starts == 2) g_sound_start_depth[0] = g_sound_start_depth[1] = depth;
+  if (depth > g_sound_start_depth[1]) g_sound_start_depth[1] = depth;
   sound_cpu.S = 0x107F;
   for (;;) {
     if (sound_cpu.cycles >= sound_cpu.deadline) sound_deadline_hook(0x7D4C);
     sound_cpu.cycles += 20;
     ++sound_cpu.memory[0x2000];
+    if (sound_cpu.memory[0x2003]) {
+      sound_cpu.cycles += 8;
+      sound_call_address(0x4123);
+    }
     const uint8_t status = sound_mem_read8(0x1080);  // RIOT port A
     if (status & 0x80) {
       sound_cpu.memory[0x2001] = sound_mem_read8(0x0800);
@@ -67,10 +94,25 @@ void sound_reset() {
 }
 void sound_irq() { sound_cpu.cycles += 15; }
 
-const routine_entry main_rows[] = {{0xEF56, 0, 0, main_irq, "IRQ"}, {0xF261, 0, 0, main_reset, "RESET"}};
+const routine_entry main_rows[] = {
+    {0xEF56, 0, 0, main_irq, "IRQ"}, {0xF261, 0, 0, main_reset, "RESET"}, {0x6100, 1, 0, main_irq, "BANKED"}};
 const routine_entry sound_rows[] = {{0x7D44, 0, 0, sound_reset, "RESET"}, {0x7DF3, 0, 0, sound_irq, "IRQ"}};
 
-native_program g_program{{main_rows, 2}, {sound_rows, 2}, "256 avgprom 00000000\n", 0};
+// Fingerprints as the generated programs form them: a hash over the program bytes of the images.
+uint64_t hash_bytes(uint64_t h, const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+  return h;
+}
+uint64_t main_print(const uint8_t* image, const uint8_t* second_bank) {
+  return hash_bytes(hash_bytes(0xCBF29CE484222325ull, image + 0x6000, 0xA000), second_bank, 0x2000);
+}
+uint64_t sound_print(const uint8_t* image, const uint8_t*) {
+  return hash_bytes(0xCBF29CE484222325ull, image + 0x4000, 0x4000);
+}
+
+native_program g_program{{"test_main", {main_rows, 3}, 0xF261, true, 0xEF56, 0, main_print},
+                         {"test_sound", {sound_rows, 2}, 0x7D44, true, 0x7DF3, 0, sound_print},
+                         "256 avgprom 00000000\n"};
 
 fs::path make_roms(const std::string& name) {
   const char* base = std::getenv("CORVANE_TEST_TMP");
@@ -83,7 +125,8 @@ fs::path make_roms(const std::string& name) {
            {"corvane_main_rev2.bin", &main}, {"corvane_bank1.bin", &bank}, {"corvane_sound.bin", &sound},
            {"corvane_mathbox.bin", &mathbox}, {"corvane_avgprom.bin", &prom}})
     std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(data->data()), data->size());
-  g_program.fingerprint = program_fingerprint(main.data(), bank.data(), sound.data());
+  g_program.main.fingerprint = main_print(main.data(), bank.data());
+  g_program.sound.fingerprint = sound_print(sound.data(), nullptr);
   return dir;
 }
 
@@ -217,10 +260,14 @@ TEST_F(Machine, StartFailures) {
   EXPECT_NE(std::string(api->error()).find("No ROMs found in /nonexistent"), std::string::npos);
 
   config.romdir = romdir.c_str();
-  g_program.fingerprint ^= 1;
-  EXPECT_EQ(api->start(config), 1);
-  EXPECT_NE(std::string(api->error()).find("is not the one this program was built from"), std::string::npos);
-  g_program.fingerprint ^= 1;
+  for (generated_program* p : {&g_program.main, &g_program.sound}) {
+    p->fingerprint ^= 1;
+    EXPECT_EQ(api->start(config), 1);
+    EXPECT_NE(std::string(api->error()).find("is not the one this program was built from (" + std::string(p->name)),
+              std::string::npos)
+        << api->error();
+    p->fingerprint ^= 1;
+  }
 
   config.script = "/nonexistent/script.txt";
   EXPECT_EQ(api->start(config), 1);
@@ -300,6 +347,164 @@ TEST_F(Machine, SoundResetRestartsAtTheMainCpusTime) {
   EXPECT_EQ(g_board.next_speech_time, main_cpu.cycles + speech_period);
   EXPECT_EQ(sound_cpu.I, 1);
   EXPECT_EQ(board_io_read(0x4401), 0);
+}
+
+// Lines of the log file that contain every one of the given parts.
+int log_lines_with(const fs::path& log, std::initializer_list<std::string> parts) {
+  std::ifstream in(log);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    bool all = true;
+    for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+    n += all;
+  }
+  return n;
+}
+
+TEST_F(Machine, HaltsAreLoggedOncePerRunWithTheirPlace) {
+  const fs::path log = dir / "machine.log";
+  ASSERT_EQ(log_open(log.string().c_str()), 0);
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  run_passes(2);
+  sound_cpu.memory[0x2003] = 1;  // the sound CPU misses an indirect jump, again and again
+  for (int i = 0; i < 4; ++i) api->run(0);
+  EXPECT_GT(g_sound_starts, 50u);
+  sound_cpu.memory[0x2003] = 0;
+  main_cpu.memory[0x4905] = 1;  // the main CPU misses an indirect jump on every start from now on
+  for (int guard = 0; guard < 400 && stats().watchdog_bites < 2; ++guard) api->run(0);
+  EXPECT_EQ(stats().watchdog_bites, 2u);
+  EXPECT_EQ(stats().swi, 2u);  // a miss halts the main CPU like an SWI
+  main_cpu.memory[0x4905] = 2;  // now an SWI
+  for (int guard = 0; guard < 400 && stats().watchdog_bites < 4; ++guard) api->run(0);
+  EXPECT_EQ(stats().swi, 4u);
+  log_close();
+
+  EXPECT_EQ(log_lines_with(log, {"[WARN ]"}), 3);
+  EXPECT_EQ(log_lines_with(log, {"[WARN ]", "main CPU (test_main): no routine at $6123 (bank 1), nearest routine below: "
+                                            "BANKED+$23; A=5A B=", "X=1234"}),
+            1);
+  EXPECT_EQ(log_lines_with(log, {"[WARN ]", "main CPU (test_main): SWI at $F27A (bank 0), in RESET+$19; ", "cycles="}),
+            1);
+  EXPECT_EQ(log_lines_with(log, {"[WARN ]", "sound CPU (test_sound): no routine at $4123 (bank 0), no routine at or "
+                                            "below it; A=", "S=107F"}),
+            1);
+}
+
+// A sound program that keeps missing starts over at RESET again and again; each start runs on a
+// fresh stack, so the stack in use at RESET stays where it was at the first restart.
+TEST_F(Machine, SoundProgramThatKeepsHaltingStartsOverOnAFreshStack) {
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  run_passes(2);
+  g_sound_starts = 0;
+  sound_cpu.memory[0x2003] = 1;
+  for (int guard = 0; guard < 2000 && g_sound_starts < 5000; ++guard) api->run(0);
+  EXPECT_GE(g_sound_starts, 5000u);
+  EXPECT_GT(g_sound_start_depth[0], 0u);
+  EXPECT_EQ(g_sound_start_depth[1], g_sound_start_depth[0]);
+  EXPECT_EQ(sound_cpu.I, 1);  // every start begins with interrupts masked
+  const uint32_t passes = stats().passes;
+  sound_cpu.memory[0x2003] = 0;  // and the program runs on as before
+  const uint8_t loops = sound_cpu.memory[0x2000];
+  run_passes(passes + 3);
+  EXPECT_NE(sound_cpu.memory[0x2000], loops);
+  EXPECT_EQ(stats().watchdog_bites, 0u);
+}
+
+// Each routine the machine starts must have a row in its program's table; without one, start
+// names the address instead of running into a missing routine.
+TEST_F(Machine, StartNeedsTheResetAndIrqRoutines) {
+  const struct {
+    uint16_t generated_program::*field;
+    generated_program native_program::*program;
+    const char* message;
+  } cases[] = {
+      {&generated_program::reset_address, &native_program::main,
+       "The main program (test_main) has no routine at its reset address $F262."},
+      {&generated_program::irq_address, &native_program::main,
+       "The main program (test_main) has no routine at its IRQ address $EF57."},
+      {&generated_program::reset_address, &native_program::sound,
+       "The sound program (test_sound) has no routine at its reset address $7D45."},
+      {&generated_program::irq_address, &native_program::sound,
+       "The sound program (test_sound) has no routine at its IRQ address $7DF4."},
+  };
+  for (const auto& c : cases) {
+    uint16_t& address = g_program.*c.program.*c.field;
+    ++address;
+    EXPECT_EQ(api->start(config), 1);
+    EXPECT_STREQ(api->error(), c.message);
+    --address;
+  }
+  g_program.sound.has_irq = false;
+  EXPECT_EQ(api->start(config), 1);
+  EXPECT_STREQ(api->error(), "The sound program (test_sound) has no IRQ routine.");
+  g_program.sound.has_irq = true;
+  EXPECT_EQ(api->start(config), 0) << api->error();
+}
+
+// Virtual memory the process maps now, in bytes.
+size_t mapped_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs f with the address space limited to what is mapped now plus headroom (which may be
+// negative: what is mapped stays, nothing new fits), then lifts the limit.
+template <typename F>
+void with_address_space(ptrdiff_t headroom, F f) {
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(static_cast<ptrdiff_t>(mapped_bytes()) + headroom);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
+  f();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+TEST_F(Machine, StartFailsWhenAStackCannotBeReserved) {
+  if (address_sanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  const struct {
+    ptrdiff_t headroom;
+    const char* message;
+  } cases[] = {
+      {4u << 20, "Cannot reserve 8 MiB of address space for the sound CPU's stack."},
+      {64u << 20, "Cannot reserve 256 MiB of address space for the main CPU's stack."},
+  };
+  for (const auto& c : cases) {
+    int rc = 0;
+    with_address_space(c.headroom, [&] { rc = api->start(config); });
+    EXPECT_EQ(rc, 1);
+    EXPECT_STREQ(api->error(), c.message);
+  }
+  ASSERT_EQ(api->start(config), 0) << api->error();  // with the address space back, it starts
+  run_passes(2);
+}
+
+TEST_F(Machine, RunEndsWhenTheCpuStackCannotBeReservedAgain) {
+  if (address_sanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+  ASSERT_EQ(api->start(config), 0) << api->error();
+  run_passes(2);
+  // Below what is mapped by more than the sound CPU's stack: neither stack, once freed, fits again.
+  with_address_space(-(16 << 20), [&] {
+    board_io_write(0x46E0, 0);  // the sound CPU cannot start again: it stays stopped
+    EXPECT_EQ(g_board.sound_fiber, nullptr);
+    g_board.restart = true;  // nor can the main CPU
+    api->run(0);
+  });
+  EXPECT_EQ(g_board.cpu_fiber, nullptr);
+  EXPECT_EQ(stats().quit, 1u);
+  const uint64_t cycles = stats().cycles;
+  api->run(0);  // with the address space back, the main CPU starts again
+  EXPECT_GT(stats().cycles, cycles);
+  board_io_write(0x46E0, 0);
+  EXPECT_NE(g_board.sound_fiber, nullptr);
 }
 
 }  // namespace

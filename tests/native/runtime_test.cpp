@@ -182,6 +182,68 @@ TEST_F(Runtime, MissingTargetHaltsUntilTheWatchdog) {
   EXPECT_EQ(g_board.swi, 2u);
 }
 
+struct halt_seen {
+  halt_cause cause;
+  uint16_t address;
+  uint8_t bank;
+};
+std::vector<halt_seen> g_halts;
+void record_halt(halt_cause cause, uint16_t address, uint8_t bank) { g_halts.push_back({cause, address, bank}); }
+
+TEST_F(Runtime, HaltsTellTheBoardWhere) {
+  main_routines = {table_rows, 4};
+  main_board.halted = record_halt;
+  g_halts.clear();
+  main_cpu.bank = 1;
+  g_board.halt_after = 1;
+  EXPECT_THROW(call_address(0x7003), halted);
+  EXPECT_THROW(trap_halt(0x7010), halted);  // an SWI in the window: the selected bank
+  EXPECT_THROW(trap_halt(0x9010), halted);
+  ASSERT_EQ(g_halts.size(), 3u);
+  EXPECT_EQ(g_halts[0].cause, halt_cause::bad_target);
+  EXPECT_EQ(g_halts[0].address, 0x7003);
+  EXPECT_EQ(g_halts[0].bank, 1);
+  EXPECT_EQ(g_halts[1].cause, halt_cause::swi);
+  EXPECT_EQ(g_halts[1].bank, 1);
+  EXPECT_EQ(g_halts[2].address, 0x9010);
+  EXPECT_EQ(g_halts[2].bank, 0);
+  EXPECT_EQ(g_board.swi, 3u);
+}
+
+TEST(HaltReport, RoutineAtOrBelowKeepsToTheBank) {
+  const routine_entry rows[] = {
+      {0x6000, 0, 0, r6000, "L6000"}, {0x9000, 0, 0, r9000, "L9000"}, {0x7000, 1, 0, r7000_bank1, "K7000"}};
+  const routine_table table{rows, 3};
+  const struct {
+    uint16_t address;
+    uint8_t bank;
+    const char* label;  // null: none
+  } cases[] = {
+      {0x9003, 0, "L9000"}, {0x9000, 1, "L9000"}, {0x8FFF, 1, "L6000"}, {0x7FFF, 1, "K7000"},
+      {0x7000, 1, "K7000"}, {0x6FFF, 1, nullptr},  // below every bank-1 row: not a bank-0 row
+      {0x6FFF, 0, "L6000"}, {0x5FFF, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    const routine_entry* r = routine_at_or_below(table, c.address, c.bank);
+    if (!c.label) EXPECT_EQ(r, nullptr) << std::hex << c.address;
+    else if (!r) ADD_FAILURE() << std::hex << c.address << " found nothing";
+    else EXPECT_STREQ(r->label, c.label) << std::hex << c.address;
+  }
+
+  cpu_state c{};
+  c.A = 0x12;
+  c.S = 0x4FF0;
+  c.DP = 0x48;
+  c.Z = 1;
+  c.cycles = 99;
+  char text[200];
+  EXPECT_STREQ(describe_halt(text, sizeof text, halt_cause::bad_target, 0x7003, 1, c, table),
+               "no routine at $7003 (bank 1), nearest routine below: K7000+$3; A=12 B=00 X=0000 Y=0000 U=0000 "
+               "S=4FF0 DP=48 CC=84 cycles=99");
+  EXPECT_STREQ(describe_halt(text, sizeof text, halt_cause::swi, 0x9000, 0, c, table),
+               "SWI at $9000 (bank 0), routine L9000; A=12 B=00 X=0000 Y=0000 U=0000 S=4FF0 DP=48 CC=84 cycles=99");
+}
+
 TEST_F(Runtime, InterruptFrame) {
   main_cpu.A = 0xA1;
   main_cpu.B = 0xB2;

@@ -154,11 +154,13 @@ bool emit_program(program& prog, const analysis& an, int parts, std::vector<outp
     t += "constexpr uint16_t reset_address = " + h(an.reset.address, 4) + ";\n";
     t += "void " + routine_function(an.reset) + "();\n";
     t += "constexpr native_routine reset_routine = &" + routine_function(an.reset) + ";\n";
+    t += std::string("constexpr bool has_irq = ") + (an.have_irq ? "true" : "false") + ";\n";
     if (an.have_irq) {
       t += "constexpr uint16_t irq_address = " + h(an.irq.address, 4) + ";\n";
       t += "void " + routine_function(an.irq) + "();\n";
       t += "constexpr native_routine irq_routine = &" + routine_function(an.irq) + ";\n";
     } else {
+      t += "constexpr uint16_t irq_address = 0;  // none\n";
       t += "constexpr native_routine irq_routine = nullptr;  // the program has no IRQ routine\n";
     }
     t += "\n";

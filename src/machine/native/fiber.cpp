@@ -5,6 +5,7 @@
 #include <boost/context/detail/fcontext.hpp>
 
 #include <cassert>
+#include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
@@ -44,12 +45,24 @@ fiber* host_fiber() { return &g_host; }
 
 fiber* fiber_current() { return g_current; }
 
+size_t fiber_stack_in_use() {
+  const fiber* f = g_current;
+  if (!f->stack) return 0;
+  const char* top = static_cast<const char*>(f->stack) + f->stack_size;
+  return static_cast<size_t>(top - static_cast<const char*>(__builtin_frame_address(0)));
+}
+
 fiber* fiber_create(size_t reserve, void (*body)(void*), void* arg) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (reserve > SIZE_MAX - 2 * page) return nullptr;  // no address space is that large
   reserve = (reserve + page - 1) / page * page + page;
   void* base = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) return nullptr;
-  mprotect(base, page, PROT_NONE);  // guard page: an overflow faults instead of corrupting
+  // Guard page: an overflow faults instead of corrupting whatever lies below.
+  if (mprotect(base, page, PROT_NONE) != 0) {
+    munmap(base, reserve);
+    return nullptr;
+  }
   fiber* f = new (std::nothrow) fiber;
   if (!f) {
     munmap(base, reserve);

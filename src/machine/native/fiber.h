@@ -10,7 +10,8 @@ struct fiber;
 // The calling thread's own context; created once, never deleted.
 fiber* host_fiber();
 // A fiber that runs body(arg) when first switched to. reserve bytes of address space are set
-// aside for its stack (committed as it is touched), with a guard page below. Null on failure.
+// aside for its stack (committed as it is touched), with a guard page below. Null when the
+// address space cannot be reserved.
 // body must never return; it switches away instead.
 fiber* fiber_create(size_t reserve, void (*body)(void* arg), void* arg);
 // Frees the fiber's stack. Must not be the running fiber.
@@ -19,3 +20,5 @@ void fiber_delete(fiber* f);
 void fiber_switch(fiber* f);
 // The fiber now running.
 fiber* fiber_current();
+// Bytes of the running fiber's stack in use down to the caller's frame (0 on the host fiber).
+size_t fiber_stack_in_use();

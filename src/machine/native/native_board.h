@@ -2,6 +2,7 @@
 // operations the machine's parts share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/board/machine_audio.h"
@@ -13,6 +14,7 @@
 #include "machine/chips/vector/avg.h"
 #include "machine/native/cpu_state.h"
 #include "machine/native/fiber.h"
+#include "machine/native/halt_report.h"
 #include "machine/board/script.h"
 #include "shell/machine_api.h"
 #include "shell/platform.h"
@@ -20,10 +22,9 @@
 constexpr uint64_t irq_period = 6144;
 constexpr uint64_t watchdog_limit_cycles = 0x30000;
 constexpr uint64_t speech_period = 189;  // sound-CPU cycles per 8 kHz speech sample
-constexpr uint16_t main_reset_address = 0xF261;
-constexpr uint16_t main_irq_address = 0xEF56;
-constexpr uint16_t sound_irq_address = 0x7DF3;
-constexpr uint16_t phase_address = 0x4841;
+constexpr uint16_t phase_address = 0x4841;  // RAM byte of the game's phase (statistics)
+constexpr size_t cpu_stack_reserve = 256u << 20;
+constexpr size_t sound_stack_reserve = 8u << 20;
 
 enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_requested = 2 };
 
@@ -62,9 +63,16 @@ struct native_board {
   speech_state speech;
   machine_audio audio;
 
+  // the routines the fibers start, found in the routine tables at machine start
+  const routine_entry* main_reset;
+  const routine_entry* main_irq;
+  const routine_entry* sound_reset;
+  const routine_entry* sound_irq;
+
   // fibers
   fiber* cpu_fiber;
   fiber* sound_fiber;
+  fiber* retired_sound_fiber;  // replaced while it ran; its successor frees it
 };
 
 extern native_board g_board;
@@ -79,15 +87,17 @@ void board_io_write(uint16_t addr, uint8_t value);
 uint8_t board_bank_latch();
 
 // Timing (timing.cpp)
-void timing_power_on(const uint8_t* avg_prom);
+// Power-on reset and the CPU fibers. 0 on success; 1 with the message in error when a fiber's
+// stack cannot be reserved.
+int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size);
 void cpu_sync_main();
 void run_until(uint64_t target);
 void board_reset(reset_kind kind);
 
 // Sound board (sound_board.cpp)
-void sound_board_start();
+void sound_board_start(halt_hook halted);  // hooks and RIOT; halted is told where the program halts
 void sound_board_reset();   // the sound-board part of every board reset
-void sound_cpu_restart();   // fresh sound fiber at sound_time
+void sound_cpu_restart();   // fresh sound fiber at sound_time (null, logged, when none can be made)
 void sound_port_reset();    // main write to 0x46E0-0x46FF
 void main_write_sound_latch(uint8_t value);
 uint8_t main_read_sound_latch();

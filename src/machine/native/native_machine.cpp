@@ -7,11 +7,12 @@
 #include <iterator>
 #include <memory>
 
-#include "machine/native/fingerprint.h"
-#include "machine/native/native_board.h"
 #include "machine/board/rom_set.h"
+#include "machine/native/halt_report.h"
+#include "machine/native/native_board.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
+#include "shell/log.h"
 #include "shell/platform.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct native_machine_state {
   uint64_t anchor_cycles = 0;
   bool audio_open = false;
   bool reset_requested = false;
+  bool halt_reported[2][2] = {};  // [main, sound][cause]: the first halt of each kind is logged
   script_state script;
 };
 
@@ -59,8 +61,73 @@ void pass_callback() {
 
 void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
 
-// Copies the images into the two CPUs and powers the board on.
-void machine_start_cpus() {
+// Logs the first halt of each kind on each CPU in a run: a program that keeps halting would
+// otherwise fill the log, and the first one tells where its description lacks a routine.
+void report_halt(int cpu, halt_cause cause, uint16_t address, uint8_t bank) {
+  bool& reported = g_machine.halt_reported[cpu][cause == halt_cause::swi ? 0 : 1];
+  if (reported) return;
+  reported = true;
+  const cpu_state& c = cpu == 0 ? main_cpu : sound_cpu;
+  const generated_program& p = cpu == 0 ? g_machine.program->main : g_machine.program->sound;
+  char text[240];
+  describe_halt(text, sizeof text, cause, address, bank, c, p.routines);
+  LOG_WARN_F("%s CPU (%s): %s%s", cpu == 0 ? "main" : "sound", p.name, text,
+             cpu == 0 ? "; the watchdog will reset the board" : "; the sound program starts over");
+}
+
+void main_halted(halt_cause cause, uint16_t address, uint8_t bank) { report_halt(0, cause, address, bank); }
+void sound_halted(halt_cause cause, uint16_t address, uint8_t bank) { report_halt(1, cause, address, bank); }
+
+// Finds the routines the machine starts in the two programs' tables: each CPU's reset and IRQ
+// routine. 0 on success, else 1 with the message in error.
+int find_roles(char* error, size_t size) {
+  const native_program& p = *g_machine.program;
+  const struct {
+    const char* cpu;
+    const generated_program& program;
+    const char* role;
+    bool declared;
+    uint16_t address;
+    const routine_entry*& row;
+  } roles[] = {
+      {"main", p.main, "reset", true, p.main.reset_address, g_board.main_reset},
+      {"main", p.main, "IRQ", p.main.has_irq, p.main.irq_address, g_board.main_irq},
+      {"sound", p.sound, "reset", true, p.sound.reset_address, g_board.sound_reset},
+      {"sound", p.sound, "IRQ", p.sound.has_irq, p.sound.irq_address, g_board.sound_irq},
+  };
+  for (const auto& r : roles) {
+    r.row = r.declared ? find_routine_in(r.program.routines, r.address, 0) : nullptr;
+    if (r.row) continue;
+    if (r.declared)
+      std::snprintf(error, size, "The %s program (%s) has no routine at its %s address $%04X.", r.cpu, r.program.name,
+                    r.role, r.address);
+    else std::snprintf(error, size, "The %s program (%s) has no %s routine.", r.cpu, r.program.name, r.role);
+    return 1;
+  }
+  return 0;
+}
+
+// Compares the loaded images with the ones each program was generated from.
+int check_fingerprints(const rom_images& img, const char* romdir, char* error, size_t size) {
+  const native_program& p = *g_machine.program;
+  const struct {
+    const generated_program& program;
+    uint64_t loaded;
+  } checks[] = {{p.main, p.main.image_fingerprint(img.main, img.bank1)},
+                {p.sound, p.sound.image_fingerprint(img.sound, nullptr)}};
+  for (const auto& c : checks) {
+    if (c.loaded == c.program.fingerprint) continue;
+    std::snprintf(error, size,
+                  "The ROM set in %s is not the one this program was built from (%s: fingerprint %016" PRIX64
+                  ", built for %016" PRIX64 "). Rebuild with CORVANE_ROMS pointing at this set.",
+                  romdir, c.program.name, c.loaded, c.program.fingerprint);
+    return 1;
+  }
+  return 0;
+}
+
+// Copies the images into the two CPUs and powers the board on. 0 on success.
+int machine_start_cpus() {
   rom_images& img = *g_machine.images;
   std::memset(&main_cpu, 0, sizeof main_cpu);
   std::memcpy(main_cpu.memory + 0x3000, img.main + 0x3000, 0x1000);
@@ -68,7 +135,7 @@ void machine_start_cpus() {
   std::memcpy(main_cpu.memory + 0x10000, img.bank1, 0x2000);
   std::memset(&sound_cpu, 0, sizeof sound_cpu);
   std::memcpy(sound_cpu.memory + 0x4000, img.sound + 0x4000, 0x4000);
-  timing_power_on(img.avgprom);
+  return timing_power_on(img.avgprom, g_machine.error, sizeof g_machine.error);
 }
 
 void apply_widescreen_now() {
@@ -95,21 +162,15 @@ int native_start(const machine_config& config) {
     return 1;
   }
   if (load_rom_set(table, config.romdir, config.rev, *m.images, m.error, sizeof m.error) != 0) return 1;
-  const uint64_t print = program_fingerprint(m.images->main, m.images->bank1, m.images->sound);
-  if (print != m.program->fingerprint) {
-    std::snprintf(m.error, sizeof m.error,
-                  "The ROM set in %s is not the one this program was built from (fingerprint %016" PRIX64
-                  ", built for %016" PRIX64 "). Rebuild with CORVANE_ROMS pointing at this set.",
-                  config.romdir, print, m.program->fingerprint);
-    return 1;
-  }
+  if (check_fingerprints(*m.images, config.romdir, m.error, sizeof m.error) != 0) return 1;
+  if (find_roles(m.error, sizeof m.error) != 0) return 1;
   apply_widescreen(m.images->main, plat_widescreen());
   m.widescreen_applied = plat_widescreen();
 
   board_init_inputs();
   g_board.watchdog_limit = watchdog_limit_cycles;
   novram_init(g_board.novram);
-  sound_board_start();
+  sound_board_start(sound_halted);
   mathbox_init(g_board.mathbox, m.images->mathbox, main_cpu.memory + 0x5000);
   g_board.dsw0 = plat_dip_switch(0);
   g_board.dsw1 = plat_dip_switch(1);
@@ -125,14 +186,12 @@ int native_start(const machine_config& config) {
     return 1;
   apply_script(m.script, 0, actions);
 
-  main_routines = m.program->main;
-  sound_routines = m.program->sound;
-  main_board = {board_io_read, board_io_write, board_bank_latch, cpu_sync_main, pass_callback,
-                [] {
-                  if (const routine_entry* irq = find_routine(main_irq_address, 0)) irq->routine();
-                },
-                &g_board.swi};
-  machine_start_cpus();
+  main_routines = m.program->main.routines;
+  sound_routines = m.program->sound.routines;
+  main_board = {board_io_read, board_io_write, board_bank_latch, cpu_sync_main,
+                pass_callback, g_board.main_irq->routine, &g_board.swi, main_halted};
+  std::memset(m.halt_reported, 0, sizeof m.halt_reported);
+  if (machine_start_cpus() != 0) return 1;
   m.anchored = false;
   return 0;
 }

@@ -6,13 +6,25 @@
 #include "machine/native/cpu_state.h"
 #include "shell/machine_api.h"
 
-// What the generated code of one ROM set brings: the two routine tables, the identification
-// table of the set's archive members, and the fingerprint of the program it was made from.
-struct native_program {
-  routine_table main;
-  routine_table sound;
-  const char* rom_table_text;
+// What one generated program tells the machine about itself (its generated header exports each
+// of these): the routine table, the routines the machine starts, and the fingerprint of the
+// images the code was made from with the function that forms the same hash over loaded images.
+struct generated_program {
+  const char* name;          // the generated code's namespace, for messages
+  routine_table routines;
+  uint16_t reset_address;    // the reset routine's row (bank 0)
+  bool has_irq;
+  uint16_t irq_address;      // the IRQ routine's row (bank 0), when has_irq
   uint64_t fingerprint;
+  uint64_t (*image_fingerprint)(const uint8_t* image, const uint8_t* second_bank);
+};
+
+// What the generated code of one ROM set brings: the two programs and the identification table
+// of the set's archive members.
+struct native_program {
+  generated_program main;
+  generated_program sound;
+  const char* rom_table_text;
 };
 
 // The machine interface over the given generated program.

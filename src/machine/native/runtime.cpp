@@ -78,7 +78,9 @@ void frame_hook(uint16_t /*pc*/) {
   main_board.pass_callback();
 }
 
-void trap_halt(uint16_t /*pc*/) {
+namespace {
+
+[[noreturn]] void halt_until_reset() {
   if (main_board.swi_counter) ++*main_board.swi_counter;
   main_cpu.I = 1;
   for (;;) {
@@ -87,4 +89,16 @@ void trap_halt(uint16_t /*pc*/) {
   }
 }
 
-void bad_target(uint16_t /*addr*/, uint8_t /*bank*/) { trap_halt(0); }
+}  // namespace
+
+void trap_halt(uint16_t pc) {
+  // Code in the banked window runs from the bank selected now.
+  const uint8_t bank = pc >= 0x6000 && pc <= 0x7FFF ? main_cpu.bank : 0;
+  if (main_board.halted) main_board.halted(halt_cause::swi, pc, bank);
+  halt_until_reset();
+}
+
+void bad_target(uint16_t addr, uint8_t bank) {
+  if (main_board.halted) main_board.halted(halt_cause::bad_target, addr, bank);
+  halt_until_reset();
+}

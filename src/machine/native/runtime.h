@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "machine/native/cpu_state.h"
+#include "machine/native/halt_report.h"
 
 // What the main board offers the runtime. The machine installs it before the CPU runs.
 struct main_board_hooks {
@@ -18,6 +19,7 @@ struct main_board_hooks {
   void (*pass_callback)();                         // per-pass work of the machine
   void (*irq_routine)();                           // the routine at the IRQ vector's target
   uint32_t* swi_counter;                           // the statistics' swi field
+  halt_hook halted = nullptr;                      // told where the program halted (may be null)
 };
 
 extern cpu_state main_cpu;
@@ -103,7 +105,8 @@ inline void unmask_irq() {
 // Sync, then the machine's per-pass work.
 void frame_hook(uint16_t pc);
 
-// A CPU that ran into an SWI or unreachable code: counts one swi, sets I and burns cycles in
-// sync until the watchdog resets the board (the host then abandons this fiber).
+// A CPU that ran into an SWI or unreachable code: tells the board where, counts one swi, sets I
+// and burns cycles in sync until the watchdog resets the board (the host then abandons this
+// fiber). bad_target is the same halt for a transfer to an address without a routine.
 [[noreturn]] void trap_halt(uint16_t pc);
 [[noreturn]] void bad_target(uint16_t addr, uint8_t bank);

@@ -3,20 +3,24 @@
 #include "machine/native/native_board.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
+#include "shell/log.h"
 
 namespace {
 
-constexpr size_t sound_stack_reserve = 8u << 20;
-
-void run_reset_routine() {
-  if (const routine_entry* reset = sound_find_routine(sound_reset_address)) reset->routine();
-}
-
 [[noreturn]] void sound_fiber_body(void*) {
+  // A fiber replaced while it ran (a restart of the sound program) is free to go now.
+  fiber_delete(g_board.retired_sound_fiber);
+  g_board.retired_sound_fiber = nullptr;
   for (;;) {
-    run_reset_routine();
+    g_board.sound_reset->routine();
     fiber_switch(g_board.cpu_fiber);
   }
+}
+
+fiber* new_sound_fiber() {
+  fiber* f = fiber_create(sound_stack_reserve, sound_fiber_body, nullptr);
+  if (!f) LOG_ERROR_F("cannot reserve %zu MiB for the sound CPU's stack", sound_stack_reserve >> 20);
+  return f;
 }
 
 uint8_t port_a_read(void*) {
@@ -56,10 +60,6 @@ void sound_io_write(uint16_t addr, uint8_t value) {
   }
 }
 
-void sound_irq_routine() {
-  if (const routine_entry* irq = sound_find_routine(sound_irq_address)) irq->routine();
-}
-
 void sound_sync_hook() {
   for (;;) {
     g_board.sound_time = sound_cpu.cycles;
@@ -71,7 +71,7 @@ void sound_sync_hook() {
     }
     riot_timer_poll(g_board.riot, g_board.sound_time);
     if (riot_irq(g_board.riot) && !sound_cpu.I) {
-      sound_irq_enter(sound_irq_routine);
+      sound_irq_enter(g_board.sound_irq->routine);
       continue;
     }
     break;
@@ -80,23 +80,36 @@ void sound_sync_hook() {
   sound_cpu.deadline = 0;
 }
 
-// An indirect call that reaches no routine start: interrupts masked, the program starts over.
+// The sound program halted (an indirect call that reaches no routine start, an SWI): interrupts
+// masked, the program starts over at RESET on a fresh fiber, so that a program that keeps
+// halting does not pile up stack. This fiber is running and is freed by its successor.
 void sound_restart_at_reset() {
   sound_cpu.I = 1;
-  run_reset_routine();
+  sound_cpu.unwind = 0;
+  fiber* fresh = new_sound_fiber();
+  if (!fresh) {
+    // No stack for a new start: the sound CPU stays halted until the next board reset.
+    for (;;) {
+      sound_cpu.cycles += 3;
+      sound_board.sync();
+    }
+  }
+  g_board.retired_sound_fiber = g_board.sound_fiber;
+  g_board.sound_fiber = fresh;
+  fiber_switch(fresh);  // never comes back: this fiber is deleted
 }
 
 }  // namespace
 
-void sound_board_start() {
-  sound_board = {sound_io_read, sound_io_write, sound_sync_hook, sound_restart_at_reset};
+void sound_board_start(halt_hook halted) {
+  sound_board = {sound_io_read, sound_io_write, sound_sync_hook, sound_restart_at_reset, halted};
   riot_init(g_board.riot);
   g_board.riot.callbacks = {port_a_read, port_a_write, port_b_read, nullptr, nullptr};
 }
 
 void sound_cpu_restart() {
   fiber_delete(g_board.sound_fiber);
-  g_board.sound_fiber = fiber_create(sound_stack_reserve, sound_fiber_body, nullptr);
+  g_board.sound_fiber = new_sound_fiber();
   sound_cpu.cycles = g_board.sound_time;
   sound_cpu.I = 1;
   sound_cpu.unwind = 0;

@@ -22,11 +22,15 @@ void sound_io_write16(uint16_t addr, uint16_t value) {
 
 void sound_daa() { daa_on(sound_cpu); }
 
-void sound_trap_halt(uint16_t /*pc*/) {
+void sound_trap_halt(uint16_t pc) {
+  if (sound_board.halted) sound_board.halted(halt_cause::swi, pc & 0x7FFF, 0);
   for (;;) sound_board.restart();
 }
 
-void sound_bad_target(uint16_t /*addr*/, uint8_t /*bank*/) { sound_trap_halt(0); }
+void sound_bad_target(uint16_t addr, uint8_t /*bank*/) {
+  if (sound_board.halted) sound_board.halted(halt_cause::bad_target, addr & 0x7FFF, 0);
+  for (;;) sound_board.restart();
+}
 
 uint16_t sound_mem_read16(uint16_t addr) {
   const uint16_t next = static_cast<uint16_t>(addr + 1);
@@ -52,7 +56,7 @@ void sound_call_address(uint16_t addr) {
     r->routine();
     return;
   }
-  sound_board.restart();
+  sound_bad_target(addr, 0);
 }
 
 void sound_irq_enter(void (*irq_routine)()) {

@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "machine/native/cpu_state.h"
+#include "machine/native/halt_report.h"
 
 struct sound_board_hooks {
   uint8_t (*io_read)(uint16_t addr);               // I/O decode (15-bit address)
   void (*io_write)(uint16_t addr, uint8_t value);
   void (*sync)();                                  // speech, RIOT, interrupts, hand-back
-  void (*restart)();                               // an indirect call missed: I = 1, RESET
+  void (*restart)();                               // the program halted: I = 1, RESET; never returns
+  halt_hook halted = nullptr;                      // told where the program halted (may be null)
 };
 
 extern cpu_state sound_cpu;
@@ -20,7 +22,6 @@ extern sound_board_hooks sound_board;
 extern routine_table sound_routines;
 
 constexpr uint16_t sound_idle_pc = 0x7D4C;  // pushed as the return address of every interrupt
-constexpr uint16_t sound_reset_address = 0x7D44;
 
 // RAM and ROM: served straight from memory.
 inline bool sound_plain(uint16_t addr) {
@@ -71,13 +72,13 @@ inline void sound_mask_irq() {
 }
 
 const routine_entry* sound_find_routine(uint16_t addr);
-// An indirect call: the routine at addr, or (no routine starts there) I = 1 and RESET.
+// An indirect call: the routine at addr, or (no routine starts there) sound_bad_target.
 void sound_call_address(uint16_t addr);
 
 void sound_daa();
 
-// The sound program ran into an SWI or a transfer without a routine: like a miss of an indirect
-// call, interrupts are masked and the program starts over at RESET.
+// The sound program ran into an SWI or a transfer without a routine: the board is told where,
+// then interrupts are masked and the program starts over at RESET.
 [[noreturn]] void sound_trap_halt(uint16_t pc);
 [[noreturn]] void sound_bad_target(uint16_t addr, uint8_t bank);
 

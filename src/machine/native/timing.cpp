@@ -1,24 +1,26 @@
 // Fibers, the periodic IRQ, the watchdog, board resets and the catch-up of the whole machine.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "machine/native/native_board.h"
+#include "machine/native/native_machine.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
+#include "shell/log.h"
 
 namespace {
 
-constexpr size_t cpu_stack_reserve = 256u << 20;
-
 [[noreturn]] void cpu_fiber_body(void*) {
   for (;;) {
-    if (const routine_entry* reset = find_routine(main_reset_address, 0)) reset->routine();
+    g_board.main_reset->routine();
     fiber_switch(host_fiber());
   }
 }
 
 // Abandons the old CPU fiber (never the running one) and starts a fresh one at the reset routine.
-void new_cpu_fiber() {
+// False, with no CPU fiber, when its stack cannot be reserved.
+bool new_cpu_fiber() {
   fiber_delete(g_board.cpu_fiber);
   g_board.cpu_fiber = fiber_create(cpu_stack_reserve, cpu_fiber_body, nullptr);
   main_cpu.I = 1;
@@ -26,6 +28,11 @@ void new_cpu_fiber() {
   main_cpu.DP = 0;
   main_cpu.bank = 0;
   g_board.restart = false;
+  if (!g_board.cpu_fiber) {
+    LOG_ERROR_F("cannot reserve %zu MiB for the main CPU's stack", cpu_stack_reserve >> 20);
+    return false;
+  }
+  return true;
 }
 
 void common_reset() {
@@ -39,7 +46,7 @@ void common_reset() {
 
 }  // namespace
 
-void timing_power_on(const uint8_t* avg_prom) {
+int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size) {
   for (pokey_state& p : g_board.pokeys) pokey_reset(p);
   novram_reset(g_board.novram);
   g_board.adc = g_board.pitch;
@@ -50,7 +57,17 @@ void timing_power_on(const uint8_t* avg_prom) {
   avg_init(g_board.avg, avg_prom, main_cpu.memory);
   ++g_board.reset_count[reset_power_on];
   common_reset();
-  new_cpu_fiber();
+  if (!g_board.sound_fiber) {
+    std::snprintf(error, error_size, "Cannot reserve %zu MiB of address space for the sound CPU's stack.",
+                  sound_stack_reserve >> 20);
+    return 1;
+  }
+  if (!new_cpu_fiber()) {
+    std::snprintf(error, error_size, "Cannot reserve %zu MiB of address space for the main CPU's stack.",
+                  cpu_stack_reserve >> 20);
+    return 1;
+  }
+  return 0;
 }
 
 void board_reset(reset_kind kind) {
@@ -61,7 +78,10 @@ void board_reset(reset_kind kind) {
 void run_until(uint64_t target) {
   g_board.run_target = target;
   while (main_cpu.cycles < target) {
-    if (g_board.restart || !g_board.cpu_fiber) new_cpu_fiber();
+    if ((g_board.restart || !g_board.cpu_fiber) && !new_cpu_fiber()) {
+      native_live_stats().quit = 1;  // nothing can run the main CPU any more: the run ends
+      break;
+    }
     main_cpu.deadline = std::min(g_board.next_irq, g_board.run_target);
     fiber_switch(g_board.cpu_fiber);
   }
