@@ -52,6 +52,10 @@ void fake_run(double) {
   int16_t audio[735];
   for (int i = 0; i < 735; ++i) audio[i] = static_cast<int16_t>(i * 40);
   plat_audio_push(audio, 735);
+  if (s.passes == 2) {
+    const uint64_t overruns[4] = {0, 3, 0, 0};
+    plat_audio_overruns(overruns, 4);
+  }
   if (g_fake.end_at_pass && s.passes >= g_fake.end_at_pass) s.quit = 1;
 }
 void fake_stop() { g_fake.stopped = true; }
@@ -103,6 +107,9 @@ TEST_F(ShellMain, TurboRunWithPassesLimitWritesTheReport) {
   EXPECT_NE(text.find("plat_init: starting (turbo: no pacing, no audio, hidden)\n"), std::string::npos);
   EXPECT_NE(text.find("machine: fake, ROM revision 1, images in " + dir.string() + "/roms\n"), std::string::npos);
   EXPECT_NE(text.find("exit:\nmachine fake\npasses 25\n"), std::string::npos);
+  EXPECT_NE(text.find(" audio: 18375 frames, peak 29360, 0 clipped, POKEY ring overruns 0/3/0/0\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("plat_shutdown: closing\n"), std::string::npos);
 }
 
