@@ -120,9 +120,12 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
     plat_message_box(g_options.title, usage_text);
     return 2;
   }
+  // The platform start opens the log first thing; the WAV file comes after it, so that a file
+  // that cannot be created is logged, and is completed on every way out from here on.
+  const int platform = plat_init();
   if (wav_path) audio_output_wav_open(wav_path);
-
-  if (plat_init() != 0) {
+  if (platform != 0) {
+    audio_output_wav_complete();
     log_close();
     return 1;
   }
