@@ -1,5 +1,6 @@
 // The audio stream policy against a fake queue: priming, starvation, overflow flush, the
-// statistics line, the volume curve and stream_open's refusals.
+// statistics line, the volume curve and stream_open's refusals; and against a device that
+// plays in simulated time, paced runs that must neither starve nor flush.
 #include <gtest/gtest.h>
 
 #include <algorithm>
