@@ -29,7 +29,7 @@ void BM_MachineAudioSecond(benchmark::State& state) {
     speech_reset(speech);
     speech_write(speech, 0x60);
     uint64_t pushed = 0;
-    const audio_sink sink{&count_samples, &pushed};
+    const audio_sink sink{&count_samples, nullptr, &pushed};
     uint64_t pokey_time = 0, cycle = 0, next_speech = 189;
     uint32_t update = 0, byte = 0;
     double seconds = 0;

@@ -15,6 +15,9 @@ namespace {
 constexpr int ring_buffers = 16;
 constexpr int buffer_bytes = 2048;  // 512 frames of up to two 16-bit channels
 constexpr int max_frames = 512;
+// The queue is measured in device buffers: SDL pulls period_frames at a time, so a cushion or a
+// limit counted in pushes (a run-loop pass makes about 48 frames) would be shorter than one pull.
+constexpr int period_frames = 512;
 constexpr uint32_t flush_depth = 15;
 
 // ---- the SDL device: a queue that plays on SDL's audio thread -----------------------------
@@ -29,7 +32,7 @@ int sdl_open_probe() {
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 512;
+  want.samples = period_frames;
   const SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (d == 0) return -1;
   SDL_CloseAudioDevice(d);
@@ -64,7 +67,7 @@ int sdl_open(int rate, int channels) {
   want.freq = rate;
   want.format = AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(channels);
-  want.samples = 512;
+  want.samples = period_frames;
   g_sdl.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   return g_sdl.device ? 0 : -1;
 }
@@ -122,11 +125,12 @@ int16_t* next_slot() {
 
 uint32_t block_bytes(int frames) { return static_cast<uint32_t>(frames * g_mix.channels * 2); }
 
-void prime(int frames) {
+// latency_blocks device buffers of silence ahead of the data.
+void prime() {
   for (int i = 0; i < g_mix.latency_blocks; ++i) {
     int16_t* b = next_slot();
-    std::memset(b, 0, block_bytes(frames));
-    if (g_mix.device->submit(b, block_bytes(frames)) != 0)
+    std::memset(b, 0, block_bytes(period_frames));
+    if (g_mix.device->submit(b, block_bytes(period_frames)) != 0)
       LOG_ERROR_F("%s failed: 0x%08lX", "SubmitSourceBuffer (stream prime)", 0xFFFFFFFFul);
   }
 }
@@ -192,22 +196,22 @@ void stream_set_volume(int level) {
 void stream_push(const int16_t* samples, int frames) {
   if (!g_mix.open || !samples || frames <= 0) return;
   const int n = std::min(frames, max_frames);
-  const uint32_t depth = g_mix.device->depth(block_bytes(n));
+  const uint32_t depth = g_mix.device->depth(block_bytes(period_frames));
   if (g_mix.pushes == 0 || depth < g_mix.min_depth) g_mix.min_depth = depth;
   g_mix.max_depth = std::max(g_mix.max_depth, depth);
   g_mix.depth_sum += depth;
   ++g_mix.pushes;
   if (g_mix.started && depth == 0) {
     ++g_mix.starved;
-    prime(n);
+    prime();
   }
   if (depth >= flush_depth) {
     ++g_mix.flushed;
     if (g_mix.device->flush() != 0)
       LOG_ERROR_F("%s failed: 0x%08lX", "FlushSourceBuffers (stream overflow)", 0xFFFFFFFFul);
-    prime(n);
+    prime();
   }
-  if (!g_mix.started) prime(n);
+  if (!g_mix.started) prime();
   int16_t* b = next_slot();
   // The device has no volume of its own: the gains are applied to the samples.
   const float gain = g_mix.master_gain * g_mix.stream_gain;

@@ -1,5 +1,6 @@
 // Audio stream output: 16-bit PCM blocks queued on an audio device, with silent priming, a
-// refill when the queue runs dry, a flush when it grows past 15 buffers, and statistics.
+// refill when the queue runs dry, a flush when it grows past 15 buffers, and statistics. A
+// "buffer" is one device period of 512 frames, whatever the size of the pushes.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@ struct audio_queue_device {
   void (*end)();
   int (*open)(int rate, int channels);  // 0 on success
   void (*close)();
-  // Buffers still queued, for blocks of block_bytes.
+  // Buffers still queued, for blocks of block_bytes: queued bytes / block_bytes, rounded up.
   uint32_t (*depth)(uint32_t block_bytes);
   int (*submit)(const void* data, uint32_t bytes);  // 0 on success
   int (*start)();

@@ -25,7 +25,11 @@ int plat_init() {
   log_set_min_level(LOG_INFO);
   plat_log(LOG_INFO, __FILE__, __LINE__, "plat_init", "starting%s%s",
            g_options.turbo ? " (turbo: no pacing, no audio, hidden)" : "", g_options.hidden ? " (hidden)" : "");
-  if (!ring_init(g_headless.ring)) return 1;
+  if (g_headless.fail_init || !ring_init(g_headless.ring)) {
+    plat_log(LOG_ERROR, __FILE__, __LINE__, "plat_init", "start-up failed: %s",
+             g_headless.fail_init ? "failure requested" : "no memory for the picture ring");
+    return 1;
+  }
   read_display_input_settings(g_settings);
   g_headless.ring.widescreen = g_settings.widescreen;
   read_sound_settings(g_settings);

@@ -1,7 +1,9 @@
 // Command-line parsing.
 #include "shell/options.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +56,29 @@ bool parse_unsigned(const char* text, uint32_t& value) {
   return true;
 }
 
+bool parse_milliseconds(const char* text, double& value) {
+  // digits [. digits] [e [sign] digits], at least one digit before the exponent; no sign,
+  // blank, hexadecimal form, inf or nan, which strtod would take.
+  if (!text) return false;
+  const char* p = text;
+  int mantissa_digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p, ++mantissa_digits;
+  if (*p == '.')
+    for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++mantissa_digits;
+  if (mantissa_digits == 0) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  }
+  if (*p) return false;
+  const double v = std::strtod(text, nullptr);
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
 int parse_command_line(int argc, char** argv, run_options& o, const char** wav_path) {
   if (wav_path) *wav_path = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -74,10 +99,7 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
     } else if (!std::strcmp(a, "--passes") && has1) {
       if (!parse_unsigned(argv[++i], o.passes_limit)) return 1;
     } else if (!std::strcmp(a, "--quit-after-ms") && has1) {
-      char* end = nullptr;
-      const double ms = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end || ms < 0) return 1;
-      o.quit_after_ms = ms;
+      if (!parse_milliseconds(argv[++i], o.quit_after_ms)) return 1;
     } else if (!std::strcmp(a, "--turbo")) {
       o.turbo = true;
     } else if (!std::strcmp(a, "--hidden")) {

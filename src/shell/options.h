@@ -21,7 +21,6 @@ struct run_options {
   char script[max_path + 1] = {};
   char stats[max_path + 1] = {};
   char nvram[max_path + 1] = {};
-  std::FILE* wav = nullptr;
   bool turbo = false;
   bool hidden = false;
   bool test = false;
@@ -48,3 +47,8 @@ int parse_command_line(int argc, char** argv, run_options& out, const char** wav
 // Unsigned number as C's strtoul with base 0 reads it (decimal, 0x hex, leading-0 octal).
 // Returns false when the text is not entirely such a number.
 bool parse_unsigned(const char* text, uint32_t& value);
+
+// Non-negative decimal number with an optional fraction and exponent ("12.5", "1e3"), as
+// --quit-after-ms takes it. Returns false, leaving value alone, for anything else: signs,
+// blanks, hexadecimal, inf, nan, or a number too large to be finite.
+bool parse_milliseconds(const char* text, double& value);

@@ -75,10 +75,13 @@ int plat_nvram_write(const uint8_t* data, size_t size);  // 0 when written or NV
 void plat_poll_input(control_state& out);
 
 // Audio: the machines open the stream at start, push mixed 44100 Hz mono blocks, close at stop.
-// Pushing counts the statistics and records the WAV file (audio_out.cpp); the stream itself
-// is the platform's.
+// Pushing counts the statistics and records the WAV file (the shell's audio_output, the same on
+// every platform); the stream itself is the platform's.
 int plat_audio_open(int rate);  // 0 when the stream is open; -1 when refused or failed
 void plat_audio_push(const int16_t* samples, int n);
+// The machine's sound chips' totals of samples dropped from their full output rings, one per
+// chip; logged with the audio totals at exit.
+void plat_audio_overruns(const uint64_t* per_chip, int count);
 void plat_audio_close();
 // Stream hand-off used by plat_audio_push while the stream is open (at most 512 samples).
 void plat_stream_push(const int16_t* samples, int n);

@@ -24,9 +24,9 @@ struct display_totals {
 };
 
 struct audio_totals {
-  uint64_t frames;   // audio frames pushed
-  int32_t peak;      // peak sample magnitude
-  uint64_t clipped;  // clipped samples
+  uint64_t frames;   // samples handed over in total
+  int32_t peak;      // largest absolute sample value (-32768 counts as 32768)
+  uint64_t clipped;  // samples whose absolute value is 32767 or more
 };
 
 constexpr size_t title_line_size = 400;

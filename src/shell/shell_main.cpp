@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/audio_out.h"
+#include "shell/audio_output.h"
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
@@ -90,9 +90,11 @@ void exit_sequence(const loop_state& loop) {
   const double wall = (plat_clock_ms() - loop.t0) / 1000.0;
   const display_counts d = plat_display_counts();
   char report[exit_report_size];
-  build_exit_report(m.name(), final_stats, wall, {d.vectors, d.clipped}, audio_out_totals(), report, sizeof report);
-  wav_complete();
+  build_exit_report(m.name(), final_stats, wall, {d.vectors, d.clipped}, audio_output_totals(), report,
+                    sizeof report);
+  audio_output_wav_complete();
   LOG_INFO_F("exit:\n%s", report);
+  audio_output_log_totals();
   if (g_options.stats[0]) {
     if (std::FILE* f = std::fopen(g_options.stats, "w")) {
       std::fputs(report, f);
@@ -118,9 +120,12 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
     plat_message_box(g_options.title, usage_text);
     return 2;
   }
-  if (wav_path) wav_open(wav_path);
-
-  if (plat_init() != 0) {
+  // The platform start opens the log first thing; the WAV file comes after it, so that a file
+  // that cannot be created is logged, and is completed on every way out from here on.
+  const int platform = plat_init();
+  if (wav_path) audio_output_wav_open(wav_path);
+  if (platform != 0) {
+    audio_output_wav_complete();
     log_close();
     return 1;
   }
@@ -129,7 +134,7 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   if (!machine) {
     msg_box(g_options.title, g_options.sequel ? "The sequel machine is not part of this build yet."
                                               : "The 1983 machine is not part of this build yet.");
-    wav_complete();
+    audio_output_wav_complete();
     plat_shutdown();
     return 1;
   }
@@ -145,7 +150,7 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   LOG_INFO_F("machine: %s, ROM revision %d, images in %s", machine->name(), config.rev, config.romdir);
   if (machine->start(config) != 0) {
     msg_box(g_options.title, machine->error());
-    wav_complete();
+    audio_output_wav_complete();
     plat_shutdown();
     return 1;
   }

@@ -54,6 +54,7 @@ inline std::string pokey_state_diff(const pokey_state& a, const pokey_state& b) 
     cmp("dc_state", a.dc_state, b.dc_state);
     cmp("ring_read", a.ring_read, b.ring_read);
     cmp("ring_count", a.ring_count, b.ring_count);
+    cmp("ring_overruns", static_cast<long long>(a.ring_overruns), static_cast<long long>(b.ring_overruns));
     for (int i = 0; i < pokey_ring_size; ++i)
         if (a.ring[i] != b.ring[i]) {
             o << "ring[" << i << "]: " << a.ring[i] << " != " << b.ring[i] << "\n";

@@ -285,6 +285,30 @@ TEST(PokeyRing, KeepsTheNewest2048Samples) {
         ASSERT_EQ(kept[i], drained[drained.size() - pokey_ring_size + i]) << i;
 }
 
+// Every sample a late consumer loses is counted; a consumer that keeps up loses none.
+TEST(PokeyRing, OverrunsCountTheDroppedSamples) {
+    pokey_state late = running_chip({{0, 10}, {1, 0xAF}});
+    pokey_state prompt = late;
+    std::vector<int16_t> buf(pokey_ring_size);
+    for (int i = 0; i < 40; ++i) {   // 400000 cycles: 11666 samples
+        pokey_run(late, 10000);
+        pokey_run(prompt, 10000);
+        pokey_read_samples(prompt, buf.data(), pokey_ring_size);
+    }
+    EXPECT_EQ(late.ring_overruns, 11666u - pokey_ring_size);
+    EXPECT_EQ(prompt.ring_overruns, 0u);
+    // Room for 1000 more: the next 1000 samples cost nothing, the one after that drops one.
+    ASSERT_EQ(pokey_read_samples(late, buf.data(), 1000), 1000);
+    const uint64_t before = late.ring_overruns;
+    while (pokey_samples_available(late) < pokey_ring_size) pokey_run(late, 1);
+    EXPECT_EQ(late.ring_overruns, before);
+    while (late.ring_overruns == before) pokey_run(late, 1);
+    EXPECT_EQ(late.ring_overruns, before + 1);
+    // A reset of the chip keeps the count.
+    pokey_reset(late);
+    EXPECT_EQ(late.ring_overruns, before + 1);
+}
+
 TEST(PokeyRing, OneSampleEvery34Point29Cycles) {
     pokey_state s = running_chip({});
     std::vector<int16_t> buf(pokey_ring_size);

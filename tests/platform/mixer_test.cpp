@@ -1,9 +1,13 @@
 // The audio stream policy against a fake queue: priming, starvation, overflow flush, the
-// statistics line, the volume curve and stream_open's refusals.
+// statistics line, the volume curve and stream_open's refusals; and against a device that
+// plays in simulated time, paced runs that must neither starve nor flush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mixer.h"
@@ -101,6 +105,8 @@ TEST_F(AudioStream, DrainedQueueCountsStarvationAndReprimes) {
   stream_push(block.data(), 100);
   EXPECT_EQ(fq.calls.size(), 7u);  // six silent blocks and the data
   EXPECT_EQ(fq.submitted.back().size(), 100u);
+  for (size_t i = fq.submitted.size() - 7; i + 1 < fq.submitted.size(); ++i)
+    EXPECT_EQ(fq.submitted[i].size(), 512u);  // the cushion is whole device buffers
   const std::string line = stats();
   EXPECT_NE(line.find(" 1 starved"), std::string::npos) << line;
 }
@@ -140,6 +146,119 @@ TEST_F(AudioStream, OpenRefusalsAndCloseOrder) {
   EXPECT_EQ(stream_open(0, 1), -1);
   EXPECT_EQ(stream_open(22050, 2), 0);
   EXPECT_EQ(fq.channels, 2);
+}
+
+// A device that plays like SDL's queue: every period it pulls one 512-frame buffer from the
+// queue (what is missing is played as silence). Time is simulated in microseconds.
+struct paced_queue {
+  uint64_t queued_bytes = 0;
+  bool playing = false;
+  double next_pull_us = 0;
+  uint64_t pulls = 0, short_pulls = 0;  // short: the queue held less than one buffer
+  std::vector<uint32_t> primed_sizes;   // sizes of the silent (all-zero) submits
+};
+paced_queue pq;
+constexpr double pull_period_us = 512 * 1e6 / 44100;  // 11.6 ms
+
+const audio_queue_device paced{
+    [](char* name, size_t size) {
+      snprintf(name, size, "paced");
+      return 0;
+    },
+    [] {},
+    [](int, int) { return 0; },
+    [] {},
+    [](uint32_t block_bytes) { return static_cast<uint32_t>((pq.queued_bytes + block_bytes - 1) / block_bytes); },
+    [](const void* data, uint32_t bytes) {
+      const auto* s = static_cast<const int16_t*>(data);
+      if (std::all_of(s, s + bytes / 2, [](int16_t v) { return v == 0; })) pq.primed_sizes.push_back(bytes / 2);
+      pq.queued_bytes += bytes;
+      return 0;
+    },
+    [] {
+      pq.playing = true;
+      return 0;
+    },
+    [] {
+      pq.playing = false;
+      return 0;
+    },
+    [] {
+      pq.queued_bytes = 0;
+      return 0;
+    },
+};
+
+// Plays the device up to time t_us.
+void play_until(double t_us) {
+  while (pq.next_pull_us <= t_us) {
+    if (pq.playing) {
+      ++pq.pulls;
+      if (pq.queued_bytes < 1024) ++pq.short_pulls;
+      pq.queued_bytes -= std::min<uint64_t>(pq.queued_bytes, 1024);
+    }
+    pq.next_pull_us += pull_period_us;
+  }
+}
+
+struct PacedStream : ::testing::Test {
+  void SetUp() override {
+    pq = paced_queue{};
+    mixer_use_device(&paced);
+    ASSERT_EQ(mixer_init(), 0);
+    mixer_set_latency_blocks(6);
+    ASSERT_EQ(stream_open(44100, 1), 0);
+    stream_set_volume(255);
+  }
+  void TearDown() override { mixer_end(); }
+  static std::string stats() {
+    char line[160];
+    mixer_stats_line(line, sizeof line);
+    return line;
+  }
+  // Runs `seconds` of simulated time in which a pass every `pass_us` (+ jitter) pushes the
+  // samples the machine made since the last pass (at 44100 Hz), split into pieces of at most
+  // 512 as the shell does. Returns the statistics lines of the first second and of the rest.
+  std::pair<std::string, std::string> run(double seconds, double pass_us, double jitter_us) {
+    std::vector<int16_t> samples(4096, 700);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-jitter_us, jitter_us);
+    uint64_t made = 0;
+    std::string first_second;
+    for (double t = 0; t < seconds * 1e6;) {
+      t += pass_us + jitter(random);
+      play_until(t);
+      const uint64_t due = static_cast<uint64_t>(t * 44100 / 1e6);
+      const int n = static_cast<int>(due - made);
+      made = due;
+      for (int done = 0; done < n; done += 512) stream_push(samples.data(), std::min(512, n - done));
+      if (first_second.empty() && t >= 1e6) first_second = stats();
+    }
+    return {first_second, stats()};
+  }
+};
+
+constexpr const char* clean = " 0 starved, 0 flushed";
+
+// A paced run: a pass about every millisecond pushes 40-60 frames while the device takes 512
+// every 11.6 ms. The queue must neither run dry nor be flushed, from the first push on.
+TEST_F(PacedStream, SmallPushesEveryMillisecondNeitherStarveNorFlush) {
+  const auto [first, rest] = run(10, 1150, 230);
+  EXPECT_NE(first.find(clean), std::string::npos) << first;
+  EXPECT_NE(rest.find(clean), std::string::npos) << rest;
+  EXPECT_EQ(pq.short_pulls, 0u);
+  EXPECT_GT(pq.pulls, 800u);
+  // The cushion is counted in device buffers: six silent blocks of 512 frames.
+  ASSERT_GE(pq.primed_sizes.size(), 6u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(pq.primed_sizes[i], 512u);
+}
+
+// A pass per 1/60 s pushes 735 frames as pieces of 512 and 223.
+TEST_F(PacedStream, FramePushesOf512And223NeitherStarveNorFlush) {
+  const auto [first, rest] = run(10, 1e6 / 60, 0);
+  EXPECT_NE(first.find(clean), std::string::npos) << first;
+  EXPECT_NE(rest.find(clean), std::string::npos) << rest;
+  EXPECT_EQ(pq.short_pulls, 0u);
 }
 
 TEST(AudioStreamInit, WithoutAnEngineStreamsFailQuietly) {

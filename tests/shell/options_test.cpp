@@ -46,6 +46,29 @@ TEST(CommandLine, BadLinesFail) {
   }
 }
 
+// Only finite, non-negative decimal numbers end a run after that many milliseconds.
+TEST(CommandLine, QuitAfterMilliseconds) {
+  struct quit_case {
+    const char* text;
+    int result;
+    double ms;
+  };
+  const quit_case cases[] = {
+      {"500", 0, 500},     {"12.5", 0, 12.5},  {"0", 0, 0},       {".5", 0, 0.5},  {"7.", 0, 7},
+      {"1e3", 0, 1000},    {"2.5E-1", 0, 0.25}, {"0010", 0, 10},  {"nan", 1, 0},   {"NAN", 1, 0},
+      {"inf", 1, 0},       {"infinity", 1, 0}, {"1e309", 1, 0},   {"-5", 1, 0},    {"-0", 1, 0},
+      {"+5", 1, 0},        {"0x10", 1, 0},     {"12abc", 1, 0},   {"", 1, 0},      {" 5", 1, 0},
+      {"5 ", 1, 0},        {".", 1, 0},        {"1e", 1, 0},      {"e5", 1, 0},    {"1.2.3", 1, 0},
+  };
+  for (const quit_case& c : cases) {
+    run_options o;
+    EXPECT_EQ(parse({"--quit-after-ms", c.text}, o), c.result) << '"' << c.text << '"';
+    if (c.result == 0) {
+      EXPECT_DOUBLE_EQ(o.quit_after_ms, c.ms) << '"' << c.text << '"';
+    }
+  }
+}
+
 TEST(CommandLine, ValuesAndDefaults) {
   run_options o;
   std::string wav;

@@ -52,6 +52,10 @@ void fake_run(double) {
   int16_t audio[735];
   for (int i = 0; i < 735; ++i) audio[i] = static_cast<int16_t>(i * 40);
   plat_audio_push(audio, 735);
+  if (s.passes == 2) {
+    const uint64_t overruns[4] = {0, 3, 0, 0};
+    plat_audio_overruns(overruns, 4);
+  }
   if (g_fake.end_at_pass && s.passes >= g_fake.end_at_pass) s.quit = 1;
 }
 void fake_stop() { g_fake.stopped = true; }
@@ -103,6 +107,9 @@ TEST_F(ShellMain, TurboRunWithPassesLimitWritesTheReport) {
   EXPECT_NE(text.find("plat_init: starting (turbo: no pacing, no audio, hidden)\n"), std::string::npos);
   EXPECT_NE(text.find("machine: fake, ROM revision 1, images in " + dir.string() + "/roms\n"), std::string::npos);
   EXPECT_NE(text.find("exit:\nmachine fake\npasses 25\n"), std::string::npos);
+  EXPECT_NE(text.find(" audio: 18375 frames, peak 29360, 0 clipped, POKEY ring overruns 0/3/0/0\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("plat_shutdown: closing\n"), std::string::npos);
 }
 
@@ -185,10 +192,65 @@ TEST_F(ShellMain, WavRecordsEveryPushedSample) {
   EXPECT_EQ(static_cast<unsigned char>(wav[44 + 2]), 40u);  // second sample: 40
 }
 
+// Number of this process's open descriptors that refer to `file`.
+int open_descriptors(const std::filesystem::path& file) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code e;
+    if (std::filesystem::read_symlink(fd.path(), e) == file) ++n;
+  }
+  return n;
+}
+
+TEST_F(ShellMain, WavThatCannotBeCreatedIsLogged) {
+  const std::string bad = path("missing/dir/out.wav");
+  ASSERT_EQ(run({"--turbo", "--passes", "2", "--wav", bad}), 0);
+  EXPECT_EQ(g_fake.runs, 2);
+  const std::string text = log();
+  EXPECT_NE(text.find("[ERROR] audio_output.cpp:"), std::string::npos) << text;
+  EXPECT_NE(text.find("wav: cannot create " + bad + ": No such file or directory\n"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// Whatever ends the run, the WAV file is closed with a complete header.
+TEST_F(ShellMain, WavIsCompletedOnEveryWayOut) {
+  struct way_out {
+    const char* name;
+    bool platform_fails, machine_fails;
+    int exit_code;
+    uint32_t frames;
+  };
+  const way_out cases[] = {
+      {"platform start fails", true, false, 1, 0},
+      {"machine start fails", false, true, 1, 0},
+      {"normal exit", false, false, 0, 3 * 735},
+  };
+  for (const way_out& c : cases) {
+    g_options = run_options{};
+    headless() = headless_state{};
+    g_fake = fake_machine{};
+    headless().fail_init = c.platform_fails;
+    g_fake.fail_start = c.machine_fails;
+    const std::filesystem::path wav = dir / (std::string(c.name) + ".wav");
+    EXPECT_EQ(run({"--turbo", "--passes", "3", "--wav", wav.string()}), c.exit_code) << c.name;
+    EXPECT_EQ(open_descriptors(wav), 0) << c.name;
+    const std::string b = read_file(wav);
+    ASSERT_EQ(b.size(), 44u + 2u * c.frames) << c.name;
+    EXPECT_EQ(b.substr(0, 4), "RIFF") << c.name;
+    EXPECT_EQ(static_cast<unsigned char>(b[40]) | static_cast<unsigned char>(b[41]) << 8 |
+                  static_cast<unsigned char>(b[42]) << 16,
+              static_cast<int>(2 * c.frames))
+        << c.name;
+  }
+}
+
 TEST_F(ShellMain, ExitCodes) {
   EXPECT_EQ(run({"--passes"}), 2);
   ASSERT_EQ(headless().message_boxes.size(), 1u);
   EXPECT_EQ(headless().message_boxes[0].rfind("Corvane: usage: [--rev 1|2]", 0), 0u);
+  EXPECT_EQ(g_fake.runs, 0);
+  EXPECT_EQ(run({"--turbo", "--quit-after-ms", "nan"}), 2);
   EXPECT_EQ(g_fake.runs, 0);
 
   EXPECT_EQ(run({}), 5);

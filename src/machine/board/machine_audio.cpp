@@ -15,6 +15,21 @@ void audio_push_speech(machine_audio& m, int16_t sample) {
     ++m.speech_count;
 }
 
+namespace {
+
+void report_overruns(machine_audio& m, const pokey_state* pokeys, const audio_sink& sink) {
+    bool changed = !m.overruns_reported;
+    for (int i = 0; i < 4; ++i) {
+        changed |= pokeys[i].ring_overruns != m.pokey_overruns[i];
+        m.pokey_overruns[i] = pokeys[i].ring_overruns;
+    }
+    if (!changed || sink.overruns == nullptr) return;
+    m.overruns_reported = true;
+    sink.overruns(sink.context, m.pokey_overruns, 4);
+}
+
+}  // namespace
+
 int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& sink) {
     int total = 0;
     for (;;) {
@@ -38,6 +53,7 @@ int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& si
         if (sink.push != nullptr) sink.push(sink.context, m.mix_block, n);
         total += n;
     }
+    report_overruns(m, pokeys, sink);
     return total;
 }
 

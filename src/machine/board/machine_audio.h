@@ -4,7 +4,9 @@
 // The sound board pushes each speech sample into the speech ring as it is made; at the end of
 // every run slice the machine calls audio_mix_pending, which catches the POKEYs up and mixes
 // every complete block: speech held sample-and-hold to the output rate, the two volumes
-// applied, clamped to 16 bits and handed to the sink (the platform's audio push).
+// applied, clamped to 16 bits and handed to the sink (the shell's audio output, through the
+// platform interface). Samples the POKEYs dropped because mixing fell behind are reported to
+// the sink as well.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,11 @@
 constexpr int speech_ring_size = 16384;
 constexpr int audio_block_size = 2048;
 
-// Where finished blocks go; a null push discards them.
+// Where finished blocks go; a null push discards them. overruns (may be null) receives the four
+// POKEYs' ring_overruns totals after a mix in which they changed, and after the first mix.
 struct audio_sink {
     void (*push)(void* context, const int16_t* samples, int count);
+    void (*overruns)(void* context, const uint64_t* per_pokey, int count);
     void* context;
 };
 
@@ -29,6 +33,8 @@ struct machine_audio {
     int16_t mix_block[audio_block_size];        // the mixed block
     int pokey_volume;                       // percent-like scale: each POKEY enters at volume/400
     int speech_volume;                      // speech enters at volume/200
+    uint64_t pokey_overruns[4];             // the POKEYs' ring_overruns as last reported
+    bool overruns_reported;                 // reported at least once
 };
 
 // Rings and counters to zero; stores the two volumes ([sound] pokey_volume, speech_volume).
@@ -39,7 +45,8 @@ void audio_push_speech(machine_audio& m, int16_t sample);
 
 // Mixes every complete block from the four POKEYs' rings: repeatedly takes the smallest number
 // of samples available in all four (at most 2048), mixes them with the speech and pushes the
-// block to the sink. Returns the number of samples mixed.
+// block to the sink, then reports the POKEYs' overruns when they changed. Returns the number of
+// samples mixed.
 int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& sink);
 
 // End of a run slice: brings the four POKEYs, which share pokey_time, up to sound_cycle

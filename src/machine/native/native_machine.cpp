@@ -60,6 +60,7 @@ void pass_callback() {
 }
 
 void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
+void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
 
 // Logs the first halt of each kind on each CPU in a run: a program that keeps halting would
 // otherwise fill the log, and the first one tells where its description lacks a routine.
@@ -242,7 +243,7 @@ void native_run(double now_ms) {
   if (plat_widescreen() != m.widescreen_applied) apply_widescreen_now();
   run_until(target);
   audio_mix_pending(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time,
-                    audio_sink{push_audio, nullptr});
+                    audio_sink{push_audio, report_overruns, nullptr});
 }
 
 void native_stop() {

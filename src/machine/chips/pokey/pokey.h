@@ -54,6 +54,8 @@ struct pokey_state {
     uint32_t ring_read;         // index of the oldest sample
     uint32_t ring_count;        // samples held
     uint64_t bulk_cycles;       // cycles covered by bulk advances (a statistic, not chip state)
+    uint64_t ring_overruns;     // samples dropped from a full ring because the consumer was
+                                // late (a statistic; kept across resets)
 };
 
 // Zeroes the chip, stores clock and rate (0 becomes 1), sets the 20 Hz output filter at gain 1.0
@@ -77,7 +79,8 @@ void pokey_run(pokey_state& s, uint64_t cycles);
 // Runs `cycles` chip cycles strictly one at a time: the reference pokey_run must match.
 void pokey_run_stepwise(pokey_state& s, uint64_t cycles);
 
-// Samples waiting in the ring.
+// Samples waiting in the ring. When the ring is full a new sample replaces the oldest, which
+// counts in ring_overruns.
 int pokey_samples_available(const pokey_state& s);
 
 // Copies min(max, available) samples, oldest first, and removes them from the ring. A null

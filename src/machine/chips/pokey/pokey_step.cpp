@@ -46,6 +46,7 @@ void emit_sample(pokey_state& s, int64_t a) {
     if (s.ring_count == pokey_ring_size) {
         s.ring_read = (s.ring_read + 1) & (pokey_ring_size - 1);
         --s.ring_count;
+        ++s.ring_overruns;
     }
     s.ring[(s.ring_read + s.ring_count) & (pokey_ring_size - 1)] = sample;
     ++s.ring_count;
