@@ -113,17 +113,22 @@ void options_adjust(int direction) {
 
 void options_save() {
   const platform_settings& s = g_settings;
-  write_config_int("main", "vsync", s.vsync);
-  write_config_int("main", "present_monitor", s.present_monitor);
-  write_config_int("main", "fullscreen", s.fullscreen);
-  write_config_int("main", "widescreen", s.widescreen);
-  write_config_float("vector", "phosphor_ms", s.phosphor_ms);
-  write_config_float("vector", "linewidth", s.linewidth);
-  write_config_float("vector", "brightness", s.brightness);
-  write_config_int("input", "autofire", s.autofire);
-  write_config_float("input", "autofire_hz", s.autofire_hz);
-  write_config_float("input", "mouse_sensitivity", s.mouse_sensitivity);
-  write_config_int("input", "invert_pitch", s.invert_pitch);
+  // One rewrite of the file for all eleven keys: the overlay saves on every change, also every
+  // 60 ms while an arrow is held and inside the machine step when a coin closes it.
+  const config_value values[] = {
+      config_int("main", "vsync", s.vsync),
+      config_int("main", "present_monitor", s.present_monitor),
+      config_int("main", "fullscreen", s.fullscreen),
+      config_int("main", "widescreen", s.widescreen),
+      config_float("vector", "phosphor_ms", s.phosphor_ms),
+      config_float("vector", "linewidth", s.linewidth),
+      config_float("vector", "brightness", s.brightness),
+      config_int("input", "autofire", s.autofire),
+      config_float("input", "autofire_hz", s.autofire_hz),
+      config_float("input", "mouse_sensitivity", s.mouse_sensitivity),
+      config_int("input", "invert_pitch", s.invert_pitch),
+  };
+  write_config_values(values);
 }
 
 void options_handle_keys() { options_handle_keys_at(plat_clock_ms()); }

@@ -217,10 +217,13 @@ TEST_F(InputMapping, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
   options_open();
   key_event(SDL_SCANCODE_LCTRL, true);
   key_event(SDL_SCANCODE_5, true);
+  rewrite_counter rewrites(the_platform().dir / "corvane.ini");
+  ASSERT_TRUE(rewrites.ok());
   const control_state cs = poll(1000);
   EXPECT_EQ(cs.coinl, 1);
   EXPECT_EQ(cs.firer, 0);  // triggers held off while it was open
   EXPECT_FALSE(g_overlay.open);
+  EXPECT_EQ(rewrites.count(), 1);  // the settings are saved in one rewrite inside the machine step
 }
 
 TEST_F(InputMapping, DeactivationReleasesEveryKey) {

@@ -146,6 +146,27 @@ TEST_F(Overlay, SaveWritesTheEditedKeysInPlace) {
   options_save();
 }
 
+TEST_F(Overlay, EveryChangeRewritesTheFileOnce) {
+  const std::filesystem::path ini = the_platform().dir / "corvane.ini";
+  rewrite_counter rewrites(ini);
+  ASSERT_TRUE(rewrites.ok());
+  const float brightness = g_settings.brightness;
+  g_overlay.selection = 7;  // BRIGHTNESS
+  press(vk::right, 1000);
+  EXPECT_EQ(rewrites.count(), 1);
+  options_handle_keys_at(1350);  // the held key repeats: one more change
+  EXPECT_EQ(rewrites.count(), 2);
+  release(vk::right, 1400);
+  EXPECT_EQ(rewrites.count(), 2);  // no change, no write
+  EXPECT_FLOAT_EQ(read_config_float("vector", "brightness", 0), g_settings.brightness);
+  g_overlay.selection = 12;
+  tap(vk::enter, 2000);  // PLAY closes and saves
+  EXPECT_FALSE(g_overlay.open);
+  EXPECT_EQ(rewrites.count(), 3);
+  g_settings.brightness = brightness;
+  options_save();
+}
+
 TEST(OverlayFont, AdvancesAndGlyphExtents) {
   beam_reset();
   stroke_text(0, 0, 1, 0xFF0000FFu, "A B");

@@ -21,6 +21,8 @@ class rewrite_counter {
   ~rewrite_counter() {
     if (fd_ >= 0) close(fd_);
   }
+  rewrite_counter(const rewrite_counter&) = delete;
+  rewrite_counter& operator=(const rewrite_counter&) = delete;
   bool ok() const { return fd_ >= 0; }
   int count() {
     alignas(inotify_event) char buffer[8192];
