@@ -72,7 +72,9 @@ int plat_init() {
   SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
 
   read_line_settings(s);
-  if (!beam_init()) return fail_with("Beam renderer failed to build (needs OpenGL 3.3) - see the .log next to the exe.");
+  read_beam_settings(s);
+  const beam_settings beam{s.linewidth, s.line_smoothing, s.gain, s.corner_strength, s.fire_point_size};
+  if (!beam_init(beam)) return fail_with("Beam renderer failed to build (needs OpenGL 3.3) - see the .log next to the exe.");
   beam_set_additive(true);
   update_line_metrics();
   rebuild_projection();
