@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/plat_init.h"
-#include "platform/plat_win.h"
-#include "platform/sys_gl.h"
+#include "platform/plat_state.h"
 #include "render/vector_draw.h"
 #include "shell/log.h"
 #include "shell/options.h"
@@ -70,7 +69,7 @@ int render_and_write(const char* path, int width, int height) {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   draw_persistence(plat_clock_ms());
-  beam_flush(g_win.projection);
+  beam_flush(g_plat.screen.projection);
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
@@ -82,7 +81,7 @@ int render_and_write(const char* path, int width, int height) {
 }
 
 int save_png_shot(const char* path, int width, int height) {
-  if (!gl_context_exists()) {
+  if (!gl_context_exists(g_plat.gl)) {
     plat_log(LOG_ERROR, __FILE__, __LINE__, "save_shot", "shot: no OpenGL context");
     return 1;
   }
@@ -109,7 +108,7 @@ int save_png_shot(const char* path, int width, int height) {
   if (!made) plat_log(LOG_ERROR, __FILE__, __LINE__, "save_shot", "shot: framebuffer incomplete");
   else result = render_and_write(path, width, height);
   free_target(target);
-  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
+  SetGLViewport(g_plat.gl, g_plat.win.client_w, g_plat.win.client_h, g_plat.screen.logical_width, 720);
   update_line_metrics();
   return result;
 }
@@ -118,7 +117,7 @@ int save_png_shot(const char* path, int width, int height) {
 
 int save_shot(const char* path) {
   if (!path) return 1;
-  if (is_vec_name(path)) return write_vec_dump(path, g_win.ring);
+  if (is_vec_name(path)) return write_vec_dump(path, g_plat.screen.ring);
   return save_png_shot(path, g_options.shot_width, g_options.shot_height);
 }
 

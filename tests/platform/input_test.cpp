@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/options_overlay.h"
+#include "platform/control_map.h"
 #include "platform/raw_input.h"
 #include "platform_fixture.h"
 
@@ -13,13 +14,13 @@ struct InputMapping : ::testing::Test {
     g_options.hidden = false;  // the window stays hidden; the mapping runs as in a shown window
     g_options.sequel = false;
     g_options.quit = false;
-    g_win.active = true;
-    g_overlay.open = false;
+    g_plat.win.active = true;
+    g_plat.overlay.open = false;
     pump();
-    RawInput_ReleaseKeys();
-    std::memcpy(g_overlay.previous_keys, g_raw.key_state, sizeof g_raw.key_state);
-    g_raw.mouse_buttons = 0;
-    g_map = control_mapping{};
+    RawInput_ReleaseKeys(g_plat.raw);
+    std::memcpy(g_plat.overlay.previous_keys, g_plat.raw.key_state, sizeof g_plat.raw.key_state);
+    g_plat.raw.mouse_buttons = 0;
+    g_plat.map = control_mapping{};
     g_settings.invert_pitch = false;
     g_settings.autofire = false;
     g_settings.mouse_sensitivity = 0.25f;
@@ -27,10 +28,10 @@ struct InputMapping : ::testing::Test {
     g_settings.joystick_ignore[0] = '\0';
   }
   void TearDown() override {
-    RawInput_ReleaseKeys();
+    RawInput_ReleaseKeys(g_plat.raw);
     g_options.hidden = true;
     g_options.quit = false;
-    g_overlay.open = false;
+    g_plat.overlay.open = false;
   }
   control_state poll(double t) {
     control_state cs{};
@@ -88,8 +89,8 @@ TEST_F(InputMapping, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
   control_state cs = poll(1100);
   EXPECT_EQ(cs.yaw, 128);
   EXPECT_EQ(cs.firer + cs.firel + cs.coinl, 0);
-  EXPECT_TRUE(key_down(vk::numpad0 + 6));
-  EXPECT_TRUE(key_down(vk::rcontrol));
+  EXPECT_TRUE(key_down(g_plat.raw, vk::numpad0 + 6));
+  EXPECT_TRUE(key_down(g_plat.raw, vk::rcontrol));
   key_event(SDL_SCANCODE_LCTRL, true);
   key_event(SDL_SCANCODE_LALT, true);
   key_event(SDL_SCANCODE_SPACE, true);
@@ -111,10 +112,10 @@ TEST_F(InputMapping, MouseYokeStaysWhereMoved) {
   mouse_motion(-508, 0);
   EXPECT_EQ(poll(1030).yaw, 128);
   // Motion while the window is inactive is thrown away.
-  g_win.active = false;
+  g_plat.win.active = false;
   mouse_motion(200, 0);
   EXPECT_EQ(poll(1040).yaw, 128);
-  g_win.active = true;
+  g_plat.win.active = true;
   EXPECT_EQ(poll(1050).yaw, 128);
 }
 
@@ -198,12 +199,12 @@ TEST_F(InputMapping, FunctionKeysLatchTheServiceSwitches) {
 }
 
 TEST_F(InputMapping, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
-  options_open();
+  options_open(g_plat.overlay);
   key_event(SDL_SCANCODE_ESCAPE, true);  // the window's key-down: overlay open, no quit
   poll(1000);
   EXPECT_FALSE(g_options.quit);
-  options_handle_keys_at(1000);  // the overlay closes and latches Esc
-  EXPECT_FALSE(g_overlay.open);
+  plat_overlay_keys_at(1000);  // the overlay closes and latches Esc
+  EXPECT_FALSE(g_plat.overlay.open);
   poll(1010);  // Esc still down, latched: no quit
   EXPECT_FALSE(g_options.quit);
   key_event(SDL_SCANCODE_ESCAPE, false);
@@ -214,7 +215,7 @@ TEST_F(InputMapping, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
 }
 
 TEST_F(InputMapping, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
-  options_open();
+  options_open(g_plat.overlay);
   key_event(SDL_SCANCODE_LCTRL, true);
   key_event(SDL_SCANCODE_5, true);
   rewrite_counter rewrites(the_platform().dir / "corvane.ini");
@@ -222,7 +223,7 @@ TEST_F(InputMapping, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
   const control_state cs = poll(1000);
   EXPECT_EQ(cs.coinl, 1);
   EXPECT_EQ(cs.firer, 0);  // triggers held off while it was open
-  EXPECT_FALSE(g_overlay.open);
+  EXPECT_FALSE(g_plat.overlay.open);
   EXPECT_EQ(rewrites.count(), 1);  // the settings are saved in one rewrite inside the machine step
 }
 
@@ -234,9 +235,9 @@ TEST_F(InputMapping, DeactivationReleasesEveryKey) {
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   SDL_PushEvent(&e);
   pump();
-  EXPECT_FALSE(g_win.active);
-  EXPECT_FALSE(key_down(vk::lcontrol));
-  g_win.active = true;
+  EXPECT_FALSE(g_plat.win.active);
+  EXPECT_FALSE(key_down(g_plat.raw, vk::lcontrol));
+  g_plat.win.active = true;
 }
 
 TEST_F(InputMapping, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
@@ -247,7 +248,7 @@ TEST_F(InputMapping, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
   key_event(SDL_SCANCODE_LALT, true);
   key_event(SDL_SCANCODE_RETURN, true);
   EXPECT_TRUE(plat_is_fullscreen());
-  EXPECT_FALSE(key_down(vk::enter));  // the overlay does not see this Enter
+  EXPECT_FALSE(key_down(g_plat.raw, vk::enter));  // the overlay does not see this Enter
   key_event(SDL_SCANCODE_RETURN, false);
   key_event(SDL_SCANCODE_RETURN, true);
   EXPECT_FALSE(plat_is_fullscreen());

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/plat_win.h"
+#include "platform/plat_loop.h"
+#include "platform/plat_state.h"
 #include "shell/options.h"
 #include "shell/paths.h"
 #include "shell/platform.h"

@@ -84,7 +84,7 @@ TEST_F(GlShots, CornerJoinHasNoBrightBlot) {
 TEST_F(GlShots, PersistenceFadesOlderPictures) {
   hand_over({{50, 100, 200, 100, red, 255}});  // older: logical y 85.7
   hand_over({{50, 180, 200, 180, red, 255}});  // newest: logical y -85.7
-  picture_ring& ring = g_win.ring;
+  picture_ring& ring = g_plat.screen.ring;
   const int older = (ring.last_closed + ring_slots - 1) % ring_slots;
   // phosphor 0: only the newest picture.
   rgb_image img = shoot("p0.png");

@@ -67,13 +67,13 @@ TEST(PlatformStartUp, ClientAreaFitsTheWorkArea) {
   ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(plat_window()), &work), 0);
   if (work.w != 1280 || work.h != 720) GTEST_SKIP() << "expects a 1280 x 720 screen";
   // 1280 x 720 does not fit 720 x 9 / 10 - 40 = 608 rows: 608 high and 4:3 wide.
-  EXPECT_EQ(g_win.client_w, 810);
-  EXPECT_EQ(g_win.client_h, 608);
+  EXPECT_EQ(g_plat.win.client_w, 810);
+  EXPECT_EQ(g_plat.win.client_h, 608);
 }
 
 TEST(PlatformStartUp, SwapModeFallsBackStepByStep) {
   REQUIRE_PLATFORM();
-  const int mode = SetSwapMode(2);
+  const int mode = SetSwapMode(g_plat.gl, 2);
   const std::string log = slurp(the_platform().dir / "corvane.log");
   const size_t adaptive = log.rfind("Swap mode: adaptive vsync");
   if (mode == 2) {
@@ -92,7 +92,7 @@ TEST(PlatformStartUp, SwapModeFallsBackStepByStep) {
       EXPECT_NE(log.find("Swap mode: free-running (no vsync)", a), std::string::npos);
     }
   }
-  EXPECT_EQ(SetSwapMode(0), 0);
+  EXPECT_EQ(SetSwapMode(g_plat.gl, 0), 0);
 }
 
 }  // namespace

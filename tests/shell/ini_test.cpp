@@ -136,8 +136,9 @@ TEST_F(Ini, SeveralKeysFailEachWithItsOwnLine) {
   set_config_file(std::string(300, 'x').c_str());
   write_config_values(values);
   const std::string log = log_text();
-  for (const char* line : {"write_config_value: Failed writing [main] vsync to", "write_config_value: Failed writing [vector] gain to",
-                           "No config file set; cannot write [main] vsync", "No config file set; cannot write [vector] gain"})
+  for (const char* line :
+       {"write_config_value: Failed writing [main] vsync to", "write_config_value: Failed writing [vector] gain to",
+        "No config file set; cannot write [main] vsync", "No config file set; cannot write [vector] gain"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
