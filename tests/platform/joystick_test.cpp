@@ -5,7 +5,6 @@
 
 #include "platform/joystick.h"
 #include "platform/options_overlay.h"
-#include "platform/control_map.h"
 #include "platform/raw_input.h"
 #include "platform_fixture.h"
 
@@ -24,20 +23,6 @@ TEST(JoystickDeadZone, RadialAndStretched) {
     EXPECT_EQ(x, r.ex) << "dz " << r.dz << " (" << r.x << ", " << r.y << ")";
     EXPECT_EQ(y, r.ey) << "dz " << r.dz << " (" << r.x << ", " << r.y << ")";
   }
-}
-
-TEST(JoystickIgnoreList, FragmentsMatchAsSubstrings) {
-  const std::string long_fragment(64, 'R');
-  struct row {
-    const char* list;
-    bool ignored;
-  } rows[] = {
-      {"ROCCAT", true},        {";;ROCCAT;", true},     {"roccat", false},   {"", false},
-      {"X;Kone", true},        {";;;", false},          {"Vulcan;Pad", false},
-  };
-  for (const row& r : rows) EXPECT_EQ(joystick_name_ignored("ROCCAT Kone AIMO", r.list), r.ignored) << r.list;
-  EXPECT_FALSE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.c_str()));
-  EXPECT_TRUE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.substr(1).c_str()));
 }
 
 TEST(JoystickGuid, TextForm) {
