@@ -2,11 +2,13 @@
 // viewport and line metrics.
 #include <GL/glew.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
+#include <string>
 
 #include "platform/options_overlay.h"
-#include "platform/control_map.h"
 #include "platform/raw_input.h"
 #include "platform/stroke_font.h"
 #include "platform/sys_gl.h"
@@ -166,6 +168,75 @@ TEST_F(Overlay, EveryChangeRewritesTheFileOnce) {
   EXPECT_EQ(rewrites.count(), 3);
   g_settings.brightness = brightness;
   options_save(g_settings);
+}
+
+std::string result_text(const overlay_result& r) {
+  char t[160];
+  std::snprintf(t, sizeof t, "fullscreen %d widescreen %d vsync_on %d vsync %d lines %d closed %d esc %d save %d",
+                r.fullscreen_toggles, r.widescreen_changed, r.vsync_on, r.vsync_toggles, r.line_width_changed,
+                r.closed, r.esc_latched, r.save);
+  return t;
+}
+
+TEST(OverlayChanges, ReportWhatTheWindowAndTheFileNeed) {
+  struct row {
+    int entry, direction;
+    const char* expected;
+  } rows[] = {
+      {0, +1, "fullscreen 0 widescreen 1 vsync_on 1 vsync 0 lines 1 closed 0 esc 0 save 1"},
+      {1, +1, "fullscreen 1 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
+      {2, -1, "fullscreen 0 widescreen 1 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
+      {3, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 1 lines 0 closed 0 esc 0 save 1"},
+      {4, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
+      {6, -1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 1 closed 0 esc 0 save 1"},
+      {12, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 0"},
+  };
+  for (const row& r : rows) {
+    overlay_state o;
+    platform_settings s;
+    o.selection = r.entry;
+    EXPECT_EQ(result_text(options_adjust(o, s, r.direction)), r.expected) << "entry " << r.entry;
+    EXPECT_FALSE(s.fullscreen) << "entry " << r.entry;  // the caller sets it from the window
+    EXPECT_EQ(s.vsync, 0) << "entry " << r.entry;       // the caller sets the mode obtained
+    EXPECT_EQ(o.preset, r.entry == 0 ? 0 : -1) << "entry " << r.entry;
+  }
+  overlay_state o;
+  platform_settings s;
+  o.selection = 2;
+  options_adjust(o, s, +1);
+  EXPECT_FALSE(s.widescreen);  // SCREEN flips the setting; the caller applies it
+}
+
+TEST(OverlayChanges, KeyPassesCloseLatchAndMerge) {
+  uint8_t keys[256] = {};
+  overlay_state o;
+  platform_settings s;
+  auto pass = [&](std::initializer_list<int> down, double t) {
+    std::memset(keys, 0, sizeof keys);
+    for (int c : down) keys[c] = 0x80;
+    return result_text(options_handle_keys(o, s, keys, t));
+  };
+  const std::string nothing = "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 0";
+  EXPECT_EQ(pass({vk::f1}, 0), nothing);
+  EXPECT_TRUE(o.open);
+  EXPECT_EQ(pass({}, 0), nothing);
+  EXPECT_EQ(pass({vk::escape}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 1 save 1");
+  EXPECT_FALSE(o.open);
+  pass({}, 0);
+  pass({vk::f1}, 0);
+  EXPECT_EQ(pass({}, 0), nothing);
+  EXPECT_EQ(pass({vk::f1}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 0 save 1");
+  // Right and Enter in one pass on VSYNC: two toggles, applied in turn by the caller.
+  pass({}, 0);
+  pass({vk::f1}, 0);
+  pass({}, 0);
+  o.selection = 3;
+  EXPECT_EQ(pass({vk::right, vk::enter}, 0),
+            "fullscreen 0 widescreen 0 vsync_on 0 vsync 2 lines 0 closed 0 esc 0 save 1");
+  // Enter on PLAY closes and saves.
+  pass({}, 0);
+  o.selection = 12;
+  EXPECT_EQ(pass({vk::enter}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 0 save 1");
 }
 
 TEST(OverlayFont, AdvancesAndGlyphExtents) {
