@@ -6,28 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/plat_win.h"
 #include "shell/ini.h"
 #include "shell/log.h"
 
 namespace {
 
-struct joystick_module {
-  bool installed = false;
-  bool subsystem = false;  // SDL's joystick subsystem was started here
-  int registered = 0;
-  int polled = 0;
-  bool rescan_requested = false;
-  int deadzone = 19;
-  joystick_device devices[max_joysticks];
-  joystick_info info[max_joysticks];
-};
-
-joystick_module g_joy;
 const joystick_info no_info{};
 const joystick_device no_device{};
 
-bool valid(int i) { return i >= 0 && i < g_joy.registered; }
+bool valid(const joystick_module& joy, int i) { return i >= 0 && i < joy.registered; }
 
 bool same_guid(const SDL_JoystickGUID& a, const SDL_JoystickGUID& b) {
   return std::memcmp(a.data, b.data, sizeof a.data) == 0;
@@ -39,8 +26,8 @@ int clamp_axis(int v) { return std::clamp(v, -128, 127); }
 int stick_value(Sint16 raw) { return clamp_axis(raw >> 8); }
 
 // Registration of one attached device at SDL index.
-bool register_device(int index) {
-  if (g_joy.registered >= max_joysticks) return false;  // stops the enumeration
+bool register_device(joystick_module& joy, int index) {
+  if (joy.registered >= max_joysticks) return false;  // stops the enumeration
   const char* sdl_name = SDL_JoystickNameForIndex(index);
   const char* name = sdl_name ? sdl_name : "";
   SDL_Joystick* handle = SDL_JoystickOpen(index);
@@ -49,7 +36,7 @@ bool register_device(int index) {
              0xFFFFFFFFul);
     return true;
   }
-  joystick_device& d = g_joy.devices[g_joy.registered];
+  joystick_device& d = joy.devices[joy.registered];
   d = joystick_device{};
   d.handle = handle;
   d.instance = SDL_JoystickInstanceID(handle);
@@ -63,10 +50,10 @@ bool register_device(int index) {
   d.has_stick = axes >= 2;
   d.has_hat = SDL_JoystickNumHats(handle) > 0;
   d.extra_axes = std::clamp(axes - 2, 0, 6);
-  g_joy.info[g_joy.registered] = joystick_info{};
-  ++g_joy.registered;
+  joy.info[joy.registered] = joystick_info{};
+  ++joy.registered;
   plat_log(LOG_INFO, __FILE__, __LINE__, "enum_cb", "joystick %d registered: %s [%s] (%d buttons, %d extra axes%s%s)",
-           g_joy.registered, d.name, d.guid_text, d.buttons, d.extra_axes, d.has_hat ? ", hat" : "",
+           joy.registered, d.name, d.guid_text, d.buttons, d.extra_axes, d.has_hat ? ", hat" : "",
            d.has_stick ? ", X/Y stick" : ", no X/Y stick: ignored");
   return true;
 }
@@ -97,11 +84,11 @@ void apply_deadzone(int& x, int& y, int dz) {
   y = clamp_axis(static_cast<int>(std::lround(fy / m * s * 127.0f)));
 }
 
-int install_joystick() {
-  if (g_joy.installed) return 0;
-  g_joy.deadzone = std::clamp(read_config_int("joystick", "deadzone", 19), 0, 126);
-  write_config_int("joystick", "deadzone", g_joy.deadzone);
-  if (!plat_window()) {
+int install_joystick(joystick_module& joy, SDL_Window* window) {
+  if (joy.installed) return 0;
+  joy.deadzone = std::clamp(read_config_int("joystick", "deadzone", 19), 0, 126);
+  write_config_int("joystick", "deadzone", joy.deadzone);
+  if (!window) {
     LOG_ERROR_F("install_joystick called before the window exists");
     return -1;
   }
@@ -111,18 +98,18 @@ int install_joystick() {
     LOG_ERROR_F("SDL_InitSubSystem(joystick) failed (%s); no joystick support", SDL_GetError());
     return -1;
   }
-  g_joy.subsystem = true;
-  g_joy.registered = 0;
-  g_joy.polled = 0;
-  for (joystick_info& i : g_joy.info) i = joystick_info{};
-  rescan();
-  g_joy.installed = true;
-  LOG_INFO_F("joystick: SDL joystick API installed, %d device(s)", g_joy.registered);
+  joy.subsystem = true;
+  joy.registered = 0;
+  joy.polled = 0;
+  for (joystick_info& i : joy.info) i = joystick_info{};
+  rescan(joy);
+  joy.installed = true;
+  LOG_INFO_F("joystick: SDL joystick API installed, %d device(s)", joy.registered);
   return 0;
 }
 
-void rescan() {
-  if (!g_joy.subsystem) return;
+void rescan(joystick_module& joy) {
+  if (!joy.subsystem) return;
   SDL_JoystickUpdate();
   const int attached = SDL_NumJoysticks();
   if (attached < 0) {
@@ -132,14 +119,14 @@ void rescan() {
   for (int index = 0; index < attached; ++index) {
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
     bool known = false;
-    for (int i = 0; i < g_joy.registered; ++i)
-      if (g_joy.devices[i].handle && g_joy.devices[i].instance == id) known = true;
+    for (int i = 0; i < joy.registered; ++i)
+      if (joy.devices[i].handle && joy.devices[i].instance == id) known = true;
     if (known) continue;
     // A registered device that was unplugged comes back under its own record.
     const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
     bool reacquired = false;
-    for (int i = 0; i < g_joy.registered && !reacquired; ++i) {
-      joystick_device& d = g_joy.devices[i];
+    for (int i = 0; i < joy.registered && !reacquired; ++i) {
+      joystick_device& d = joy.devices[i];
       if (d.handle || !same_guid(d.guid, guid)) continue;
       d.handle = SDL_JoystickOpen(index);
       if (d.handle) {
@@ -149,20 +136,20 @@ void rescan() {
       }
     }
     if (reacquired) continue;
-    if (!register_device(index)) break;
+    if (!register_device(joy, index)) break;
   }
 }
 
-int joystick_poll() {
-  if (!g_joy.installed) return -1;
-  if (g_joy.rescan_requested) {
-    g_joy.rescan_requested = false;
-    rescan();
+int joystick_poll(joystick_module& joy) {
+  if (!joy.installed) return -1;
+  if (joy.rescan_requested) {
+    joy.rescan_requested = false;
+    rescan(joy);
   }
   SDL_JoystickUpdate();
-  for (int i = 0; i < g_joy.registered; ++i) {
-    joystick_device& d = g_joy.devices[i];
-    joystick_info& info = g_joy.info[i];
+  for (int i = 0; i < joy.registered; ++i) {
+    joystick_device& d = joy.devices[i];
+    joystick_info& info = joy.info[i];
     if (d.handle && !SDL_JoystickGetAttached(d.handle)) {
       SDL_JoystickClose(d.handle);
       d.handle = nullptr;
@@ -175,37 +162,38 @@ int joystick_poll() {
     d.connected = true;
     int x = d.has_stick ? stick_value(SDL_JoystickGetAxis(d.handle, 0)) : 0;
     int y = d.has_stick ? stick_value(SDL_JoystickGetAxis(d.handle, 1)) : 0;
-    apply_deadzone(x, y, g_joy.deadzone);
+    apply_deadzone(x, y, joy.deadzone);
     info.x = x;
     info.y = y;
     for (int b = 0; b < max_joystick_buttons; ++b)
       info.button[b] = b < d.buttons && SDL_JoystickGetButton(d.handle, b) ? 1 : 0;
   }
-  g_joy.polled = g_joy.registered;
+  joy.polled = joy.registered;
   return 0;
 }
 
-void joystick_request_rescan() { g_joy.rescan_requested = true; }
+void joystick_request_rescan(joystick_module& joy) { joy.rescan_requested = true; }
 
-void joystick_shutdown() {
-  for (int i = 0; i < g_joy.registered; ++i)
-    if (g_joy.devices[i].handle) SDL_JoystickClose(g_joy.devices[i].handle);
-  for (joystick_device& d : g_joy.devices) d = joystick_device{};
-  for (joystick_info& i : g_joy.info) i = joystick_info{};
-  if (g_joy.subsystem) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  g_joy.subsystem = false;
-  g_joy.registered = 0;
-  g_joy.polled = 0;
-  g_joy.rescan_requested = false;
-  g_joy.installed = false;
+void joystick_shutdown(joystick_module& joy) {
+  for (int i = 0; i < joy.registered; ++i)
+    if (joy.devices[i].handle) SDL_JoystickClose(joy.devices[i].handle);
+  for (joystick_device& d : joy.devices) d = joystick_device{};
+  for (joystick_info& i : joy.info) i = joystick_info{};
+  if (joy.subsystem) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  joy.subsystem = false;
+  joy.registered = 0;
+  joy.polled = 0;
+  joy.rescan_requested = false;
+  joy.installed = false;
 }
 
-const char* joystick_name(int i) { return valid(i) ? g_joy.devices[i].name : ""; }
-int joystick_connected(int i) { return valid(i) && g_joy.devices[i].connected ? 1 : 0; }
-int joystick_has_stick(int i) { return valid(i) && g_joy.devices[i].has_stick ? 1 : 0; }
-int joystick_button_count(int i) { return valid(i) ? g_joy.devices[i].buttons : 0; }
-int joystick_registered_count() { return g_joy.registered; }
-int joystick_polled_count() { return g_joy.polled; }
-const joystick_info& joystick_state(int i) { return i >= 0 && i < g_joy.polled ? g_joy.info[i] : no_info; }
-const joystick_device& joystick_record(int i) { return valid(i) ? g_joy.devices[i] : no_device; }
-int joystick_deadzone() { return g_joy.deadzone; }
+const char* joystick_name(const joystick_module& joy, int i) { return valid(joy, i) ? joy.devices[i].name : ""; }
+int joystick_connected(const joystick_module& joy, int i) { return valid(joy, i) && joy.devices[i].connected ? 1 : 0; }
+int joystick_has_stick(const joystick_module& joy, int i) { return valid(joy, i) && joy.devices[i].has_stick ? 1 : 0; }
+int joystick_button_count(const joystick_module& joy, int i) { return valid(joy, i) ? joy.devices[i].buttons : 0; }
+const joystick_info& joystick_state(const joystick_module& joy, int i) {
+  return i >= 0 && i < joy.polled ? joy.info[i] : no_info;
+}
+const joystick_device& joystick_record(const joystick_module& joy, int i) {
+  return valid(joy, i) ? joy.devices[i] : no_device;
+}

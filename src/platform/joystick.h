@@ -28,24 +28,33 @@ struct joystick_info {
   uint8_t button[max_joystick_buttons] = {};
 };
 
+// The registered devices and what the last poll read from them.
+struct joystick_module {
+  bool installed = false;
+  bool subsystem = false;  // SDL's joystick subsystem was started here
+  int registered = 0;
+  int polled = 0;  // devices whose joystick_info is valid
+  bool rescan_requested = false;
+  int deadzone = 19;
+  joystick_device devices[max_joysticks];
+  joystick_info info[max_joysticks];
+};
+
 // Reads [joystick] deadzone, needs the window, initialises SDL's joysticks and registers what is
 // attached. 0 on success, -1 on failure; 0 at once when installed already.
-int install_joystick();
-void rescan();
+int install_joystick(joystick_module& joy, SDL_Window* window);
+void rescan(joystick_module& joy);
 // Reads every registered device; -1 when not installed.
-int joystick_poll();
-void joystick_request_rescan();
-void joystick_shutdown();
+int joystick_poll(joystick_module& joy);
+void joystick_request_rescan(joystick_module& joy);
+void joystick_shutdown(joystick_module& joy);
 
-const char* joystick_name(int i);  // "" outside the registered devices
-int joystick_connected(int i);
-int joystick_has_stick(int i);
-int joystick_button_count(int i);
-int joystick_registered_count();
-int joystick_polled_count();
-const joystick_info& joystick_state(int i);
-const joystick_device& joystick_record(int i);
-int joystick_deadzone();
+const char* joystick_name(const joystick_module& joy, int i);  // "" outside the registered devices
+int joystick_connected(const joystick_module& joy, int i);
+int joystick_has_stick(const joystick_module& joy, int i);
+int joystick_button_count(const joystick_module& joy, int i);
+const joystick_info& joystick_state(const joystick_module& joy, int i);  // centred outside the polled ones
+const joystick_device& joystick_record(const joystick_module& joy, int i);
 
 // The radial dead zone: inside dz the stick is centred, outside it is stretched back to full scale.
 void apply_deadzone(int& x, int& y, int dz);

@@ -1,7 +1,11 @@
 // The options overlay: a full-screen settings page with two presets, drawn in the stroke font.
+// It edits the settings record and reports what else a change needs (the window, the logical
+// screen, the swap mode, saving); the caller applies that, so the overlay touches no window.
 #pragma once
 
 #include <cstdint>
+
+#include "shell/settings.h"
 
 constexpr int overlay_entries = 13;  // 0 PRESET .. 11 INVERT PITCH, 12 PLAY
 
@@ -13,19 +17,31 @@ struct overlay_state {
   double repeat_ms = 0;  // when a held Left/Right repeats
 };
 
-extern overlay_state g_overlay;
+// What the overlay changed beyond the settings record. The caller applies the members in this
+// order and then, when save is set, writes the settings with options_save.
+struct overlay_result {
+  int fullscreen_toggles = 0;       // FULLSCREEN: toggle, then [main] fullscreen = the new state
+  bool widescreen_changed = false;  // settings.widescreen changed: set the logical screen
+  bool vsync_on = false;            // a preset: swap mode = SetSwapMode(1)
+  int vsync_toggles = 0;            // VSYNC, as often: swap mode = SetSwapMode(mode == 0 ? 1 : 0)
+  bool line_width_changed = false;  // settings.linewidth changed: update the line metrics
+  bool closed = false;
+  bool esc_latched = false;  // closed by an Esc press, which must not also end the run
+  bool save = false;         // a setting changed or the overlay closed
+};
 
-// Key handling on every run-loop pass (F1 opens; F1/Esc close; arrows, Enter).
-void options_handle_keys();
-void options_handle_keys_at(double now_ms);
-// Changes the selected entry by direction (+1 or -1), marks custom for entries 1-11, saves.
-void options_adjust(int direction);
-// Adds the page's strokes to the renderer.
-void options_draw();
-// Writes the settings the overlay edits, in the fixed order.
-void options_save();
-void options_open();
-void options_close();  // closes and saves
+// One pass of key handling at now_ms from the key state (256 bytes, 0x80 while down): F1
+// opens; F1/Esc close; Up/Down select; Left/Right (repeating on values) and Enter change.
+overlay_result options_handle_keys(overlay_state& o, platform_settings& s, const uint8_t* key_state, double now_ms);
+// Changes the selected entry by direction (+1 or -1) and marks custom for entries 1-11.
+overlay_result options_adjust(overlay_state& o, platform_settings& s, int direction);
+// Adds the page's strokes to the renderer; fullscreen is the window's current state.
+void options_draw(const overlay_state& o, const platform_settings& s, bool fullscreen);
+// Writes the eleven settings the overlay edits, in their fixed order, in one rewrite.
+void options_save(const platform_settings& s);
+void options_open(overlay_state& o);  // with PRESET selected
+void options_close(overlay_state& o);  // the caller saves
 // The value text shown for an entry ("" for PLAY).
-void overlay_value_text(int entry, char* out, int size);
+void overlay_value_text(const overlay_state& o, const platform_settings& s, bool fullscreen, int entry, char* out,
+                        int size);
 const char* overlay_label(int entry);

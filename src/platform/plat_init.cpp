@@ -8,17 +8,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/joystick.h"
 #include "platform/mixer.h"
-#include "platform/options_overlay.h"
-#include "platform/plat_win.h"
-#include "platform/raw_input.h"
-#include "platform/sys_gl.h"
+#include "platform/plat_state.h"
 #include "render/vector_draw.h"
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
+
+sdl_platform g_plat;
 
 namespace {
 
@@ -35,31 +33,32 @@ int fail_with(const char* text) {
 
 int plat_init() {
   platform_settings& s = g_settings;
+  sdl_platform& p = g_plat;
   settings_paths(s);
   log_open(s.log_path);
   log_set_min_level(LOG_INFO);
   LOG_INFO_F("starting%s%s", g_options.turbo ? " (turbo: no pacing, no audio, hidden)" : "",
              g_options.hidden ? " (hidden)" : "");
-  if (!ring_init(g_win.ring)) return 1;
+  if (!ring_init(p.screen.ring)) return 1;
 
   // The video subsystem stands for the window class; the DPI awareness is SDL's own.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     LOG_ERROR_F("SDL video: %s", SDL_GetError());
     return fail_with("Failed to register the window class.");
   }
-  g_win.video = true;
-  if (!create_main_window()) {
+  p.win.video = true;
+  if (!create_main_window(p.win, "Corvane")) {
     LOG_ERROR_F("SDL_CreateWindow: %s", SDL_GetError());
     return fail_with("Failed to create the main window.");
   }
-  size_main_window();
+  size_main_window(p.win);
 
   read_display_input_settings(s);
-  g_win.ring.widescreen = s.widescreen;
-  g_win.logical_width = s.widescreen ? 1280 : 960;
+  p.screen.ring.widescreen = s.widescreen;
+  p.screen.logical_width = s.widescreen ? 1280 : 960;
 
-  if (RawInput_Initialize(g_win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
-  install_joystick();
+  if (RawInput_Initialize(p.raw, p.win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
+  install_joystick(p.joy, p.win.window);
 
   read_sound_settings(s);
   if (!g_options.turbo && s.volume > 0) {
@@ -67,12 +66,15 @@ int plat_init() {
   }
   mixer_set_latency_blocks(s.latency_blocks);
 
-  if (!CreateGLContext()) return fail_with("Failed to create an OpenGL context.");
-  s.vsync = SetSwapMode(g_options.turbo ? 0 : s.vsync);
-  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
+  if (!CreateGLContext(p.gl, p.win.window)) return fail_with("Failed to create an OpenGL context.");
+  s.vsync = SetSwapMode(p.gl, g_options.turbo ? 0 : s.vsync);
+  SetGLViewport(p.gl, p.win.client_w, p.win.client_h, p.screen.logical_width, 720);
 
   read_line_settings(s);
-  if (!beam_init()) return fail_with("Beam renderer failed to build (needs OpenGL 3.3) - see the .log next to the exe.");
+  read_beam_settings(s);
+  const beam_settings beam{s.linewidth, s.line_smoothing, s.gain, s.corner_strength, s.fire_point_size};
+  if (!beam_init(beam))
+    return fail_with("Beam renderer failed to build (needs OpenGL 3.3) - see the .log next to the exe.");
   beam_set_additive(true);
   update_line_metrics();
   rebuild_projection();
@@ -81,34 +83,34 @@ int plat_init() {
 
   char title[512];
   std::snprintf(title, sizeof title, "%s - %s", g_options.title, help_line);
-  SDL_SetWindowTitle(g_win.window, title);
-  SDL_ShowWindow(g_win.window);
-  force_foreground();
-  if (s.fullscreen && !g_win.fullscreen) toggle_fullscreen();
-  g_win.active = (SDL_GetWindowFlags(g_win.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  SDL_SetWindowTitle(p.win.window, title);
+  SDL_ShowWindow(p.win.window);
+  force_foreground(p.win);
+  if (s.fullscreen && !p.win.fullscreen) switch_fullscreen();
+  p.win.active = (SDL_GetWindowFlags(p.win.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
   update_mouse_clip();
-  options_open();
+  options_open(p.overlay);
   return 0;
 }
 
 void plat_shutdown() {
-  if (g_win.window) {
-    SDL_SetWindowGrab(g_win.window, SDL_FALSE);
+  sdl_platform& p = g_plat;
+  if (p.win.window) {
+    SDL_SetWindowGrab(p.win.window, SDL_FALSE);
     SDL_SetRelativeMouseMode(SDL_FALSE);
   }
   beam_shutdown();
-  joystick_shutdown();
+  joystick_shutdown(p.joy);
   mixer_end();
-  DestroyGLContext();
+  DestroyGLContext(p.gl);
   LOG_INFO_F("closing");
   log_close();
-  if (g_win.window) SDL_DestroyWindow(g_win.window);
-  g_win.window = nullptr;
-  if (g_win.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  g_win.video = false;
-  ring_free(g_win.ring);
+  if (p.win.window) SDL_DestroyWindow(p.win.window);
+  p.win.window = nullptr;
+  if (p.win.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  p.win.video = false;
+  ring_free(p.screen.ring);
 }
-
 
 void plat_stream_status(char* out, size_t size) { mixer_stats_line(out, size); }
 

@@ -1,51 +1,32 @@
-// The game window, presentation with phosphor persistence, and the run loop's window services.
+// A program window over SDL.
 #include "platform/plat_win.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "platform/joystick.h"
-#include "platform/options_overlay.h"
-#include "platform/raw_input.h"
 #include "platform/sys_gl.h"
-#include "render/vector_draw.h"
-#include "shell/log.h"
-#include "shell/options.h"
-#include "shell/settings.h"
 
-plat_window_state g_win;
-
-SDL_Window* plat_window() { return g_win.window; }
-void plat_set_window(SDL_Window* window) { g_win.window = window; }
-bool plat_is_fullscreen() { return g_win.fullscreen; }
-
-float logical_aspect() { return g_settings.widescreen ? 16.0f / 9.0f : 4.0f / 3.0f; }
-
-bool create_main_window() {
+bool create_main_window(window_state& w, const char* title) {
   gl_surface_attributes();
-  g_win.window = SDL_CreateWindow("Corvane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                                      SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!g_win.window) return false;
-  SDL_GL_GetDrawableSize(g_win.window, &g_win.client_w, &g_win.client_h);
+  w.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w.window) return false;
+  SDL_GL_GetDrawableSize(w.window, &w.client_w, &w.client_h);
   return true;
 }
 
-void size_main_window() {
-  if (!g_win.window) return;
+void size_main_window(window_state& win) {
+  if (!win.window) return;
   // The display's scale factor stands for the window's DPI (96 at scale 1).
   int ww0 = 0, wh0 = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(g_win.window, &ww0, &wh0);
-  SDL_GL_GetDrawableSize(g_win.window, &dw, &dh);
+  SDL_GetWindowSize(win.window, &ww0, &wh0);
+  SDL_GL_GetDrawableSize(win.window, &dw, &dh);
   const int dpi = ww0 > 0 && dw > 0 ? static_cast<int>(std::lround(96.0 * dw / ww0)) : 96;
   auto muldiv = [](int a, int b, int c) { return static_cast<int>(std::lround(static_cast<double>(a) * b / c)); };
   int w = muldiv(1280, dpi, 96);
   int h = muldiv(720, dpi, 96);
   SDL_Rect work{};
-  const int display = SDL_GetWindowDisplayIndex(g_win.window);
+  const int display = SDL_GetWindowDisplayIndex(win.window);
   if (display >= 0 && SDL_GetDisplayUsableBounds(display, &work) == 0) {
     const int hh = work.h * 9 / 10 - 40;
     const int ww = work.w * 9 / 10;
@@ -59,230 +40,78 @@ void size_main_window() {
     }
   }
   // SDL sizes in window coordinates; the drawable is dpi/96 times larger.
-  SDL_SetWindowSize(g_win.window, muldiv(w, 96, dpi), muldiv(h, 96, dpi));
-  SDL_GL_GetDrawableSize(g_win.window, &g_win.client_w, &g_win.client_h);
+  SDL_SetWindowSize(win.window, muldiv(w, 96, dpi), muldiv(h, 96, dpi));
+  SDL_GL_GetDrawableSize(win.window, &win.client_w, &win.client_h);
 }
 
-void force_foreground() {
-  if (!g_win.window) return;
-  SDL_RaiseWindow(g_win.window);
-  SDL_SetWindowInputFocus(g_win.window);
+void force_foreground(const window_state& w) {
+  if (!w.window) return;
+  SDL_RaiseWindow(w.window);
+  SDL_SetWindowInputFocus(w.window);
 }
 
-void toggle_fullscreen() {
-  if (!g_win.window) return;
-  if (!g_win.fullscreen) {
-    SDL_GetWindowPosition(g_win.window, &g_win.saved_x, &g_win.saved_y);
-    SDL_GetWindowSize(g_win.window, &g_win.saved_w, &g_win.saved_h);
+void toggle_fullscreen(window_state& w, bool show) {
+  if (!w.window) return;
+  if (!w.fullscreen) {
+    SDL_GetWindowPosition(w.window, &w.saved_x, &w.saved_y);
+    SDL_GetWindowSize(w.window, &w.saved_w, &w.saved_h);
     SDL_Rect r{};
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(g_win.window));
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(w.window));
     SDL_GetDisplayBounds(display, &r);
-    SDL_SetWindowBordered(g_win.window, SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(g_win.window, SDL_TRUE);
-    SDL_SetWindowPosition(g_win.window, r.x, r.y);
-    SDL_SetWindowSize(g_win.window, r.w, r.h + 1);  // one pixel taller: not taken for exclusive full screen
-    g_win.fullscreen = true;
+    SDL_SetWindowBordered(w.window, SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(w.window, SDL_TRUE);
+    SDL_SetWindowPosition(w.window, r.x, r.y);
+    SDL_SetWindowSize(w.window, r.w, r.h + 1);  // one pixel taller: not taken for exclusive full screen
+    w.fullscreen = true;
   } else {
-    SDL_SetWindowBordered(g_win.window, SDL_TRUE);
-    SDL_SetWindowAlwaysOnTop(g_win.window, SDL_FALSE);
-    SDL_SetWindowSize(g_win.window, g_win.saved_w, g_win.saved_h);
-    SDL_SetWindowPosition(g_win.window, g_win.saved_x, g_win.saved_y);
-    g_win.fullscreen = false;
+    SDL_SetWindowBordered(w.window, SDL_TRUE);
+    SDL_SetWindowAlwaysOnTop(w.window, SDL_FALSE);
+    SDL_SetWindowSize(w.window, w.saved_w, w.saved_h);
+    SDL_SetWindowPosition(w.window, w.saved_x, w.saved_y);
+    w.fullscreen = false;
   }
-  if (!g_options.hidden && !g_options.turbo) SDL_ShowWindow(g_win.window);
-  window_resized();
-  force_foreground();
+  if (show) SDL_ShowWindow(w.window);
+  read_client_size(w);
 }
 
-void update_mouse_clip() {
-  if (!g_win.window) return;
-  const bool clip = g_settings.mouse_capture && g_win.active && !g_options.turbo && !g_options.hidden;
-  SDL_SetWindowGrab(g_win.window, clip ? SDL_TRUE : SDL_FALSE);
+void update_mouse_clip(const window_state& w, bool capture) {
+  if (!w.window) return;
+  const bool clip = capture && w.active;
+  SDL_SetWindowGrab(w.window, clip ? SDL_TRUE : SDL_FALSE);
   // Relative mode hides the cursor and gives unaccelerated motion; it does not exist everywhere.
   if (SDL_SetRelativeMouseMode(clip ? SDL_TRUE : SDL_FALSE) != 0 || !clip) {
-    const bool hide = g_win.active && (g_win.fullscreen || clip);
+    const bool hide = w.active && (w.fullscreen || clip);
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
   }
 }
 
-void rebuild_projection() {
-  const float aspect = logical_aspect();
-  beam_ortho(g_win.projection, -300.0f * aspect, 300.0f * aspect, -300.0f, 300.0f, -1.0f, 1.0f);
+bool read_client_size(window_state& w) {
+  if (!w.window || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MINIMIZED)) return false;
+  SDL_GL_GetDrawableSize(w.window, &w.client_w, &w.client_h);
+  return true;
 }
 
-void update_line_metrics(double viewport_width) {
-  const double lw = g_win.logical_width;
-  double v = viewport_width;
-  if (v <= 0) {
-    const double cw = g_win.client_w, ch = g_win.client_h;
-    v = 720.0 * cw > lw * ch ? lw * ch / 720.0 : cw;
-  }
-  const double w2 = 2.0 * 300.0 * static_cast<double>(logical_aspect());
-  const double ls = g_settings.line_smoothing;
-  const double smoothing = ls * w2 / std::max(1.0, v);
-  const double width = std::max(0.0, static_cast<double>(g_settings.linewidth) - ls) * w2 / lw + smoothing;
-  beam_set_smoothing(static_cast<float>(smoothing));
-  beam_set_line_width(static_cast<float>(width));
-}
-
-void set_widescreen(bool on) {
-  g_settings.widescreen = on;
-  g_win.ring.widescreen = on;
-  g_win.logical_width = on ? 1280 : 960;
-  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
-  update_line_metrics();
-  rebuild_projection();
-}
-
-void window_resized() {
-  if (!g_win.window || (SDL_GetWindowFlags(g_win.window) & SDL_WINDOW_MINIMIZED)) return;
-  SDL_GL_GetDrawableSize(g_win.window, &g_win.client_w, &g_win.client_h);
-  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
-  update_line_metrics();
-  g_win.dirty = true;
-  update_mouse_clip();
-}
-
-void draw_persistence(double now) {
-  beam_reset();
-  const picture_ring& ring = g_win.ring;
-  const double phosphor = g_settings.phosphor_ms;
-  const double brightness = g_settings.brightness;
-  for (int i = 0; i < ring_slots; ++i) {
-    const int s = (ring.last_closed + 1 + i) % ring_slots;
-    const picture_slot& slot = ring.slots[s];
-    if (!slot.valid || s == ring.writing) continue;
-    double f = 1.0;
-    if (s != ring.last_closed) {
-      if (phosphor <= 0) continue;
-      f = std::exp(-(now - slot.close_time) / phosphor);
-      if (f < 0.02) continue;
-    }
-    for (int k = 0; k < slot.count; ++k) {
-      const picture_line& line = slot.lines[k];
-      const double l = std::min(1.0, line.intensity / 255.0 * f * brightness);
-      uint32_t c[3];
-      for (int ch = 0; ch < 3; ++ch)
-        c[ch] = static_cast<uint32_t>(std::floor(((line.colour >> (8 * ch)) & 0xFFu) * l + 0.5));
-      if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
-      beam_add_line_default(line.x0, line.y0, line.x1, line.y1, 255, 0xFF000000u | c[2] << 16 | c[1] << 8 | c[0]);
-    }
-  }
-}
-
-void plat_present() {
-  if (gl_context_exists()) {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (g_overlay.open) {
-      beam_reset();
-      options_draw();
-    } else {
-      draw_persistence(plat_clock_ms());
-      if (g_win.ring.picture_count != g_win.presented_picture) {
-        g_win.presented_picture = g_win.ring.picture_count;
-        ++g_win.presented;
-      }
-    }
-    beam_flush(g_win.projection);
-    SwapGLBuffers();
-  }
-  g_win.dirty = false;
-}
-
-bool handle_window_event(const SDL_Event& e) {
-  if (e.type != SDL_WINDOWEVENT || !g_win.window || e.window.windowID != SDL_GetWindowID(g_win.window))
-    return false;
+window_event handle_window_event(window_state& w, const SDL_Event& e) {
+  if (e.type != SDL_WINDOWEVENT || !w.window || e.window.windowID != SDL_GetWindowID(w.window))
+    return window_event::none;
   switch (e.window.event) {
     case SDL_WINDOWEVENT_MOVED:
-      update_mouse_clip();
-      break;
+      return window_event::moved;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-      window_resized();
-      break;
+      return window_event::resized;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      g_win.active = true;
-      update_mouse_clip();
-      break;
+      w.active = true;
+      return window_event::focus_gained;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      g_win.active = false;
-      RawInput_ReleaseKeys();
-      update_mouse_clip();
-      break;
+      w.active = false;
+      return window_event::focus_lost;
     case SDL_WINDOWEVENT_EXPOSED:
-      g_win.dirty = true;
-      break;
+      w.dirty = true;
+      return window_event::exposed;
     case SDL_WINDOWEVENT_CLOSE:
-      return true;
+      return window_event::close;
     default:
-      break;
+      return window_event::none;
   }
-  return false;
 }
-
-// ---- run-loop services ----------------------------------------------------------------------
-
-
-bool plat_pump_messages() {
-  bool quit = false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        quit = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (handle_window_event(e)) quit = true;
-        break;
-      case SDL_JOYDEVICEADDED:
-      case SDL_JOYDEVICEREMOVED:
-        joystick_request_rescan();
-        break;
-      default:
-        RawInput_HandleEvent(e);
-        break;
-    }
-  }
-  if (quit) g_options.quit = true;
-  return quit;
-}
-
-void plat_overlay_keys() { options_handle_keys(); }
-
-void plat_redraw_if_needed() {
-  if (g_options.turbo || g_options.hidden || !g_win.window) return;
-  if (g_win.dirty || g_settings.present_monitor || g_overlay.open) plat_present();
-}
-
-void plat_set_title(const char* text) {
-  if (g_win.window) SDL_SetWindowTitle(g_win.window, text);
-}
-
-void plat_message_box(const char* caption, const char* text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-}
-
-display_counts plat_display_counts() {
-  const picture_ring& r = g_win.ring;
-  return {g_win.presented, r.picture_count, r.vector_count, r.clipped_count, r.last_picture_vectors};
-}
-
-bool plat_self_test_on() { return g_map.self_test || g_options.test; }
-bool plat_sound_test_on() { return g_map.sound_test; }
-
-// ---- the picture hand-over ------------------------------------------------------------------
-
-void plat_begin_picture() { ring_begin_picture(g_win.ring); }
-
-void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity) {
-  ring_draw_line(g_win.ring, x0, y0, x1, y1, colour, intensity);
-}
-
-void plat_end_picture() {
-  if (!ring_end_picture(g_win.ring, plat_clock_ms())) return;
-  g_win.dirty = true;
-  if (!g_options.turbo && !g_options.hidden && g_win.window) plat_present();
-}
-

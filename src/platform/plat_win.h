@@ -1,50 +1,35 @@
-// The game window and the presentation of the picture ring: letter-boxed logical screen,
-// phosphor persistence, full screen, cursor confinement. Shared by the platform's modules.
+// A program window: creation and sizing, borderless full screen, foreground, cursor confinement
+// and what its window events mean. The game window and the launcher's window both use it; what
+// is drawn into the window is the caller's.
 #pragma once
 
 #include <SDL.h>
 
-#include <cstdint>
-
-#include "shell/picture_ring.h"
-
-struct plat_window_state {
+struct window_state {
   SDL_Window* window = nullptr;
-  bool video = false;  // the SDL video subsystem is up
+  bool video = false;                   // the SDL video subsystem is up
   int client_w = 1280, client_h = 720;  // drawable size in pixels
   bool active = false;                  // the window has the keyboard focus
   bool fullscreen = false;
   int saved_x = 0, saved_y = 0, saved_w = 0, saved_h = 0;  // placement before full screen
-  bool dirty = false;  // a frame must be presented
-  int logical_width = 1280;
-  float projection[16] = {};
-  picture_ring ring;
-  uint32_t presented = 0;             // closed pictures that reached the screen
-  uint32_t presented_picture = 0;     // picture_count at the last present
+  bool dirty = false;                                      // a frame must be presented
 };
 
-extern plat_window_state g_win;
-
-SDL_Window* plat_window();
-void plat_set_window(SDL_Window* window);
-bool plat_is_fullscreen();
-
-// Creates the hidden, resizable GL window titled "Corvane" with a 1280 x 720 client area.
-bool create_main_window();
+// Creates the hidden, resizable GL window with the given title and a 1280 x 720 client area.
+bool create_main_window(window_state& w, const char* title);
 // Client size from the display scale and the usable area of the window's display.
-void size_main_window();
-void toggle_fullscreen();
-void force_foreground();
-void update_mouse_clip();
-void set_widescreen(bool on);
-// Stroke width and smoothing for a letter-boxed viewport; viewport_width > 0 overrides it (shots).
-void update_line_metrics(double viewport_width = 0);
-void rebuild_projection();
-float logical_aspect();
-// Reads the client size from the window and refreshes viewport, metrics and dirty.
-void window_resized();
-// Adds the ring's pictures to the renderer, older ones faded by phosphor persistence.
-void draw_persistence(double now_ms);
-void plat_present();
-// Handles one SDL window event; true when the window asked to close.
-bool handle_window_event(const SDL_Event& e);
+void size_main_window(window_state& w);
+// Switches between the window and borderless full screen on its display (the placement is kept
+// for the way back), shows the window when show is set and reads the new client size.
+void toggle_fullscreen(window_state& w, bool show);
+void force_foreground(const window_state& w);
+// Confines and hides the cursor when capture is set and the window is active, else releases it.
+void update_mouse_clip(const window_state& w, bool capture);
+// Reads the drawable size into client_w / client_h; false (sizes kept) while minimised.
+bool read_client_size(window_state& w);
+
+// What an SDL window event means for the window's owner.
+enum class window_event { none, moved, resized, focus_gained, focus_lost, exposed, close };
+// Sorts an event of this window: keeps `active` and `dirty` up to date and returns the kind;
+// none for events of other windows and other events.
+window_event handle_window_event(window_state& w, const SDL_Event& e);

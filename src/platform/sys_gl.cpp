@@ -7,17 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/plat_win.h"
 #include "shell/log.h"
 
 namespace {
-
-struct gl_state {
-  SDL_Window* window = nullptr;  // the window the context draws to
-  SDL_GLContext context = nullptr;
-};
-
-gl_state g_gl;
 
 constexpr int probe_versions[][2] = {{4, 6}, {4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1}, {4, 0}, {3, 3}};
 
@@ -42,8 +34,7 @@ void gl_surface_attributes() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-int CreateGLContext() {
-  SDL_Window* window = plat_window();
+int CreateGLContext(gl_state& gl, SDL_Window* window) {
   if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
     LOG_ERROR_F("Failed to get a device context");
     return 0;
@@ -103,17 +94,17 @@ int CreateGLContext() {
 
   if (probed) {
     delete_context(bootstrap);
-    g_gl.context = probed;
+    gl.context = probed;
     glewExperimental = GL_TRUE;
     err = glewInit();
     if (!glew_ok(err))
       LOG_WARN_F("GLEW re-init on the new context reported: %s",
                  reinterpret_cast<const char*>(glewGetErrorString(err)));
   } else {
-    g_gl.context = bootstrap;
+    gl.context = bootstrap;
     LOG_WARN_F("Falling back to the legacy OpenGL context");
   }
-  g_gl.window = window;
+  gl.window = window;
 
   CheckGLVersionSupport();
   if (gl_major < 2)
@@ -122,9 +113,9 @@ int CreateGLContext() {
   return 1;
 }
 
-int SetSwapMode(int requested) {
+int SetSwapMode(const gl_state& gl, int requested) {
   // Setting the interval in force fails only where the driver has no swap control at all.
-  if (!g_gl.context || SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) != 0) {
+  if (!gl.context || SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) != 0) {
     LOG_WARN_F("GLX_EXT_swap_control not supported; swaps stay free-running");
     return 0;
   }
@@ -166,19 +157,19 @@ gl_viewport letterbox_viewport(int cw, int ch, int lw, int lh) {
   return {(cw - vw) / 2, (ch - vh) / 2, vw, vh};
 }
 
-void SetGLViewport(int cw, int ch, int lw, int lh) {
+void SetGLViewport(const gl_state& gl, int cw, int ch, int lw, int lh) {
   const gl_viewport v = letterbox_viewport(cw, ch, lw, lh);
-  if (g_gl.context) glViewport(v.x, v.y, v.w, v.h);
+  if (gl.context) glViewport(v.x, v.y, v.w, v.h);
 }
 
-void SwapGLBuffers() {
-  if (g_gl.context && g_gl.window) SDL_GL_SwapWindow(g_gl.window);
+void SwapGLBuffers(const gl_state& gl) {
+  if (gl.context && gl.window) SDL_GL_SwapWindow(gl.window);
 }
 
-void DestroyGLContext() {
-  if (g_gl.window) SDL_GL_MakeCurrent(g_gl.window, nullptr);
-  if (g_gl.context) SDL_GL_DeleteContext(g_gl.context);
-  g_gl = gl_state{};
+void DestroyGLContext(gl_state& gl) {
+  if (gl.window) SDL_GL_MakeCurrent(gl.window, nullptr);
+  if (gl.context) SDL_GL_DeleteContext(gl.context);
+  gl = gl_state{};
 }
 
-bool gl_context_exists() { return g_gl.context != nullptr; }
+bool gl_context_exists(const gl_state& gl) { return gl.context != nullptr; }

@@ -1,21 +1,30 @@
 // OpenGL context of the game window, swap control, letter-boxed viewport and presentation.
 #pragma once
 
+#include <SDL.h>
+
 #include "render/gl_version.h"
+
+// The context and the window it presents to. The game window and the launcher's window each
+// have one.
+struct gl_state {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+};
 
 // Sets the surface the window is created with (32-bit RGBA, 24 depth, 8 stencil, double
 // buffered). Call before creating a window that gets a context.
 void gl_surface_attributes();
-// Creates a context for plat_window(): a bootstrap context, then the newest compatibility
-// profile from 4.6 down to 3.3, falling back to the bootstrap one. 1 on success, 0 on failure.
-int CreateGLContext();
+// Creates a context for the window: a bootstrap context, then the newest compatibility profile
+// from 4.6 down to 3.3, falling back to the bootstrap one. 1 on success, 0 on failure.
+int CreateGLContext(gl_state& gl, SDL_Window* window);
 // 2 adaptive vsync, 1 vsync, 0 free-running; returns the mode obtained.
-int SetSwapMode(int requested);
+int SetSwapMode(const gl_state& gl, int requested);
 // Letter-boxes a logical screen of lw x lh into a client area of cw x ch pixels.
-void SetGLViewport(int cw, int ch, int lw, int lh);
-void SwapGLBuffers();
-void DestroyGLContext();
-bool gl_context_exists();
+void SetGLViewport(const gl_state& gl, int cw, int ch, int lw, int lh);
+void SwapGLBuffers(const gl_state& gl);
+void DestroyGLContext(gl_state& gl);
+bool gl_context_exists(const gl_state& gl);
 
 // The viewport SetGLViewport computes (x, y, width, height).
 struct gl_viewport {

@@ -10,7 +10,6 @@
 #include "render/beam_shaders.h"
 #include "render/gl_version.h"
 #include "render/shader_util.h"
-#include "shell/ini.h"
 #include "shell/log.h"
 
 namespace {
@@ -134,23 +133,18 @@ void draw_instances(int which, const beam_batch<T>& b) {
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
 }
 
-void read_settings() {
-  g_beam.line_width = read_config_float("vector", "linewidth", 2.0f);
-  write_config_float("vector", "linewidth", g_beam.line_width);
-  g_beam.gain = read_config_int("vector", "gain", 0);
-  write_config_int("vector", "gain", g_beam.gain);
-  g_beam.smoothing = read_config_float("vector", "line_smoothing", 1.5f);
-  write_config_float("vector", "line_smoothing", g_beam.smoothing);
-  g_beam.corner_strength = read_config_float("vector", "corner_strength", 1.0f);
-  write_config_float("vector", "corner_strength", g_beam.corner_strength);
-  g_beam.fire_point_size = read_config_float("vector", "fire_point_size", 10.0f);
-  write_config_float("vector", "fire_point_size", g_beam.fire_point_size);
+void take_settings(const beam_settings& s) {
+  g_beam.line_width = s.line_width;
+  g_beam.gain = s.gain;
+  g_beam.smoothing = s.smoothing;
+  g_beam.corner_strength = s.corner_strength;
+  g_beam.fire_point_size = s.fire_point_size;
 }
 
 }  // namespace
 
-int beam_init() {
-  read_settings();
+int beam_init(const beam_settings& settings) {
+  take_settings(settings);
   if (g_beam.ready) return 1;
   if (!IsModernGLPath() || !glGenVertexArrays || !glCreateShader || !glVertexAttribDivisor) {
     LOG_ERROR_F("vector_draw needs the OpenGL 3.3 path; vectors will not be drawn");

@@ -39,10 +39,19 @@ struct beam_batches {
   beam_batch<join_instance> shots;
 };
 
-// Reads [vector] linewidth, gain, line_smoothing, corner_strength and fire_point_size (each
-// echoed), then builds the programs and buffers. 1 when ready; called again while ready it
-// only re-reads the settings and returns 1. Needs a current 3.3 context.
-int beam_init();
+// What the renderer is set up with. Its caller reads them from its settings file; the member
+// defaults are the renderer's own.
+struct beam_settings {
+  float line_width = 2.0f;        // default stroke width, logical units
+  float smoothing = 1.5f;         // width of the anti-aliasing ramp, logical units
+  int gain = 0;                   // added to every colour channel (0-255 scale)
+  float corner_strength = 1.0f;   // radius factor of joins where strokes meet
+  float fire_point_size = 10.0f;  // size of shot sprites; nothing draws shots
+};
+
+// Takes the settings, then builds the programs and buffers. 1 when ready; called again while
+// ready it only takes the settings and returns 1. Needs a current 3.3 context.
+int beam_init(const beam_settings& settings);
 // Adds a stroke (its colour gained and masked) and its two end-point keys. Every caller passes
 // mask 255; half is half the stroke width in logical units.
 void beam_add_line(float x0, float y0, float x1, float y1, uint8_t mask, uint32_t colour, float half);

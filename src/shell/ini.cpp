@@ -157,6 +157,29 @@ int save(const char* path, const ini_file& f) {
   return 0;
 }
 
+// Sets key=text in the section as the profile rules say: in place when the key exists, after
+// the section's last key when it does not, in a new section at the end of the file.
+void set_key(ini_file& f, const char* section, const char* key, const std::string& text) {
+  std::string line = std::string(key) + "=" + text;
+  int header = find_section(f, section);
+  if (header < 0) {
+    if (!f.lines.empty() && !trim(f.lines.back().text).empty()) f.lines.push_back(classify(""));
+    std::string header_line(1, '[');
+    header_line.append(section).push_back(']');
+    f.lines.push_back(classify(std::move(header_line)));
+    f.lines.push_back(classify(std::move(line)));
+  } else if (const int at = find_key(f, header, key); at >= 0) {
+    f.lines[at] = classify(std::move(line));
+  } else {
+    // After the section's last key (or its header), ahead of the blank lines and comments that
+    // lead into the next section.
+    size_t insert = header + 1;
+    for (size_t i = header + 1; i < f.lines.size() && f.lines[i].kind != ini_line::section; ++i)
+      if (f.lines[i].kind == ini_line::key) insert = i + 1;
+    f.lines.insert(f.lines.begin() + static_cast<long>(insert), classify(std::move(line)));
+  }
+}
+
 }  // namespace
 
 void set_config_file(const char* path) {
@@ -212,50 +235,55 @@ float read_config_float(const char* section, const char* key, float default_valu
   return static_cast<float>(std::strtod(value.c_str(), nullptr));
 }
 
-void write_config_value(const char* section, const char* key, const char* text) {
+void write_config_values(std::span<const config_value> values) {
+  if (values.empty()) return;
+  // Failures are reported under the name of the single-key write, once for every key lost.
+  auto report_failure = [&](unsigned long err) {
+    for (const config_value& v : values)
+      plat_log(LOG_ERROR, __FILE__, __LINE__, "write_config_value", "Failed writing [%s] %s to %s (error %lu)",
+               v.section, v.key, g_config_path, err);
+  };
   if (!g_config_path[0]) {
-    LOG_ERROR_F("No config file set; cannot write [%s] %s", section, key);
+    for (const config_value& v : values)
+      plat_log(LOG_ERROR, __FILE__, __LINE__, "write_config_value", "No config file set; cannot write [%s] %s",
+               v.section, v.key);
     return;
   }
   ini_file f;
   if (!load(g_config_path, f) && access(g_config_path, F_OK) == 0) {
     // The file is there but cannot be read: rewriting it would lose the user's settings.
-    LOG_ERROR_F("Failed writing [%s] %s to %s (error %lu)", section, key, g_config_path,
-                static_cast<unsigned long>(errno ? errno : EIO));
+    report_failure(static_cast<unsigned long>(errno ? errno : EIO));
     return;
   }
-  std::string line = std::string(key) + "=" + (text ? text : "");
-  int header = find_section(f, section);
-  if (header < 0) {
-    if (!f.lines.empty() && !trim(f.lines.back().text).empty()) f.lines.push_back(classify(""));
-    std::string header_line(1, '[');
-    header_line.append(section).push_back(']');
-    f.lines.push_back(classify(std::move(header_line)));
-    f.lines.push_back(classify(std::move(line)));
-  } else if (const int at = find_key(f, header, key); at >= 0) {
-    f.lines[at] = classify(std::move(line));
-  } else {
-    // After the section's last key (or its header), ahead of the blank lines and comments that
-    // lead into the next section.
-    size_t insert = header + 1;
-    for (size_t i = header + 1; i < f.lines.size() && f.lines[i].kind != ini_line::section; ++i)
-      if (f.lines[i].kind == ini_line::key) insert = i + 1;
-    f.lines.insert(f.lines.begin() + static_cast<long>(insert), classify(std::move(line)));
-  }
-  if (const int err = save(g_config_path, f))
-    LOG_ERROR_F("Failed writing [%s] %s to %s (error %lu)", section, key, g_config_path, static_cast<unsigned long>(err));
+  for (const config_value& v : values) set_key(f, v.section, v.key, v.text);
+  if (const int err = save(g_config_path, f)) report_failure(static_cast<unsigned long>(err));
+}
+
+void write_config_value(const char* section, const char* key, const char* text) {
+  const config_value v{section, key, text ? text : ""};
+  write_config_values({&v, 1});
 }
 
 void write_config_int(const char* section, const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  write_config_value(section, key, text);
+  const config_value v = config_int(section, key, value);
+  write_config_values({&v, 1});
 }
 
 void write_config_float(const char* section, const char* key, float value) {
+  const config_value v = config_float(section, key, value);
+  write_config_values({&v, 1});
+}
+
+config_value config_int(const char* section, const char* key, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return {section, key, text};
+}
+
+config_value config_float(const char* section, const char* key, float value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%f", value);
-  write_config_value(section, key, text);
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return {section, key, text};
 }
 
 void resolve_rom_dir(const char* value, const char* exe_dir, char* out, int size) {

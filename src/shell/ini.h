@@ -4,6 +4,9 @@
 // Nothing is cached: every read and write goes to the file at once.
 #pragma once
 
+#include <span>
+#include <string>
+
 // Resolves path to a full path (at most 259 characters) and stores it as the file to use.
 void set_config_file(const char* path);
 // The full path in use, or "" when none is set.
@@ -20,6 +23,19 @@ float read_config_float(const char* section, const char* key, float default_valu
 void write_config_value(const char* section, const char* key, const char* text);
 void write_config_int(const char* section, const char* key, int value);
 void write_config_float(const char* section, const char* key, float value);
+
+// One key of a write that sets several keys at once; the text is formatted as the single-key
+// writes format it.
+struct config_value {
+  const char* section;
+  const char* key;
+  std::string text;
+};
+config_value config_int(const char* section, const char* key, int value);      // "%d"
+config_value config_float(const char* section, const char* key, float value);  // "%f"
+// Sets the keys in order, each as write_config_value would, with one rewrite of the file. The
+// failure lines are those of write_config_value, one per key.
+void write_config_values(std::span<const config_value> values);
 
 // The ROM directory rule: a value starting with '/' or '\', or whose second character is a
 // colon, is used unchanged; anything else (the empty string too) is appended to exe_dir.

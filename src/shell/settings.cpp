@@ -96,3 +96,9 @@ void read_line_settings(platform_settings& s) {
   s.linewidth = echo_float("vector", "linewidth", 2, 0.1f);
   s.line_smoothing = echo_float("vector", "line_smoothing", 1.0f, 0.0f);
 }
+
+void read_beam_settings(platform_settings& s) {
+  s.gain = echo_int("vector", "gain", 0);
+  s.corner_strength = echo_float("vector", "corner_strength", 1);
+  s.fire_point_size = echo_float("vector", "fire_point_size", 10);
+}

@@ -24,6 +24,9 @@ struct platform_settings {
   float brightness = 1.6f;
   float linewidth = 2;
   float line_smoothing = 1;
+  int gain = 0;
+  float corner_strength = 1;
+  float fire_point_size = 10;
   // [input]
   float mouse_sensitivity = 0.25f;
   float key_rate = 400;
@@ -52,3 +55,6 @@ void read_display_input_settings(platform_settings& s);
 void read_sound_settings(platform_settings& s);
 // [vector] linewidth (at least 0.1) and line_smoothing (at least 0).
 void read_line_settings(platform_settings& s);
+// [vector] gain, corner_strength and fire_point_size: the rest of what the beam renderer is
+// set up with (after read_line_settings, in that order).
+void read_beam_settings(platform_settings& s);

@@ -1,4 +1,5 @@
-// Keyboard and mouse through injected SDL events, the control mapping, autofire, Esc.
+// Keyboard and mouse through injected SDL events into the platform's poll: the key remapping,
+// the window's function keys, Esc and the overlay, coins, deactivation, Alt+Enter.
 #include <cstring>
 
 #include "platform/options_overlay.h"
@@ -13,13 +14,14 @@ struct InputMapping : ::testing::Test {
     g_options.hidden = false;  // the window stays hidden; the mapping runs as in a shown window
     g_options.sequel = false;
     g_options.quit = false;
-    g_win.active = true;
-    g_overlay.open = false;
+    g_plat.win.active = true;
+    g_plat.overlay.open = false;
     pump();
-    RawInput_ReleaseKeys();
-    std::memcpy(g_overlay.previous_keys, g_raw.key_state, sizeof g_raw.key_state);
-    g_raw.mouse_buttons = 0;
-    g_map = control_mapping{};
+    RawInput_ReleaseKeys(g_plat.raw);
+    std::memcpy(g_plat.overlay.previous_keys, g_plat.raw.key_state, sizeof g_plat.raw.key_state);
+    g_plat.raw.mouse_buttons = 0;
+    g_plat.raw.dx = g_plat.raw.dy = 0;
+    g_plat.map = control_mapping{};
     g_settings.invert_pitch = false;
     g_settings.autofire = false;
     g_settings.mouse_sensitivity = 0.25f;
@@ -27,10 +29,10 @@ struct InputMapping : ::testing::Test {
     g_settings.joystick_ignore[0] = '\0';
   }
   void TearDown() override {
-    RawInput_ReleaseKeys();
+    RawInput_ReleaseKeys(g_plat.raw);
     g_options.hidden = true;
     g_options.quit = false;
-    g_overlay.open = false;
+    g_plat.overlay.open = false;
   }
   control_state poll(double t) {
     control_state cs{};
@@ -59,26 +61,6 @@ void mouse_button(Uint8 button, bool down) {
   pump();
 }
 
-TEST_F(InputMapping, ArrowKeyDrivesTheYokeAndSpringsBack) {
-  EXPECT_EQ(poll(1000).yaw, 0x80);
-  key_event(SDL_SCANCODE_RIGHT, true);
-  control_state cs{};
-  for (double t = 1100; t <= 1500; t += 100) cs = poll(t);
-  EXPECT_EQ(cs.yaw, 255);
-  EXPECT_EQ(cs.pitch, 0x80);
-  key_event(SDL_SCANCODE_RIGHT, false);
-  cs = poll(1580);
-  EXPECT_EQ(cs.yaw, 128 + 63);  // 127 - 2 x 400 x 0.08
-  cs = poll(1660);
-  EXPECT_EQ(cs.yaw, 128);
-}
-
-TEST_F(InputMapping, ALongPauseMovesTheKeyYokeAtMost100ms) {
-  poll(1000);
-  key_event(SDL_SCANCODE_UP, true);
-  EXPECT_EQ(poll(3000).pitch, 128 - 40);
-}
-
 TEST_F(InputMapping, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
   poll(1000);
   key_event(SDL_SCANCODE_KP_6, true);
@@ -88,8 +70,8 @@ TEST_F(InputMapping, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
   control_state cs = poll(1100);
   EXPECT_EQ(cs.yaw, 128);
   EXPECT_EQ(cs.firer + cs.firel + cs.coinl, 0);
-  EXPECT_TRUE(key_down(vk::numpad0 + 6));
-  EXPECT_TRUE(key_down(vk::rcontrol));
+  EXPECT_TRUE(key_down(g_plat.raw, vk::numpad0 + 6));
+  EXPECT_TRUE(key_down(g_plat.raw, vk::rcontrol));
   key_event(SDL_SCANCODE_LCTRL, true);
   key_event(SDL_SCANCODE_LALT, true);
   key_event(SDL_SCANCODE_SPACE, true);
@@ -103,69 +85,39 @@ TEST_F(InputMapping, KeypadAndRightModifiersAreNotArrowsOrTriggers) {
   for (uint8_t v : got) EXPECT_EQ(v, 1);
 }
 
-TEST_F(InputMapping, MouseYokeStaysWhereMoved) {
+TEST_F(InputMapping, EventsReachTheMapping) {
+  // The mapping's rules are tested on their own (control_map_test); here the events of the
+  // window feed them.
   poll(1000);
+  key_event(SDL_SCANCODE_RIGHT, true);
+  EXPECT_EQ(poll(1100).yaw, 128 + 40);
+  key_event(SDL_SCANCODE_RIGHT, false);
+  EXPECT_EQ(poll(1200).yaw, 128);
   mouse_motion(1000, 0);
-  EXPECT_EQ(poll(1010).yaw, 255);
-  EXPECT_EQ(poll(1020).yaw, 255);
-  mouse_motion(-508, 0);
-  EXPECT_EQ(poll(1030).yaw, 128);
+  EXPECT_EQ(poll(1210).yaw, 255);
+  EXPECT_EQ(poll(1220).yaw, 255);
+  mouse_motion(-508, 40);
+  control_state cs = poll(1230);
+  EXPECT_EQ(cs.yaw, 128);
+  EXPECT_EQ(cs.pitch, 138);
+  mouse_button(SDL_BUTTON_RIGHT, true);
+  EXPECT_EQ(poll(1240).firel, 1);
+  mouse_button(SDL_BUTTON_RIGHT, false);
+  EXPECT_EQ(poll(1250).firel, 0);
   // Motion while the window is inactive is thrown away.
-  g_win.active = false;
+  g_plat.win.active = false;
   mouse_motion(200, 0);
-  EXPECT_EQ(poll(1040).yaw, 128);
-  g_win.active = true;
-  EXPECT_EQ(poll(1050).yaw, 128);
+  EXPECT_EQ(poll(1260).yaw, 128);
+  g_plat.win.active = true;
+  EXPECT_EQ(poll(1270).yaw, 128);
 }
 
-TEST_F(InputMapping, InvertPitchFlipsMouseAndArrows) {
-  g_settings.invert_pitch = true;
-  poll(1000);
-  mouse_motion(0, 40);
-  EXPECT_EQ(poll(1000).pitch, 128 - 10);
-  key_event(SDL_SCANCODE_DOWN, true);
-  EXPECT_EQ(poll(1100).pitch, 128 - 10 - 40);
-}
-
-TEST_F(InputMapping, MouseButtonsDifferBetweenTheGames) {
-  struct row {
-    bool sequel;
-    Uint8 button;
-    int firel, firer, thumbl, thumbr;
-  } rows[] = {
-      {false, SDL_BUTTON_LEFT, 0, 1, 0, 0},   {false, SDL_BUTTON_RIGHT, 1, 0, 0, 0},
-      {false, SDL_BUTTON_MIDDLE, 0, 0, 0, 0}, {true, SDL_BUTTON_LEFT, 0, 1, 0, 0},
-      {true, SDL_BUTTON_RIGHT, 0, 0, 0, 1},   {true, SDL_BUTTON_MIDDLE, 0, 0, 1, 0},
-  };
-  for (const row& r : rows) {
-    g_options.sequel = r.sequel;
-    mouse_button(r.button, true);
-    const control_state cs = poll(1000);
-    EXPECT_EQ(cs.firel, r.firel) << "button " << int(r.button) << " sequel " << r.sequel;
-    EXPECT_EQ(cs.firer, r.firer) << "button " << int(r.button) << " sequel " << r.sequel;
-    EXPECT_EQ(cs.thumbl, r.thumbl) << "button " << int(r.button) << " sequel " << r.sequel;
-    EXPECT_EQ(cs.thumbr, r.thumbr) << "button " << int(r.button) << " sequel " << r.sequel;
-    mouse_button(r.button, false);
-  }
-  g_options.sequel = false;
-}
-
-TEST_F(InputMapping, AutofireGatesHeldTriggersOnly) {
-  g_settings.autofire = true;
-  g_settings.autofire_hz = 10;
-  key_event(SDL_SCANCODE_LCTRL, true);
-  key_event(SDL_SCANCODE_SPACE, true);
-  control_state cs = poll(10070);
-  EXPECT_EQ(cs.firer, 0);
-  EXPECT_EQ(cs.thumbr, 0);  // the 1983 game gates the thumbs too
-  cs = poll(10120);
-  EXPECT_EQ(cs.firer, 1);
-  EXPECT_EQ(cs.firel, 0);  // not held: never set
-  g_options.sequel = true;
-  cs = poll(10170);
-  EXPECT_EQ(cs.firer, 0);
-  EXPECT_EQ(cs.thumbr, 1);
-  g_options.sequel = false;
+TEST_F(InputMapping, UnpacedRunsLeaveTheDevicesAlone) {
+  g_options.hidden = true;
+  mouse_motion(40, 0);
+  EXPECT_EQ(poll(1000).yaw, 0x80);
+  g_options.hidden = false;
+  EXPECT_EQ(poll(1010).yaw, 128 + 10);  // the motion was kept for the next paced poll
 }
 
 TEST_F(InputMapping, FunctionKeysLatchTheServiceSwitches) {
@@ -198,12 +150,12 @@ TEST_F(InputMapping, FunctionKeysLatchTheServiceSwitches) {
 }
 
 TEST_F(InputMapping, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
-  options_open();
+  options_open(g_plat.overlay);
   key_event(SDL_SCANCODE_ESCAPE, true);  // the window's key-down: overlay open, no quit
   poll(1000);
   EXPECT_FALSE(g_options.quit);
-  options_handle_keys_at(1000);  // the overlay closes and latches Esc
-  EXPECT_FALSE(g_overlay.open);
+  plat_overlay_keys_at(1000);  // the overlay closes and latches Esc
+  EXPECT_FALSE(g_plat.overlay.open);
   poll(1010);  // Esc still down, latched: no quit
   EXPECT_FALSE(g_options.quit);
   key_event(SDL_SCANCODE_ESCAPE, false);
@@ -214,13 +166,16 @@ TEST_F(InputMapping, EscapeClosesTheOverlayFirstAndQuitsOnTheSecondPress) {
 }
 
 TEST_F(InputMapping, CoinWhileTheOverlayIsOpenClosesItAndReachesTheMachine) {
-  options_open();
+  options_open(g_plat.overlay);
   key_event(SDL_SCANCODE_LCTRL, true);
   key_event(SDL_SCANCODE_5, true);
+  rewrite_counter rewrites(the_platform().dir / "corvane.ini");
+  ASSERT_TRUE(rewrites.ok());
   const control_state cs = poll(1000);
   EXPECT_EQ(cs.coinl, 1);
   EXPECT_EQ(cs.firer, 0);  // triggers held off while it was open
-  EXPECT_FALSE(g_overlay.open);
+  EXPECT_FALSE(g_plat.overlay.open);
+  EXPECT_EQ(rewrites.count(), 1);  // the settings are saved in one rewrite inside the machine step
 }
 
 TEST_F(InputMapping, DeactivationReleasesEveryKey) {
@@ -231,9 +186,9 @@ TEST_F(InputMapping, DeactivationReleasesEveryKey) {
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   SDL_PushEvent(&e);
   pump();
-  EXPECT_FALSE(g_win.active);
-  EXPECT_FALSE(key_down(vk::lcontrol));
-  g_win.active = true;
+  EXPECT_FALSE(g_plat.win.active);
+  EXPECT_FALSE(key_down(g_plat.raw, vk::lcontrol));
+  g_plat.win.active = true;
 }
 
 TEST_F(InputMapping, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
@@ -244,7 +199,7 @@ TEST_F(InputMapping, AltEnterTogglesFullScreenWithoutTouchingTheSetting) {
   key_event(SDL_SCANCODE_LALT, true);
   key_event(SDL_SCANCODE_RETURN, true);
   EXPECT_TRUE(plat_is_fullscreen());
-  EXPECT_FALSE(key_down(vk::enter));  // the overlay does not see this Enter
+  EXPECT_FALSE(key_down(g_plat.raw, vk::enter));  // the overlay does not see this Enter
   key_event(SDL_SCANCODE_RETURN, false);
   key_event(SDL_SCANCODE_RETURN, true);
   EXPECT_FALSE(plat_is_fullscreen());

@@ -25,20 +25,6 @@ TEST(JoystickDeadZone, RadialAndStretched) {
   }
 }
 
-TEST(JoystickIgnoreList, FragmentsMatchAsSubstrings) {
-  const std::string long_fragment(64, 'R');
-  struct row {
-    const char* list;
-    bool ignored;
-  } rows[] = {
-      {"ROCCAT", true},        {";;ROCCAT;", true},     {"roccat", false},   {"", false},
-      {"X;Kone", true},        {";;;", false},          {"Vulcan;Pad", false},
-  };
-  for (const row& r : rows) EXPECT_EQ(joystick_name_ignored("ROCCAT Kone AIMO", r.list), r.ignored) << r.list;
-  EXPECT_FALSE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.c_str()));
-  EXPECT_TRUE(joystick_name_ignored((long_fragment + " pad").c_str(), long_fragment.substr(1).c_str()));
-}
-
 TEST(JoystickGuid, TextForm) {
   const uint8_t b[16] = {0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB, 0x01, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8};
   char text[40];
@@ -52,20 +38,20 @@ struct Joysticks : ::testing::Test {
   void SetUp() override {
     REQUIRE_PLATFORM();
     g_options.hidden = false;
-    g_win.active = true;
-    g_overlay.open = false;
-    g_map = control_mapping{};
+    g_plat.win.active = true;
+    g_plat.overlay.open = false;
+    g_plat.map = control_mapping{};
     g_settings.autofire = false;
     g_settings.invert_pitch = false;
     g_settings.joystick_ignore[0] = '\0';
-    RawInput_ReleaseKeys();
+    RawInput_ReleaseKeys(g_plat.raw);
   }
   void TearDown() override {
     if (handle) SDL_JoystickClose(handle);
     if (index >= 0) SDL_JoystickDetachVirtual(index);
     g_options.hidden = true;
     pump();
-    joystick_poll();
+    joystick_poll(g_plat.joy);
   }
   // Attaches a virtual pad and lets the platform see it through the device-added event.
   bool attach(const char* name, int axes, int buttons, int hats) {
@@ -80,12 +66,12 @@ struct Joysticks : ::testing::Test {
     if (index < 0) return false;
     handle = SDL_JoystickOpen(index);
     pump();
-    joystick_poll();
+    joystick_poll(g_plat.joy);
     return handle != nullptr;
   }
   int registered_as(const char* name) {
-    for (int i = 0; i < joystick_registered_count(); ++i)
-      if (std::strcmp(joystick_name(i), name) == 0) return i;
+    for (int i = 0; i < g_plat.joy.registered; ++i)
+      if (std::strcmp(joystick_name(g_plat.joy, i), name) == 0) return i;
     return -1;
   }
   control_state poll() {
@@ -99,10 +85,10 @@ TEST_F(Joysticks, StickAndButtonsDriveTheControls) {
   if (!attach("Test Pad Alpha", 4, 12, 1)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
   const int i = registered_as("Test Pad Alpha");
   ASSERT_GE(i, 0);
-  EXPECT_TRUE(joystick_connected(i));
-  EXPECT_TRUE(joystick_has_stick(i));
+  EXPECT_TRUE(joystick_connected(g_plat.joy, i));
+  EXPECT_TRUE(joystick_has_stick(g_plat.joy, i));
   const std::string log = slurp(the_platform().dir / "corvane.log");
-  const std::string line = "registered: Test Pad Alpha [" + std::string(joystick_record(i).guid_text) +
+  const std::string line = "registered: Test Pad Alpha [" + std::string(joystick_record(g_plat.joy, i).guid_text) +
                            "] (12 buttons, 2 extra axes, hat, X/Y stick)";
   EXPECT_NE(log.find(line), std::string::npos) << line;
 
@@ -110,7 +96,7 @@ TEST_F(Joysticks, StickAndButtonsDriveTheControls) {
   SDL_JoystickSetVirtualButton(handle, 0, 1);  // button_fire_r = 1 in the file: index 0
   SDL_JoystickSetVirtualButton(handle, 6, 1);  // button_coin = 7
   control_state cs = poll();
-  EXPECT_EQ(joystick_state(i).x, 127);
+  EXPECT_EQ(joystick_state(g_plat.joy, i).x, 127);
   EXPECT_EQ(cs.yaw, 255);
   EXPECT_EQ(cs.pitch, 128);
   EXPECT_EQ(cs.firer, 1);
@@ -151,7 +137,7 @@ TEST_F(Joysticks, UnpluggedDeviceStaysRegisteredAndComesBack) {
   if (!attach("Test Pad Beta", 2, 4, 0)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
   const int i = registered_as("Test Pad Beta");
   ASSERT_GE(i, 0);
-  const int count = joystick_registered_count();
+  const int count = g_plat.joy.registered;
   SDL_JoystickSetVirtualAxis(handle, 0, 32767);
   SDL_JoystickSetVirtualButton(handle, 1, 1);
   EXPECT_EQ(poll().yaw, 255);
@@ -161,13 +147,13 @@ TEST_F(Joysticks, UnpluggedDeviceStaysRegisteredAndComesBack) {
   index = -1;
   pump();
   control_state cs = poll();
-  EXPECT_FALSE(joystick_connected(i));
-  EXPECT_EQ(joystick_state(i).x, 0);
+  EXPECT_FALSE(joystick_connected(g_plat.joy, i));
+  EXPECT_EQ(joystick_state(g_plat.joy, i).x, 0);
   EXPECT_EQ(cs.yaw, 128);
   EXPECT_EQ(cs.firel, 0);
   ASSERT_TRUE(attach("Test Pad Beta", 2, 4, 0));
-  EXPECT_EQ(joystick_registered_count(), count);  // the same record, not a new one
-  EXPECT_TRUE(joystick_connected(i));
+  EXPECT_EQ(g_plat.joy.registered, count);  // the same record, not a new one
+  EXPECT_TRUE(joystick_connected(g_plat.joy, i));
   SDL_JoystickSetVirtualAxis(handle, 0, -32768);
   EXPECT_EQ(poll().yaw, 1);
 }
@@ -186,8 +172,8 @@ TEST_F(Joysticks, NoMoreThanEightAreRegistered) {
     if (idx < 0) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
   }
   pump();
-  joystick_poll();
-  EXPECT_EQ(joystick_registered_count(), max_joysticks);
+  joystick_poll(g_plat.joy);
+  EXPECT_EQ(g_plat.joy.registered, max_joysticks);
   for (int k = SDL_NumJoysticks() - 1; k >= 0; --k)
     if (std::string(SDL_JoystickNameForIndex(k)).rfind("Crowd Pad", 0) == 0) SDL_JoystickDetachVirtual(k);
 }

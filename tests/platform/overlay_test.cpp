@@ -2,8 +2,11 @@
 // viewport and line metrics.
 #include <GL/glew.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
+#include <string>
 
 #include "platform/options_overlay.h"
 #include "platform/raw_input.h"
@@ -18,29 +21,29 @@ namespace {
 struct Overlay : ::testing::Test {
   void SetUp() override {
     REQUIRE_PLATFORM();
-    RawInput_ReleaseKeys();
-    std::memset(g_overlay.previous_keys, 0, sizeof g_overlay.previous_keys);
-    g_overlay = overlay_state{};
-    options_open();
+    RawInput_ReleaseKeys(g_plat.raw);
+    std::memset(g_plat.overlay.previous_keys, 0, sizeof g_plat.overlay.previous_keys);
+    g_plat.overlay = overlay_state{};
+    options_open(g_plat.overlay);
   }
   void TearDown() override {
-    RawInput_ReleaseKeys();
-    g_overlay.open = false;
+    RawInput_ReleaseKeys(g_plat.raw);
+    g_plat.overlay.open = false;
     set_widescreen(false);
   }
   std::string value(int entry) {
     char text[64];
-    overlay_value_text(entry, text, sizeof text);
+    overlay_value_text(g_plat.overlay, g_settings, plat_is_fullscreen(), entry, text, sizeof text);
     return text;
   }
   // Presses (and keeps) a key, then lets the overlay see it at time t.
   void press(int code, double t) {
-    g_raw.key_state[code] = 0x80;
-    options_handle_keys_at(t);
+    g_plat.raw.key_state[code] = 0x80;
+    plat_overlay_keys_at(t);
   }
   void release(int code, double t) {
-    g_raw.key_state[code] = 0;
-    options_handle_keys_at(t);
+    g_plat.raw.key_state[code] = 0;
+    plat_overlay_keys_at(t);
   }
   void tap(int code, double t) {
     press(code, t);
@@ -63,7 +66,7 @@ TEST_F(Overlay, PresetsCycleFromCustom) {
   EXPECT_FLOAT_EQ(g_settings.autofire_hz, 10.0f);
   tap(vk::right, 2000);
   EXPECT_EQ(value(0), "ARCADE 1983");
-  g_overlay.preset = -1;
+  g_plat.overlay.preset = -1;
   tap(vk::left, 3000);
   EXPECT_EQ(value(0), "MODERN PC");
   g_options.sequel = true;
@@ -73,7 +76,7 @@ TEST_F(Overlay, PresetsCycleFromCustom) {
   // Changing BRIGHTNESS makes it custom again; the other preset values stay.
   tap(vk::down, 5000);
   for (int i = 0; i < 6; ++i) tap(vk::down, 5000);
-  ASSERT_EQ(g_overlay.selection, 7);
+  ASSERT_EQ(g_plat.overlay.selection, 7);
   tap(vk::right, 5000);
   EXPECT_EQ(value(0), "CUSTOM");
   EXPECT_FLOAT_EQ(g_settings.brightness, 1.7f);
@@ -82,53 +85,53 @@ TEST_F(Overlay, PresetsCycleFromCustom) {
 
 TEST_F(Overlay, HeldRightRepeatsOnValuesOnly) {
   g_settings.phosphor_ms = 0;
-  g_overlay.selection = 5;  // PHOSPHOR
+  g_plat.overlay.selection = 5;  // PHOSPHOR
   press(vk::right, 1000);
   EXPECT_EQ(value(5), "2 MS");
-  options_handle_keys_at(1349);
+  plat_overlay_keys_at(1349);
   EXPECT_EQ(value(5), "2 MS");
-  options_handle_keys_at(1350);
+  plat_overlay_keys_at(1350);
   EXPECT_EQ(value(5), "4 MS");
   double t = 1350;
-  while (g_settings.phosphor_ms < 60 && t < 5000) options_handle_keys_at(t += 60);
+  while (g_settings.phosphor_ms < 60 && t < 5000) plat_overlay_keys_at(t += 60);
   EXPECT_DOUBLE_EQ(t, 1350 + 28 * 60);  // 60 reached 2.03 s after the press
-  options_handle_keys_at(t + 60);
+  plat_overlay_keys_at(t + 60);
   EXPECT_EQ(value(5), "60 MS");
   release(vk::right, t + 100);
   // A toggle does not repeat.
-  g_overlay.selection = 8;
+  g_plat.overlay.selection = 8;
   const bool autofire = g_settings.autofire;
   press(vk::right, 10000);
-  for (double u = 10000; u < 11000; u += 60) options_handle_keys_at(u);
+  for (double u = 10000; u < 11000; u += 60) plat_overlay_keys_at(u);
   EXPECT_NE(g_settings.autofire, autofire);
   release(vk::right, 11000);
 }
 
 TEST_F(Overlay, SelectionWrapsAndEnterActs) {
   tap(vk::up, 0);
-  EXPECT_EQ(g_overlay.selection, 12);
+  EXPECT_EQ(g_plat.overlay.selection, 12);
   tap(vk::down, 0);
-  EXPECT_EQ(g_overlay.selection, 0);
-  g_overlay.selection = 3;  // VSYNC: Enter toggles like Right (refused under Xvfb: stays OFF)
+  EXPECT_EQ(g_plat.overlay.selection, 0);
+  g_plat.overlay.selection = 3;  // VSYNC: Enter toggles like Right (refused under Xvfb: stays OFF)
   tap(vk::enter, 0);
   EXPECT_EQ(value(3), g_settings.vsync ? "ON" : "OFF");
-  g_overlay.selection = 12;
+  g_plat.overlay.selection = 12;
   tap(vk::enter, 0);
-  EXPECT_FALSE(g_overlay.open);
+  EXPECT_FALSE(g_plat.overlay.open);
   // F1 opens it again on PRESET.
   tap(vk::f1, 0);
-  EXPECT_TRUE(g_overlay.open);
-  EXPECT_EQ(g_overlay.selection, 0);
+  EXPECT_TRUE(g_plat.overlay.open);
+  EXPECT_EQ(g_plat.overlay.selection, 0);
   tap(vk::f1, 0);
-  EXPECT_FALSE(g_overlay.open);
+  EXPECT_FALSE(g_plat.overlay.open);
 }
 
 TEST_F(Overlay, SaveWritesTheEditedKeysInPlace) {
-  g_overlay.selection = 10;  // MOUSE
+  g_plat.overlay.selection = 10;  // MOUSE
   tap(vk::right, 0);
   EXPECT_EQ(value(10), "0.30");
   EXPECT_FLOAT_EQ(read_config_float("input", "mouse_sensitivity", 0), g_settings.mouse_sensitivity);
-  g_overlay.selection = 6;  // LINE WIDTH
+  g_plat.overlay.selection = 6;  // LINE WIDTH
   g_settings.linewidth = 5.0f;
   tap(vk::right, 0);
   EXPECT_EQ(value(6), "5.0");
@@ -143,7 +146,97 @@ TEST_F(Overlay, SaveWritesTheEditedKeysInPlace) {
   EXPECT_NE(keys.find("phosphor_ms brightness linewidth line_smoothing"), std::string::npos) << keys;
   g_settings.linewidth = 2.0f;
   g_settings.mouse_sensitivity = 0.25f;
-  options_save();
+  options_save(g_settings);
+}
+
+TEST_F(Overlay, EveryChangeRewritesTheFileOnce) {
+  const std::filesystem::path ini = the_platform().dir / "corvane.ini";
+  rewrite_counter rewrites(ini);
+  ASSERT_TRUE(rewrites.ok());
+  const float brightness = g_settings.brightness;
+  g_plat.overlay.selection = 7;  // BRIGHTNESS
+  press(vk::right, 1000);
+  EXPECT_EQ(rewrites.count(), 1);
+  plat_overlay_keys_at(1350);  // the held key repeats: one more change
+  EXPECT_EQ(rewrites.count(), 2);
+  release(vk::right, 1400);
+  EXPECT_EQ(rewrites.count(), 2);  // no change, no write
+  EXPECT_FLOAT_EQ(read_config_float("vector", "brightness", 0), g_settings.brightness);
+  g_plat.overlay.selection = 12;
+  tap(vk::enter, 2000);  // PLAY closes and saves
+  EXPECT_FALSE(g_plat.overlay.open);
+  EXPECT_EQ(rewrites.count(), 3);
+  g_settings.brightness = brightness;
+  options_save(g_settings);
+}
+
+std::string result_text(const overlay_result& r) {
+  char t[160];
+  std::snprintf(t, sizeof t, "fullscreen %d widescreen %d vsync_on %d vsync %d lines %d closed %d esc %d save %d",
+                r.fullscreen_toggles, r.widescreen_changed, r.vsync_on, r.vsync_toggles, r.line_width_changed,
+                r.closed, r.esc_latched, r.save);
+  return t;
+}
+
+TEST(OverlayChanges, ReportWhatTheWindowAndTheFileNeed) {
+  struct row {
+    int entry, direction;
+    const char* expected;
+  } rows[] = {
+      {0, +1, "fullscreen 0 widescreen 1 vsync_on 1 vsync 0 lines 1 closed 0 esc 0 save 1"},
+      {1, +1, "fullscreen 1 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
+      {2, -1, "fullscreen 0 widescreen 1 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
+      {3, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 1 lines 0 closed 0 esc 0 save 1"},
+      {4, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
+      {6, -1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 1 closed 0 esc 0 save 1"},
+      {12, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 0"},
+  };
+  for (const row& r : rows) {
+    overlay_state o;
+    platform_settings s;
+    o.selection = r.entry;
+    EXPECT_EQ(result_text(options_adjust(o, s, r.direction)), r.expected) << "entry " << r.entry;
+    EXPECT_FALSE(s.fullscreen) << "entry " << r.entry;  // the caller sets it from the window
+    EXPECT_EQ(s.vsync, 0) << "entry " << r.entry;       // the caller sets the mode obtained
+    EXPECT_EQ(o.preset, r.entry == 0 ? 0 : -1) << "entry " << r.entry;
+  }
+  overlay_state o;
+  platform_settings s;
+  o.selection = 2;
+  options_adjust(o, s, +1);
+  EXPECT_FALSE(s.widescreen);  // SCREEN flips the setting; the caller applies it
+}
+
+TEST(OverlayChanges, KeyPassesCloseLatchAndMerge) {
+  uint8_t keys[256] = {};
+  overlay_state o;
+  platform_settings s;
+  auto pass = [&](std::initializer_list<int> down, double t) {
+    std::memset(keys, 0, sizeof keys);
+    for (int c : down) keys[c] = 0x80;
+    return result_text(options_handle_keys(o, s, keys, t));
+  };
+  const std::string nothing = "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 0";
+  EXPECT_EQ(pass({vk::f1}, 0), nothing);
+  EXPECT_TRUE(o.open);
+  EXPECT_EQ(pass({}, 0), nothing);
+  EXPECT_EQ(pass({vk::escape}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 1 save 1");
+  EXPECT_FALSE(o.open);
+  pass({}, 0);
+  pass({vk::f1}, 0);
+  EXPECT_EQ(pass({}, 0), nothing);
+  EXPECT_EQ(pass({vk::f1}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 0 save 1");
+  // Right and Enter in one pass on VSYNC: two toggles, applied in turn by the caller.
+  pass({}, 0);
+  pass({vk::f1}, 0);
+  pass({}, 0);
+  o.selection = 3;
+  EXPECT_EQ(pass({vk::right, vk::enter}, 0),
+            "fullscreen 0 widescreen 0 vsync_on 0 vsync 2 lines 0 closed 0 esc 0 save 1");
+  // Enter on PLAY closes and saves.
+  pass({}, 0);
+  o.selection = 12;
+  EXPECT_EQ(pass({vk::enter}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 0 save 1");
 }
 
 TEST(OverlayFont, AdvancesAndGlyphExtents) {
@@ -192,15 +285,15 @@ TEST_F(Overlay, PageIsDrawnInPlaceOfThePicture) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   beam_reset();
-  options_draw();
-  beam_flush(g_win.projection);
+  options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+  beam_flush(g_plat.screen.projection);
   std::vector<uint8_t> px(960 * 720 * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, 960, 720, GL_RGB, GL_UNSIGNED_BYTE, px.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteRenderbuffers(1, &rbo);
   glDeleteFramebuffers(1, &fbo);
-  SetGLViewport(g_win.client_w, g_win.client_h, g_win.logical_width, 720);
+  SetGLViewport(g_plat.gl, g_plat.win.client_w, g_plat.win.client_h, g_plat.screen.logical_width, 720);
   update_line_metrics();
   // Count lit pixels by colour in bands (rows counted from the bottom, 1.2 pixels per unit).
   auto count = [&](int y0, int y1, auto pred) {
@@ -244,18 +337,18 @@ TEST(GlViewport, LetterBoxing) {
 
 TEST(BeamLineMetrics, FollowTheLetterBoxedWidth) {
   REQUIRE_PLATFORM();
-  const int cw = g_win.client_w, ch = g_win.client_h;
+  const int cw = g_plat.win.client_w, ch = g_plat.win.client_h;
   const float ls = g_settings.line_smoothing, lw = g_settings.linewidth;
   set_widescreen(false);
-  g_win.client_w = 1920;
-  g_win.client_h = 1080;
+  g_plat.win.client_w = 1920;
+  g_plat.win.client_h = 1080;
   g_settings.line_smoothing = 1.0f;
   g_settings.linewidth = 2.0f;
   update_line_metrics();
   EXPECT_NEAR(beam_smoothing(), 800.0 / 1440.0, 1e-5);
   EXPECT_NEAR(beam_line_width(), 800.0 / 960.0 + 800.0 / 1440.0, 1e-5);
-  g_win.client_w = cw;
-  g_win.client_h = ch;
+  g_plat.win.client_w = cw;
+  g_plat.win.client_h = ch;
   g_settings.line_smoothing = ls;
   g_settings.linewidth = lw;
   update_line_metrics();

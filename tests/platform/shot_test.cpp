@@ -1,4 +1,6 @@
 // Pictures rendered off-screen into PNG files, .vec dumps, persistence, 4:3 against 16:9.
+#include <GL/glew.h>
+
 #include <cmath>
 
 #include "platform/plat_init.h"
@@ -82,7 +84,7 @@ TEST_F(GlShots, CornerJoinHasNoBrightBlot) {
 TEST_F(GlShots, PersistenceFadesOlderPictures) {
   hand_over({{50, 100, 200, 100, red, 255}});  // older: logical y 85.7
   hand_over({{50, 180, 200, 180, red, 255}});  // newest: logical y -85.7
-  picture_ring& ring = g_win.ring;
+  picture_ring& ring = g_plat.screen.ring;
   const int older = (ring.last_closed + ring_slots - 1) % ring_slots;
   // phosphor 0: only the newest picture.
   rgb_image img = shoot("p0.png");
@@ -146,6 +148,35 @@ TEST_F(GlShots, ShotSizeAndNames) {
   EXPECT_EQ(slurp(dir / "b.png").substr(1, 3), "PNG");
   EXPECT_NE(plat_save_shot((dir / "no" / "such" / "f.png").c_str()), 0);
   EXPECT_NE(plat_save_shot((dir / "no" / "such" / "f.vec").c_str()), 0);
+}
+
+TEST_F(GlShots, SizesBeyondTheOpenGLLimitsFallBackToTheDefault) {
+  hand_over({{-10, 140, 260, 140, red, 255}});
+  GLint renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  const int limit = std::min<int>(renderbuffer, viewport[0]);
+  ASSERT_GT(limit, 960);
+  // At the limit itself the size is kept.
+  g_options.shot_width = limit;
+  g_options.shot_height = 16;
+  rgb_image img = shoot("limit.png");
+  EXPECT_EQ(img.width, limit);
+  EXPECT_EQ(img.height, 16);
+  struct row {
+    int width, height;
+  } rows[] = {{100000, 100000}, {limit + 1, 16}, {16, 100000}};
+  for (const row& r : rows) {
+    g_options.shot_width = r.width;
+    g_options.shot_height = r.height;
+    img = shoot("big.png");
+    EXPECT_EQ(img.width, 960) << r.width << "x" << r.height;
+    EXPECT_EQ(img.height, 720) << r.width << "x" << r.height;
+    EXPECT_GE(max_red(img, 4, 350, 4, 370), 200) << r.width << "x" << r.height;  // the picture is there
+    const std::string line = "shot: " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                             " is beyond the OpenGL limit";
+    EXPECT_NE(slurp(the_platform().dir / "corvane.log").find(line), std::string::npos) << line;
+  }
 }
 
 TEST_F(GlShots, WindowViewportAndMetricsAreRestored) {

@@ -5,6 +5,7 @@
 #include "render/gl_version.h"
 #include "platform/sys_gl.h"
 #include "render/vector_draw.h"
+#include "shell/ini.h"
 
 namespace {
 
@@ -24,6 +25,26 @@ TEST(PlatformStartUp, FirstStartWritesEveryKeyInOrder) {
             "\n[input] mouse_sensitivity key_rate invert_pitch autofire autofire_hz mouse_capture"
             "\n[joystick] button_fire_r button_fire_l button_thumb_r button_thumb_l button_coin ignore deadzone"
             "\n[sound] volume pokey_volume speech_volume latency_blocks");
+}
+
+TEST(PlatformStartUp, VectorKeysAreReadOnceWithTheirLimits) {
+  REQUIRE_PLATFORM();
+  const std::filesystem::path dir = test_dir("vector_keys_" + std::to_string(getpid()));
+  std::ofstream(dir / "v.ini") << "[vector]\nlinewidth=0.05\nline_smoothing=-2\ngain=-20\n";
+  const std::string platform_ini = config_file();
+  set_config_file((dir / "v.ini").c_str());
+  platform_settings s;
+  read_line_settings(s);
+  read_beam_settings(s);
+  set_config_file(platform_ini.c_str());
+  EXPECT_FLOAT_EQ(s.linewidth, 0.1f);
+  EXPECT_FLOAT_EQ(s.line_smoothing, 0.0f);
+  EXPECT_EQ(s.gain, -20);
+  EXPECT_FLOAT_EQ(s.corner_strength, 1.0f);
+  EXPECT_FLOAT_EQ(s.fire_point_size, 10.0f);
+  EXPECT_EQ(slurp(dir / "v.ini"),
+            "[vector]\nlinewidth=0.100000\nline_smoothing=0.000000\ngain=-20\ncorner_strength=1.000000\n"
+            "fire_point_size=10.000000\n");
 }
 
 TEST(PlatformStartUp, ContextRendererAndLogLines) {
@@ -46,13 +67,13 @@ TEST(PlatformStartUp, ClientAreaFitsTheWorkArea) {
   ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(plat_window()), &work), 0);
   if (work.w != 1280 || work.h != 720) GTEST_SKIP() << "expects a 1280 x 720 screen";
   // 1280 x 720 does not fit 720 x 9 / 10 - 40 = 608 rows: 608 high and 4:3 wide.
-  EXPECT_EQ(g_win.client_w, 810);
-  EXPECT_EQ(g_win.client_h, 608);
+  EXPECT_EQ(g_plat.win.client_w, 810);
+  EXPECT_EQ(g_plat.win.client_h, 608);
 }
 
 TEST(PlatformStartUp, SwapModeFallsBackStepByStep) {
   REQUIRE_PLATFORM();
-  const int mode = SetSwapMode(2);
+  const int mode = SetSwapMode(g_plat.gl, 2);
   const std::string log = slurp(the_platform().dir / "corvane.log");
   const size_t adaptive = log.rfind("Swap mode: adaptive vsync");
   if (mode == 2) {
@@ -71,7 +92,7 @@ TEST(PlatformStartUp, SwapModeFallsBackStepByStep) {
       EXPECT_NE(log.find("Swap mode: free-running (no vsync)", a), std::string::npos);
     }
   }
-  EXPECT_EQ(SetSwapMode(0), 0);
+  EXPECT_EQ(SetSwapMode(g_plat.gl, 0), 0);
 }
 
 }  // namespace

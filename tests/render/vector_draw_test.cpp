@@ -1,37 +1,41 @@
 // Beam renderer batches without a GL context: colour gain, join keys and groups, growth, ortho.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "render/vector_draw.h"
-#include "shell/ini.h"
 
 namespace {
 
-// Reads the renderer's settings from a small INI of the test's own (beam_init reads them first
-// and then refuses to build without a context).
-void use_settings(const std::string& vector_section) {
-  const char* base = std::getenv("CORVANE_TEST_TMP");
-  const std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "render";
-  std::filesystem::create_directories(dir);
-  // One file per test: CTest runs the cases in parallel processes.
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::filesystem::path ini = dir / (std::string(info->test_suite_name()) + "." + info->name() + ".ini");
-  std::ofstream(ini) << "[vector]\n" << vector_section;
-  set_config_file(ini.c_str());
-  EXPECT_EQ(beam_init(), 0);  // no context: settings read, nothing built
-}
+// Sets the renderer up without a context: the settings are taken, nothing is built.
+void use_settings(const beam_settings& settings) { EXPECT_EQ(beam_init(settings), 0); }
 
 struct BeamBatches : ::testing::Test {
   void SetUp() override {
-    use_settings("");
+    use_settings(beam_settings{});
     beam_reset();
   }
   void TearDown() override { beam_shutdown(); }
 };
+
+TEST(BeamSettings, TakenFromTheCallerWithTheRenderersOwnDefaults) {
+  use_settings(beam_settings{});
+  EXPECT_FLOAT_EQ(beam_line_width(), 2.0f);
+  EXPECT_FLOAT_EQ(beam_smoothing(), 1.5f);
+  EXPECT_EQ(beam_gain(), 0);
+  EXPECT_FLOAT_EQ(beam_corner_strength(), 1.0f);
+  use_settings(beam_settings{3.0f, 0.5f, -7, 2.0f, 4.0f});
+  EXPECT_FLOAT_EQ(beam_line_width(), 3.0f);
+  EXPECT_FLOAT_EQ(beam_smoothing(), 0.5f);
+  EXPECT_EQ(beam_gain(), -7);
+  EXPECT_FLOAT_EQ(beam_corner_strength(), 2.0f);
+  beam_reset();
+  beam_add_line_default(0, 0, 1, 0, 255, 0xFF0000FFu);
+  ASSERT_EQ(beam_state().lines.count, 1);
+  EXPECT_FLOAT_EQ(beam_state().lines.items[0].half, 1.5f);
+  EXPECT_EQ(beam_state().lines.items[0].colour, 0xFF0000F8u);  // 255 - 7 red
+  beam_shutdown();
+}
 
 TEST_F(BeamBatches, BlackAndTransparentColoursAddNothing) {
   beam_add_line(0, 0, 10, 0, 255, 0x00000000u, 1);
@@ -51,7 +55,7 @@ TEST(BeamGain, ChannelsAreGainedAndClamped) {
       {0, 0xFF123456u, 0xFF123456u},
   };
   for (const row& r : rows) {
-    use_settings("gain=" + std::to_string(r.gain) + "\n");
+    use_settings(beam_settings{.gain = r.gain});
     ASSERT_EQ(beam_gain(), r.gain);
     beam_reset();
     beam_add_line(0, 0, 1, 1, 255, r.in, 1);
@@ -75,7 +79,7 @@ TEST_F(BeamBatches, ZeroLengthStrokeIsOneLineOneKeyAndADisc) {
 }
 
 TEST(BeamJoins, SharedCornerGetsStrengthAndBrightestColour) {
-  use_settings("corner_strength=1.5\n");
+  use_settings(beam_settings{.corner_strength = 1.5f});
   beam_reset();
   beam_add_line(0, 0, 10, 0, 255, 0xFF000040u, 1.0f);   // dim red
   beam_add_line(10, 0, 10, 10, 255, 0xFF00C000u, 2.0f);  // brighter green, wider

@@ -1,9 +1,46 @@
 #include "shell/ini.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "shell/log.h"
 #include "test_util.h"
 
 namespace {
+
+// Counts the times a file is replaced or rewritten from now on (the writer renames a finished
+// new file over the old one).
+class rewrite_counter {
+ public:
+  explicit rewrite_counter(const std::filesystem::path& file)
+      : fd_(inotify_init1(IN_NONBLOCK)), name_(file.filename().string()) {
+    if (fd_ >= 0) inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ~rewrite_counter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  rewrite_counter(const rewrite_counter&) = delete;
+  rewrite_counter& operator=(const rewrite_counter&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  int count() {
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (e->len > 0 && name_ == e->name) ++count_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return count_;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  int count_ = 0;
+};
 
 class Ini : public ::testing::Test {
  protected:
@@ -57,6 +94,52 @@ TEST_F(Ini, ProfileRulesOnAnEditedFile) {
             "brightness=2.5\r\ngain=3\r\nstray line\r\n\r\n[input]\r\nautofire_hz=30.000000\r\n\r\n"
             "[sound]\r\nvolume=100\r\n");
   EXPECT_NE(log_text().find("line 8 of"), std::string::npos);
+}
+
+TEST_F(Ini, SeveralKeysInOneRewriteAsSingleWritesWouldLeaveThem) {
+  const std::string edited =
+      "; settings by hand\r\n[Main]\r\nVSync = 2\r\n\r\n# comment\r\n[vector]\r\nbrightness=2.5\r\n\r\n";
+  const std::vector<config_value> values = {
+      config_int("main", "vsync", 1),             // in place, whatever the case of the names
+      config_int("main", "widescreen", 0),        // new key at the end of its section
+      config_float("vector", "linewidth", 2.2f),  // new key, ahead of the blank line
+      config_float("vector", "brightness", 1.6f),
+      config_int("input", "autofire", 1),  // new section, then a key of it
+      config_float("input", "autofire_hz", 10.0f),
+      config_int("main", "vsync", 0),  // a key given twice: the last value stays
+  };
+  // The same keys one at a time, on a copy.
+  write_file(file, edited);
+  for (const config_value& v : values) write_config_value(v.section, v.key, v.text.c_str());
+  const std::string single = read_file(file);
+  EXPECT_EQ(single,
+            "; settings by hand\r\n[Main]\r\nvsync=0\r\nwidescreen=0\r\n\r\n# comment\r\n[vector]\r\n"
+            "brightness=1.600000\r\nlinewidth=2.200000\r\n\r\n[input]\r\nautofire=1\r\nautofire_hz=10.000000\r\n");
+
+  write_file(file, edited);
+  rewrite_counter rewrites(file);
+  ASSERT_TRUE(rewrites.ok());
+  write_config_values(values);
+  EXPECT_EQ(rewrites.count(), 1);
+  EXPECT_EQ(read_file(file), single);
+  write_config_values({});
+  EXPECT_EQ(rewrites.count(), 1);  // nothing to write: the file is left alone
+}
+
+TEST_F(Ini, SeveralKeysFailEachWithItsOwnLine) {
+  const std::vector<config_value> values = {config_int("main", "vsync", 1), config_float("vector", "gain", 3)};
+  write_file(file, "[main]\nvsync=2\n");
+  std::filesystem::create_directory(dir / "corvane.ini.tmp");
+  write_config_values(values);
+  EXPECT_EQ(read_file(file), "[main]\nvsync=2\n");
+  std::filesystem::remove(dir / "corvane.ini.tmp");
+  set_config_file(std::string(300, 'x').c_str());
+  write_config_values(values);
+  const std::string log = log_text();
+  for (const char* line :
+       {"write_config_value: Failed writing [main] vsync to", "write_config_value: Failed writing [vector] gain to",
+        "No config file set; cannot write [main] vsync", "No config file set; cannot write [vector] gain"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST_F(Ini, ValueForms) {

@@ -1,0 +1,162 @@
+// The game platform's run-loop glue: window and device events, the game window's function keys,
+// the options overlay's keys and changes, and the control snapshot for the machine.
+#include "platform/plat_loop.h"
+
+#include <cstdio>
+
+#include "platform/control_map.h"
+#include "platform/plat_state.h"
+#include "shell/log.h"
+#include "shell/options.h"
+#include "shell/platform.h"
+#include "shell/settings.h"
+
+namespace {
+
+void toggle_switch(bool& sw, const char* format) {
+  sw = !sw;
+  plat_log(LOG_INFO, __FILE__, __LINE__, "WndProc", format, sw ? "CLOSED" : "open");
+}
+
+// The game window's actions on the first press of a key.
+void key_pressed(const key_press& k) {
+  control_mapping& m = g_plat.map;
+  switch (k.code) {
+    case vk::enter:
+      if (k.alt) {
+        switch_fullscreen();
+        g_plat.raw.key_state[vk::enter] = 0;  // the overlay does not see this Enter
+      }
+      break;
+    case vk::escape:
+      if (!g_plat.overlay.open) g_options.quit = true;
+      break;
+    case vk::f1:
+      toggle_switch(m.diag, "diagnostic switch %s (F1)");
+      break;
+    case vk::f1 + 1:
+      toggle_switch(m.self_test, "self-test switch %s (F2)");
+      plat_set_title(m.self_test
+                         ? "self-test switch ON: statistics (7 = options) in the attract mode; the self test after a reset"
+                         : "self-test switch off");
+      break;
+    case vk::f1 + 3:
+      toggle_switch(m.sound_test, "sound board test switch %s (F4)");
+      plat_set_title(m.sound_test ? "sound board test switch ON: it plays every sound in turn"
+                                  : "sound board test switch off");
+      break;
+    case vk::f1 + 7:
+      g_settings.mouse_capture = !g_settings.mouse_capture;  // not saved
+      update_mouse_clip();
+      break;
+    default:
+      break;
+  }
+}
+
+// A window event; true when the window asked to close.
+bool window_event_arrived(const SDL_Event& e) {
+  switch (handle_window_event(g_plat.win, e)) {
+    case window_event::moved:
+    case window_event::focus_gained:
+      update_mouse_clip();
+      break;
+    case window_event::resized:
+      window_resized();
+      break;
+    case window_event::focus_lost:
+      RawInput_ReleaseKeys(g_plat.raw);
+      update_mouse_clip();
+      break;
+    case window_event::close:
+      return true;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+SDL_Window* plat_window() { return g_plat.win.window; }
+void plat_set_window(SDL_Window* window) { g_plat.win.window = window; }
+bool plat_is_fullscreen() { return g_plat.win.fullscreen; }
+
+void apply_overlay_result(const overlay_result& r) {
+  platform_settings& s = g_settings;
+  for (int i = 0; i < r.fullscreen_toggles; ++i) switch_fullscreen();
+  if (r.fullscreen_toggles > 0) s.fullscreen = g_plat.win.fullscreen;
+  if (r.widescreen_changed) set_widescreen(s.widescreen);
+  if (r.vsync_on) s.vsync = SetSwapMode(g_plat.gl, 1);
+  for (int i = 0; i < r.vsync_toggles; ++i) s.vsync = SetSwapMode(g_plat.gl, s.vsync == 0 ? 1 : 0);
+  if (r.line_width_changed) update_line_metrics();
+  if (r.esc_latched) g_plat.map.esc_latch = true;
+  if (r.save) options_save(s);
+}
+
+void plat_overlay_keys_at(double now_ms) {
+  apply_overlay_result(options_handle_keys(g_plat.overlay, g_settings, g_plat.raw.key_state, now_ms));
+}
+
+void plat_overlay_keys() { plat_overlay_keys_at(plat_clock_ms()); }
+
+bool plat_pump_messages() {
+  bool quit = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (window_event_arrived(e)) quit = true;
+        break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED:
+        joystick_request_rescan(g_plat.joy);
+        break;
+      default:
+        if (const key_press k = RawInput_HandleEvent(g_plat.raw, e); k.code != 0) key_pressed(k);
+        break;
+    }
+  }
+  if (quit) g_options.quit = true;
+  return quit;
+}
+
+void poll_input_at(control_state& out, double now_ms) {
+  input_snapshot in;
+  in.key_state = g_plat.raw.key_state;
+  in.mouse_buttons = g_plat.raw.mouse_buttons;
+  in.active = g_plat.win.active;
+  in.overlay_open = g_plat.overlay.open;
+  in.sequel = g_options.sequel;
+  in.test_option = g_options.test;
+  in.unpaced = g_options.turbo || g_options.hidden;
+  // Unpaced runs read no device: the motion stays for later and the joysticks are not polled.
+  if (!in.unpaced) {
+    RawInput_TakeMouseDelta(g_plat.raw, in.dx, in.dy);
+    joystick_poll(g_plat.joy);
+  }
+  const mapping_result r = map_controls(g_plat.map, in, g_settings, g_plat.joy, now_ms);
+  out = r.controls;
+  if (r.close_overlay) {
+    options_close(g_plat.overlay);
+    options_save(g_settings);
+  }
+  if (r.quit) g_options.quit = true;
+}
+
+void plat_poll_input(control_state& out) { poll_input_at(out, plat_clock_ms()); }
+
+void plat_set_title(const char* text) {
+  if (g_plat.win.window) SDL_SetWindowTitle(g_plat.win.window, text);
+}
+
+void plat_message_box(const char* caption, const char* text) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+bool plat_self_test_on() { return g_plat.map.self_test || g_options.test; }
+bool plat_sound_test_on() { return g_plat.map.sound_test; }

@@ -1,0 +1,31 @@
+// The SDL platform of a game run: one record holding the state of every piece. The window, GL,
+// raw input and joystick parts are the launcher's pieces too; the control mapping, the options
+// overlay and the logical screen belong to the game.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/control_map.h"
+#include "platform/joystick.h"
+#include "platform/options_overlay.h"
+#include "platform/plat_present.h"
+#include "platform/plat_win.h"
+#include "platform/raw_input.h"
+#include "platform/sys_gl.h"
+
+struct sdl_platform {
+  window_state win;
+  gl_state gl;
+  raw_input_state raw;
+  joystick_module joy;
+  control_mapping map;
+  overlay_state overlay;
+  screen_state screen;
+};
+
+extern sdl_platform g_plat;
+
+SDL_Window* plat_window();
+// Replaces the window the platform's pieces attach to.
+void plat_set_window(SDL_Window* window);
+bool plat_is_fullscreen();
