@@ -7,6 +7,9 @@
 #include "shell/picture_ring.h"
 #include "shell/platform.h"
 
+// Largest shot side the software renderer makes (as a GL renderbuffer limit would bound it).
+constexpr int headless_shot_limit = 8192;
+
 struct headless_state {
   picture_ring ring;
   control_state controls{0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -43,8 +43,6 @@ void plat_shutdown() {
   ring_free(g_headless.ring);
 }
 
-
-
 bool plat_pump_messages() {
   ++g_headless.pumps;
   return g_headless.quit_after_pumps >= 0 && g_headless.pumps >= g_headless.quit_after_pumps;
@@ -61,10 +59,18 @@ void plat_message_box(const char* caption, const char* text) {
 
 int plat_save_shot(const char* path) {
   if (is_vec_name(path)) return write_vec_dump(path, g_headless.ring);
+  int w = g_options.shot_width, h = g_options.shot_height;
+  if (w > headless_shot_limit || h > headless_shot_limit) {
+    plat_log(LOG_WARN, __FILE__, __LINE__, "plat_save_shot",
+             "shot: %dx%d is beyond the software renderer's limit of %dx%d; taking %dx%d", w, h, headless_shot_limit,
+             headless_shot_limit, 960, 720);
+    w = 960;
+    h = 720;
+  }
   const float aspect = g_headless.ring.widescreen ? 16.0f / 9.0f : 4.0f / 3.0f;
-  const auto rgb = soft_render(ring_last_picture(g_headless.ring), g_options.shot_width, g_options.shot_height,
-                               aspect, g_settings.brightness, g_settings.linewidth);
-  return write_png_rgb(path, rgb.data(), g_options.shot_width, g_options.shot_height);
+  const auto rgb = soft_render(ring_last_picture(g_headless.ring), w, h, aspect, g_settings.brightness,
+                               g_settings.linewidth);
+  return write_png_rgb(path, rgb.data(), w, h);
 }
 
 void plat_stream_status(char* out, size_t size) {

@@ -139,6 +139,22 @@ TEST_F(ShellMain, ShotsInOrderThenEnd) {
   EXPECT_FALSE(std::filesystem::exists(dir / "corvane.nv"));
 }
 
+TEST_F(ShellMain, ShotBeyondTheRendererLimitTakesTheDefaultSize) {
+  ASSERT_EQ(run({"--shot", "2", path("big.png"), "--shot-size", "100000x100000"}), 0);
+  const std::string png = read_file(dir / "big.png");
+  ASSERT_GE(png.size(), 24u);
+  auto be32 = [&png](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 960u);  // IHDR width
+  EXPECT_EQ(be32(20), 720u);  // IHDR height
+  EXPECT_NE(log().find("shot: 100000x100000 is beyond the software renderer's limit of 8192x8192; taking 960x720"),
+            std::string::npos);
+}
+
 TEST_F(ShellMain, ShotWithPassesLimitRunsOn) {
   ASSERT_EQ(run({"--shot", "10", path("x.vec"), "--passes", "20"}), 0);
   EXPECT_EQ(g_fake.runs, 20);
