@@ -12,6 +12,7 @@ function(corvane_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")  # support/ helpers
   target_compile_definitions(${name} PRIVATE
     CORVANE_SHARED_DIR="${CORVANE_SHARED_DIR}"
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
