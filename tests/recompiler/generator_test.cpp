@@ -243,11 +243,18 @@ TEST(Generator, CodeByteTranslatesTheGivenRevision) {
 
 namespace {
 
-// The outside single-instruction vectors through generated code (control flow excluded).
+// The outside single-instruction vectors through generated code (control flow excluded): the
+// files the engine was generated from (CORVANE_VECTOR_FILES).
 TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
-  const std::string file = std::string(CORVANE_SHARED_DIR) + "/testdata/m6809/vectors.jsonl.gz";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is absent";
-  const std::string cmd = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-vectors --engine recompiled " + file + " 2>&1";
+  std::string files;
+  for (std::string rest = RECOMPILED_VECTOR_FILES; !rest.empty();) {
+    const size_t bar = rest.find('|');
+    files += ' ';
+    files += rest.substr(0, bar);
+    rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+  }
+  if (files.empty()) GTEST_SKIP() << "no vector file was present when the build was configured (CORVANE_VECTOR_FILES)";
+  const std::string cmd = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-vectors --engine recompiled" + files + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

@@ -3,6 +3,7 @@
 #include "vectors_gen.h"
 
 #include <cstdio>
+#include <set>
 
 #include "emit_insn.h"
 #include "recompiler/vector_exclusion.h"
@@ -10,16 +11,21 @@
 namespace recomp {
 
 bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int parts, std::vector<output_file>& files,
-                          std::string& error) {
+                          std::string& error, size_t& failed) {
   files.clear();
   description d;
   d.name = "vectors";
   d.map = memory_map::flat;
   d.file = "vectors";
   std::vector<std::string> bodies, rows;
+  std::set<std::string> seen;
   for (size_t i = 0; i < cases.size(); ++i) {
     const m6809::vector_case& vc = cases[i];
     if (vc.bytes.empty() || vc.bytes.size() > 5 || recompiled::is_control_flow(vc.bytes.data(), vc.bytes.size())) continue;
+    std::string key{static_cast<char>(vc.initial.pc >> 8), static_cast<char>(vc.initial.pc),
+                    static_cast<char>(vc.initial.dp)};
+    key.append(vc.bytes.begin(), vc.bytes.end());
+    if (!seen.insert(key).second) continue;  // the engine looks vectors up by these
     program prog;
     prog.desc = &d;
     prog.images.main.assign(0x10000, 0);
@@ -32,6 +38,7 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
     if (!n.in.row || (n.in.mode() == m6809::mode::indexed && !n.in.ix.documented)) continue;  // the runner reports it
     if (n.in.size != static_cast<int>(vc.bytes.size())) {
       error = "vector on line " + std::to_string(vc.line) + ": decoded size differs from its bytes";
+      failed = i;
       return false;
     }
     const m6809::flag_use u = m6809::flags_for_postbyte(*n.in.row, n.in.post);
@@ -48,6 +55,7 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
     e.emit();
     if (!e.error.empty()) {
       error = "vector on line " + std::to_string(vc.line) + ": " + e.error;
+      failed = i;
       return false;
     }
     const std::string fn = "vec" + std::to_string(i);
