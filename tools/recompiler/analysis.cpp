@@ -37,49 +37,6 @@ struct error_sink {
   }
 };
 
-int meet(int a, int b) {
-  if (a == dp_top) return b;
-  if (b == dp_top) return a;
-  return a == b ? a : dp_unknown;
-}
-
-// Abstract state for DP tracking: DP, known values of A and B, and pushed DP values.
-struct dp_state {
-  int dp = dp_top;
-  int a = dp_unknown, b = dp_unknown;
-  std::vector<int> pushed;
-  bool operator==(const dp_state&) const = default;
-};
-
-dp_state meet_state(const dp_state& x, const dp_state& y) {
-  if (x.dp == dp_top) return y;
-  if (y.dp == dp_top) return x;
-  dp_state r;
-  r.dp = meet(x.dp, y.dp);
-  r.a = x.a == y.a ? x.a : dp_unknown;
-  r.b = x.b == y.b ? x.b : dp_unknown;
-  if (x.pushed == y.pushed) r.pushed = x.pushed;
-  return r;
-}
-
-bool writes_register(const insn& in, char reg) {
-  if (!in.row) return false;
-  const std::string m = in.row->mnemonic;
-  static const char* a_ops[] = {"LD", "SUB", "SBC", "AND", "EOR", "ADC", "OR", "ADD", "NEG", "COM", "LSR",
-                                "ROR", "ASR", "ASL", "ROL", "DEC", "INC", "CLR"};
-  for (const char* op : a_ops)
-    if (m == std::string(op) + reg) return true;
-  if (m == "LDD" || m == "ADDD" || m == "SUBD" || m == "MUL" || (m == "DAA" && reg == 'A') || (m == "SEX" && reg == 'A'))
-    return true;
-  if (m == "TFR" || m == "EXG") {
-    const int code = reg == 'A' ? 8 : 9;
-    if (reg_dst(in) == code || reg_dst(in) == 0) return true;
-    if (m == "EXG" && (reg_src(in) == code || reg_src(in) == 0)) return true;
-  }
-  if ((m == "PULS" || m == "PULU") && (in.post & (reg == 'A' ? 2 : 4))) return true;
-  return false;
-}
-
 }  // namespace
 
 bool analyse(program& prog, analysis& out, std::string& error) {
@@ -382,16 +339,16 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     std::map<place, int> incoming;  // meet of DP at call and jump sites
     bool changed = false;
     for (auto& [entry, r] : out.routines) {
-      std::map<place, dp_state> in_state;
-      dp_state start;
+      std::map<place, dp_values> in_state;
+      dp_values start;
       start.dp = dp_entry;
       in_state[entry] = start;
       std::deque<place> todo{entry};
       int exit = dp_top;
       auto resolve_dp = [&](int v) { return v == dp_entry ? r.entry_dp : v; };
-      auto to_succ = [&](place s, const dp_state& st) {
+      auto to_succ = [&](place s, const dp_values& st) {
         auto it = in_state.find(s);
-        dp_state merged = it == in_state.end() ? st : meet_state(it->second, st);
+        dp_values merged = it == in_state.end() ? st : meet_values(it->second, st);
         if (it == in_state.end() || !(merged == it->second)) {
           in_state[s] = merged;
           todo.push_back(s);
@@ -399,67 +356,31 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       };
       auto note_incoming = [&](place t, int v) {
         auto [it, fresh] = incoming.emplace(t, v);
-        if (!fresh) it->second = meet(it->second, v);
+        if (!fresh) it->second = meet_dp(it->second, v);
       };
       while (!todo.empty()) {
         const place p = todo.front();
         todo.pop_front();
         node& n = r.code.at(p);
-        dp_state st = in_state.at(p);
+        const dp_values st = in_state.at(p);
         n.dp = st.dp;
         const insn& in = n.in;
-        const std::string m = in.row->mnemonic;
-        // Transfer.
-        dp_state o = st;
-        if (m == "TFR" || m == "EXG") {
-          const int s = reg_src(in), t = reg_dst(in);
-          auto value_of = [&](int code) {
-            if (code == 8) return st.a;
-            if (code == 9) return st.b;
-            if (code == 11) return st.dp;
-            return dp_unknown;
-          };
-          const int sv = value_of(s), tv = value_of(t);
-          auto assign = [&](int code, int v) {
-            if (code == 8) o.a = v;
-            else if (code == 9) o.b = v;
-            else if (code == 11) o.dp = v == dp_top ? dp_unknown : v;
-            else if (code == 0) o.a = o.b = dp_unknown;
-          };
-          assign(t, sv);
-          if (m == "EXG") assign(s, tv);
-        } else {
-          if (writes_register(in, 'A')) o.a = dp_unknown;
-          if (writes_register(in, 'B')) o.b = dp_unknown;
-          if (m == "LDA" && in.mode() == mode::imm8) o.a = in.operand;
-          if (m == "LDB" && in.mode() == mode::imm8) o.b = in.operand;
-          if (m == "CLRA") o.a = 0;
-          if (m == "CLRB") o.b = 0;
-          if (m == "LDD" && in.mode() == mode::imm16) o.a = in.operand >> 8, o.b = in.operand & 0xFF;
-          if ((m == "PSHS" || m == "PSHU") && (in.post & 8)) o.pushed.push_back(st.dp);
-          if ((m == "PULS" || m == "PULU") && (in.post & 8)) {
-            if (o.pushed.empty()) o.dp = dp_unknown;
-            else {
-              o.dp = o.pushed.back();
-              o.pushed.pop_back();
-            }
-          }
-        }
+        const dp_values o = step_values(in, st, n.pulls_unknown_dp);
         auto callee_exit = [&](const target_ref& t, int before) {
           const routine& c = out.routines.at(t.to);
           int e = c.exit_dp;
-          if (t.both_banks) e = meet(e, out.routines.at({t.to.address, 1}).exit_dp);
+          if (t.both_banks) e = meet_dp(e, out.routines.at({t.to.address, 1}).exit_dp);
           if (e == dp_top || e == dp_entry) return before;
           return e;
         };
-        auto leave = [&](const target_ref& t, const dp_state& v) {
+        auto leave = [&](const target_ref& t, const dp_values& v) {
           if (t.internal) to_succ(t.to, v);
           else if (t.self_entry) to_succ(entry, v);
           else {
             note_incoming(t.to, resolve_dp(v.dp));
             if (t.both_banks) note_incoming({t.to.address, 1}, resolve_dp(v.dp));
             const int e = callee_exit(t, v.dp);
-            if (out.routines.at(t.to).exit_dp != dp_top) exit = meet(exit, e);
+            if (out.routines.at(t.to).exit_dp != dp_top) exit = meet_dp(exit, e);
           }
         };
         auto fall = [&]() {
@@ -484,22 +405,24 @@ bool analyse(program& prog, analysis& out, std::string& error) {
             note_incoming(n.target.to, resolve_dp(o.dp));
             if (n.target.both_banks) note_incoming({n.target.to.address, 1}, resolve_dp(o.dp));
             const routine& c = out.routines.at(n.target.to);
-            dp_state after = o;
+            dp_values after = o;
             after.dp = callee_exit(n.target, o.dp);
             after.a = after.b = dp_unknown;
-            if (c.may_unwind) exit = meet(exit, after.dp);
+            forget_escaped_stacks(after);
+            if (c.may_unwind) exit = meet_dp(exit, after.dp);
             if (!n.noreturn_call) leave(fall(), after);
             break;
           }
           case flow::call_indirect: {
-            dp_state after = o;  // indirect callees are assumed to keep DP
+            dp_values after = o;  // indirect callees are assumed to keep DP
             after.a = after.b = dp_unknown;
+            forget_escaped_stacks(after);
             if (!n.noreturn_call) leave(fall(), after);
             break;
           }
           case flow::ret:
           case flow::ret_unwind:
-            exit = meet(exit, o.dp);
+            exit = meet_dp(exit, o.dp);
             break;
           default:
             break;
@@ -518,8 +441,9 @@ bool analyse(program& prog, analysis& out, std::string& error) {
         v = dp_top;
         auto inc = incoming.find(entry);
         if (inc != incoming.end()) v = inc->second;
-        if (entry == out.reset) v = meet(v, 0);
-        if (r.indirect_target || (out.have_irq && entry == out.irq)) v = meet(v, d.default_dp >= 0 ? d.default_dp : dp_unknown);
+        if (entry == out.reset) v = meet_dp(v, 0);
+        if (r.indirect_target || (out.have_irq && entry == out.irq))
+          v = meet_dp(v, d.default_dp >= 0 ? d.default_dp : dp_unknown);
         if (v == dp_top) v = d.default_dp >= 0 ? d.default_dp : dp_unknown;
       }
       if (v != r.entry_dp) {
@@ -532,9 +456,16 @@ bool analyse(program& prog, analysis& out, std::string& error) {
   for (auto& [entry, r] : out.routines) {
     for (auto& [p, n] : r.code) {
       if (n.dp == dp_entry) n.dp = r.entry_dp;
-      if (n.in.mode() == mode::direct && (n.dp < 0 || n.dp > 255))
+      if (n.in.mode() == mode::direct && (n.dp < 0 || n.dp > 255)) {
+        std::string why = "give its DP with a 'dp' line";
+        for (const auto& [q, m] : r.code)
+          if (m.pulls_unknown_dp) {
+            why = "the DP pulled at " + place_name(q) + " is not a byte known to be on the stack";
+            break;
+          }
         return sink.fail(place_name(p) + ": " + n.in.text + ": the direct page is not known here (routine " + r.label +
-                         " at " + place_name(entry) + "); give its DP with a 'dp' line");
+                         " at " + place_name(entry) + "); " + why);
+      }
     }
   }
 
