@@ -212,6 +212,40 @@ TEST(Generator, DirectPageFollowsEachStackByteByByte) {
   }
 }
 
+// A fix-point loop that has not settled within its bound is an error naming a routine.
+TEST(Generator, UnsettledAnalysisIsAnErrorNamingTheRoutine) {
+  const std::string src = std::string(" ORG $8000\nSTART JSR SETDP\n BEQ DONE\n LDA <$10\nDONE SWI\n"
+                                      "SETDP LDA #$50\n TFR A,DP\n RTS\n") +
+                          vectors;
+  m6809::asm_result a = m6809::assemble_text("test.asm", src);
+  ASSERT_TRUE(a.ok());
+  recomp::description d;
+  std::string error;
+  ASSERT_TRUE(recomp::parse_description("program p\n", "test.desc", d, error)) << error;
+  recomp::program prog;
+  prog.desc = &d;
+  prog.images.main = a.image;
+  struct row {
+    const char* name;
+    recomp::analysis_limits limits;
+    const char* message;
+  } rows[] = {
+      {"direct page", {1, 0, 0}, "the direct-page analysis did not settle in 1 rounds (routine "},
+      {"flags written", {0, 1, 0}, "the flags-written analysis did not settle in 1 rounds (routine "},
+      {"liveness", {0, 0, 1}, "the flag-liveness analysis did not settle in 1 rounds (routine "},
+  };
+  for (const row& r : rows) {
+    recomp::analysis an;
+    EXPECT_FALSE(recomp::analyse(prog, an, error, r.limits)) << r.name;
+    EXPECT_NE(error.find(r.message), std::string::npos) << r.name << ": got: " << error;
+    EXPECT_NE(error.find(" at $80"), std::string::npos) << r.name << ": got: " << error;
+  }
+  recomp::analysis an;
+  EXPECT_TRUE(recomp::analyse(prog, an, error)) << error;
+  EXPECT_EQ(an.routines.at({0x8000, 0}).code.at({0x8005, 0}).dp, 0x50);
+  EXPECT_EQ(an.routines.at({0x8008, 0}).flags_out & 15, m6809::fZ);
+}
+
 TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
   const std::string src = std::string(
                               " ORG $8000\n"

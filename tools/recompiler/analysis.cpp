@@ -39,7 +39,7 @@ struct error_sink {
 
 }  // namespace
 
-bool analyse(program& prog, analysis& out, std::string& error) {
+bool analyse(program& prog, analysis& out, std::string& error, const analysis_limits& limits) {
   const description& d = *prog.desc;
   error.clear();
   error_sink sink{error};
@@ -332,12 +332,23 @@ bool analyse(program& prog, analysis& out, std::string& error) {
     }
   }
 
+  // Every round of a fix-point loop but the last changes a routine's value, and each value only
+  // moves one way through a few levels (DP: unset, one page, unknown; flag sets: five bits), so
+  // a well-formed analysis settles within a small multiple of the routine count.
+  const int default_rounds = 16 + 12 * static_cast<int>(out.routines.size());
+  auto not_settled = [](const char* what, int rounds, const routine& r) {
+    return "the " + std::string(what) + " analysis did not settle in " + std::to_string(rounds) +
+           " rounds (routine " + r.label + " at " + place_name(r.entry) + " still changing)";
+  };
+
   // --- Direct page ---------------------------------------------------------------------------
   std::map<place, int> declared_dp;
   for (const dp_decl& x : d.dps) declared_dp[prog.normalise(x.at)] = x.value;
-  for (int round = 0; round < 200; ++round) {
+  const int dp_rounds = limits.dp_rounds ? limits.dp_rounds : default_rounds;
+  const routine* unsettled = nullptr;  // a routine whose values changed in the last round
+  for (int round = 0; round < dp_rounds; ++round) {
     std::map<place, int> incoming;  // meet of DP at call and jump sites
-    bool changed = false;
+    const routine* changed = nullptr;
     for (auto& [entry, r] : out.routines) {
       std::map<place, dp_values> in_state;
       dp_values start;
@@ -430,7 +441,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       }
       if (exit != r.exit_dp) {
         r.exit_dp = exit;
-        changed = true;
+        changed = &r;
       }
     }
     for (auto& [entry, r] : out.routines) {
@@ -448,11 +459,13 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       }
       if (v != r.entry_dp) {
         r.entry_dp = v;
-        changed = true;
+        changed = &r;
       }
     }
+    unsettled = changed;
     if (!changed) break;
   }
+  if (unsettled) return sink.fail(not_settled("direct-page", dp_rounds, *unsettled));
   for (auto& [entry, r] : out.routines) {
     for (auto& [p, n] : r.code) {
       if (n.dp == dp_entry) n.dp = r.entry_dp;
@@ -582,8 +595,9 @@ bool analyse(program& prog, analysis& out, std::string& error) {
   };
   // Flags certainly written on every path from the entry to a return.
   for (auto& [e, r] : out.routines) r.must_set = all_flags;
-  for (int round = 0; round < 100; ++round) {
-    bool changed = false;
+  const int must_rounds = limits.must_set_rounds ? limits.must_set_rounds : default_rounds;
+  for (int round = 0; round < must_rounds; ++round) {
+    const routine* changed = nullptr;
     for (auto& [entry, r] : out.routines) {
       std::map<place, uint8_t> must_in;
       for (auto& [p, n] : r.code) must_in[p] = all_flags;
@@ -637,17 +651,20 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       const uint8_t v = returns ? at_return : all_flags;
       if (v != r.must_set) {
         r.must_set = v;
-        changed = true;
+        changed = &r;
       }
     }
+    unsettled = changed;
     if (!changed) break;
   }
+  if (unsettled) return sink.fail(not_settled("flags-written", must_rounds, *unsettled));
   for (auto& [e, r] : out.routines) {
     if (r.outside_entry) r.flags_out = all_flags;  // callers the generator does not see
     if (d.exact_flags) r.flags_out = all_flags;
   }
-  for (int round = 0; round < 200; ++round) {
-    bool changed = false;
+  const int live_rounds = limits.liveness_rounds ? limits.liveness_rounds : default_rounds;
+  for (int round = 0; round < live_rounds; ++round) {
+    const routine* changed = nullptr;
     std::map<place, uint8_t> wanted;  // flags read after routines return, from this round
     // Any row can be reached through call_address: what indirect call sites read after the
     // return, and what follows the return of routines that jump indirectly, every routine owes.
@@ -740,7 +757,7 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       const uint8_t le = r.code.at(entry).live_in;
       if (le != r.live_entry) {
         r.live_entry = le;
-        changed = true;
+        changed = &r;
       }
     }
     for (auto& [e, r] : out.routines) wanted[e] |= indirect_want;
@@ -749,11 +766,13 @@ bool analyse(program& prog, analysis& out, std::string& error) {
       const uint8_t v = r.flags_out | want;
       if (v != r.flags_out) {
         r.flags_out = v;
-        changed = true;
+        changed = &r;
       }
     }
+    unsettled = changed;
     if (!changed) break;
   }
+  if (unsettled) return sink.fail(not_settled("flag-liveness", live_rounds, *unsettled));
   if (d.all_flags) {  // no analysis: every flag an instruction writes is stored
     for (auto& [e, r] : out.routines) {
       r.flags_out = all_flags;

@@ -82,7 +82,16 @@ struct analysis {
   std::vector<std::string> warnings;
 };
 
-// Runs every analysis. Returns false with a message naming the file, line or address.
-bool analyse(program& prog, analysis& out, std::string& error);
+// Rounds over all routines that each fix-point loop may take before it is an error (a loop that
+// has not settled would leave values that no path justifies). 0: a bound from the program's
+// size that a well-formed analysis never reaches; tests set it low to see the error.
+struct analysis_limits {
+  int dp_rounds = 0;
+  int must_set_rounds = 0;
+  int liveness_rounds = 0;
+};
+
+// Runs every analysis. Returns false with a message naming the file, line, address or routine.
+bool analyse(program& prog, analysis& out, std::string& error, const analysis_limits& limits = {});
 
 }  // namespace recomp
