@@ -270,7 +270,7 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
   has_f = false;
   // The masked form of an ALU rule: only the flags stored or read by a fused branch.
   const std::string want = h2((store | need) & all_flags);
-  auto masked = [&](const char* op) { return "recompiled::" + std::string(op) + "<" + want + ">("; };
+  auto masked = [&](const char* op) { return "m6809::masked::" + std::string(op) + "<" + want + ">("; };
   auto alu = [&](const std::string& expr, const std::string& assign) {
     b.add("const auto res = " + expr + ";");
     if (!assign.empty()) b.add(assign);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "machine/native/cpu_state.h"
+#include "machine/native/routine_table.h"
 #include "shell/machine_api.h"
 
 // What the generated code of one ROM set brings: the two routine tables, the identification

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "machine/native/cpu_state.h"
+#include "machine/native/routine_table.h"
 
 // What the main board offers the runtime. The machine installs it before the CPU runs.
 struct main_board_hooks {

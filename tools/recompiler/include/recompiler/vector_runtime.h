@@ -6,7 +6,7 @@
 
 #include "machine/cpu6809/alu.h"
 #include "machine/native/cpu_state.h"
-#include "recompiler/generated_support.h"
+#include "machine/native/generated_support.h"
 
 extern cpu_state vector_cpu;
 
