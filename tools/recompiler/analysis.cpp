@@ -9,25 +9,38 @@ namespace recomp {
 
 namespace {
 
+using m6809::kind;
 using m6809::mode;
-
-bool is(const insn& in, const char* m) { return in.row && std::string(in.row->mnemonic) == m; }
-bool starts(const insn& in, const char* prefix) { return in.row && std::string(in.row->mnemonic).rfind(prefix, 0) == 0; }
-
-bool is_cond_branch(const insn& in) {
-  if (!in.row || (in.mode() != mode::rel8 && in.mode() != mode::rel16)) return false;
-  const std::string m = in.row->mnemonic;
-  return m != "BRA" && m != "LBRA" && m != "BRN" && m != "LBRN" && m != "BSR" && m != "LBSR";
-}
-
-bool is_leas_2s(const insn& in) {
-  if (!is(in, "LEAS") || in.ix.indirect || in.ix.reg != 3) return false;
-  return (in.ix.form == m6809::index_form::offset5 || in.ix.form == m6809::index_form::offset8) && in.operand == 2;
-}
 
 // TFR/EXG register code of the source (high nibble) and destination (low nibble).
 int reg_src(const insn& in) { return in.post >> 4; }
 int reg_dst(const insn& in) { return in.post & 15; }
+constexpr int code_pc = 5, code_cc = 10;
+
+// How control leaves an instruction (before the unwind rule).
+flow flow_of(const insn& in) {
+  switch (in.what()) {
+    case kind::call: return in.mode() == mode::indexed ? flow::call_indirect : flow::call;
+    case kind::jump: return in.mode() == mode::extended ? flow::jump : flow::jump_indirect;
+    case kind::branch_always: return flow::jump;
+    case kind::branch_never: return flow::skip;
+    case kind::branch_if: return flow::branch;
+    case kind::ret: return flow::ret;
+    case kind::rti: return flow::rti;
+    case kind::swi: return flow::trap;
+    case kind::pull: return in.post & 0x80 ? flow::ret : flow::next;
+    case kind::transfer: return reg_dst(in) == code_pc ? flow::jump_indirect : flow::next;
+    default: return flow::next;
+  }
+}
+
+// The address a direct call, jump or branch goes to.
+uint16_t direct_target(const insn& in) { return in.mode() == mode::extended ? in.operand : in.target; }
+
+bool is_leas_2s(const insn& in) {
+  if (in.what() != kind::lea || in.on() != m6809::reg::s || in.ix.indirect || in.ix.reg != 3) return false;
+  return (in.ix.form == m6809::index_form::offset5 || in.ix.form == m6809::index_form::offset8) && in.operand == 2;
+}
 
 struct error_sink {
   std::string& error;
@@ -153,46 +166,48 @@ bool analyse(program& prog, analysis& out, std::string& error, const analysis_li
     }
     if (in.mode() == mode::indexed && !in.ix.documented)
       return sink.fail(place_name(p) + ": " + in.text + ": undocumented indexed postbyte $" + hex4(in.post).substr(2) + where(p));
-    const std::string m = in.row->mnemonic;
-    if (m == "CWAI" || m == "SYNC" || m == "SWI2" || m == "SWI3")
-      return sink.fail(place_name(p) + ": " + m + " has no operation in the runtime" + where(p));
-    if (m == "EXG" && (reg_src(in) == 5 || reg_dst(in) == 5))
+    const kind k = in.what();
+    if (k == kind::cwai || k == kind::sync || k == kind::swi2 || k == kind::swi3)
+      return sink.fail(place_name(p) + ": " + in.row->mnemonic + " has no operation in the runtime" + where(p));
+    if (k == kind::exchange && (reg_src(in) == code_pc || reg_dst(in) == code_pc))
       return sink.fail(place_name(p) + ": EXG with PC has no translation" + where(p));
-    if ((m == "JMP" || m == "JSR") && in.mode() == mode::direct)
+    if ((k == kind::jump || k == kind::call) && in.mode() == mode::direct)
       return sink.fail(place_name(p) + ": " + in.text + ": a jump into the direct page has no translation" + where(p));
     decoded[p] = in;
     const place next = prog.normalise({in.next(), p.bank});
     bool both = false;
-    if ((m == "JSR" && in.mode() == mode::extended) || m == "BSR" || m == "LBSR") {
-      const uint16_t t = m == "JSR" ? in.operand : in.target;
-      place tp = resolve(p, t, both);
+    auto enter = [&](place tp) {  // a routine entry reached by a direct call or JMP
       entries.insert(tp);
       push(p, tp);
       if (both) {
         entries.insert({tp.address, 1});
         push(p, {tp.address, 1});
       }
-      if (!noreturn.count(tp)) push_after_call(p, next);
-    } else if (m == "JSR") {
-      push_after_call(p, next);
-    } else if (m == "JMP" && in.mode() == mode::extended) {
-      place tp = resolve(p, in.operand, both);
-      entries.insert(tp);
-      push(p, tp);
-      if (both) {
-        entries.insert({tp.address, 1});
-        push(p, {tp.address, 1});
+    };
+    switch (flow_of(in)) {
+      case flow::call: {
+        const place tp = resolve(p, direct_target(in), both);
+        enter(tp);
+        if (!noreturn.count(tp)) push_after_call(p, next);
+        break;
       }
-    } else if (m == "JMP" || m == "RTS" || m == "RTI" || m == "SWI" ||
-               ((m == "PULS" || m == "PULU") && (in.post & 0x80)) || (m == "TFR" && reg_dst(in) == 5)) {
-      // no successor
-    } else if (m == "BRA" || m == "LBRA") {
-      push(p, resolve(p, in.target, both));
-    } else if (is_cond_branch(in)) {
-      push(p, resolve(p, in.target, both));
-      push(p, next);
-    } else {
-      push(p, next);
+      case flow::call_indirect:
+        push_after_call(p, next);
+        break;
+      case flow::jump:
+        if (k == kind::jump) enter(resolve(p, in.operand, both));
+        else push(p, resolve(p, in.target, both));
+        break;
+      case flow::branch:
+        push(p, resolve(p, in.target, both));
+        push(p, next);
+        break;
+      case flow::next:
+      case flow::skip:
+        push(p, next);
+        break;
+      default:  // no successor
+        break;
     }
   }
   (void)extra_entries;
@@ -246,49 +261,39 @@ bool analyse(program& prog, analysis& out, std::string& error, const analysis_li
       node n;
       n.in = decoded.at(p);
       const insn& in = n.in;
-      const std::string m = in.row->mnemonic;
       target_ref fall = make_ref(p, in.next());
       auto follow = [&](const target_ref& t) {
         if (t.internal) todo.push_back(t.to);
       };
-      if ((m == "JSR" && in.mode() == mode::extended) || m == "BSR" || m == "LBSR") {
-        n.kind = flow::call;
-        n.target = make_ref(p, m == "JSR" ? in.operand : in.target);
-        n.target.internal = false;
-        n.target.self_entry = false;
-        n.noreturn_call = noreturn.count(n.target.to) > 0 || dead_after_call.count(fall.to) > 0;
-        if (!n.noreturn_call) follow(fall);
-      } else if (m == "JSR") {
-        n.kind = flow::call_indirect;
-        n.noreturn_call = dead_after_call.count(fall.to) > 0;
-        if (!n.noreturn_call) follow(fall);
-      } else if (m == "JMP" && in.mode() == mode::extended) {
-        n.kind = flow::jump;
-        n.target = make_ref(p, in.operand);
-        n.target.internal = false;  // a JMP target is always a routine
-      } else if (m == "JMP" || (m == "TFR" && reg_dst(in) == 5)) {
-        n.kind = flow::jump_indirect;
-      } else if (m == "RTS" || ((m == "PULS" || m == "PULU") && (in.post & 0x80))) {
-        n.kind = flow::ret;
-      } else if (m == "RTI") {
-        n.kind = flow::rti;
-      } else if (m == "SWI") {
-        n.kind = flow::trap;
-      } else if (m == "BRA" || m == "LBRA") {
-        n.kind = flow::jump;
-        n.target = make_ref(p, in.target);
-        follow(n.target);
-      } else if (m == "BRN" || m == "LBRN") {
-        n.kind = flow::skip;
-        follow(fall);
-      } else if (is_cond_branch(in)) {
-        n.kind = flow::branch;
-        n.target = make_ref(p, in.target);
-        follow(n.target);
-        follow(fall);
-      } else {
-        n.kind = flow::next;
-        follow(fall);
+      n.kind = flow_of(in);
+      switch (n.kind) {
+        case flow::call:
+          n.target = make_ref(p, direct_target(in));
+          n.target.internal = false;
+          n.target.self_entry = false;
+          n.noreturn_call = noreturn.count(n.target.to) > 0 || dead_after_call.count(fall.to) > 0;
+          if (!n.noreturn_call) follow(fall);
+          break;
+        case flow::call_indirect:
+          n.noreturn_call = dead_after_call.count(fall.to) > 0;
+          if (!n.noreturn_call) follow(fall);
+          break;
+        case flow::jump:
+          n.target = make_ref(p, direct_target(in));
+          if (in.what() == kind::jump) n.target.internal = false;  // a JMP target is always a routine
+          else follow(n.target);
+          break;
+        case flow::branch:
+          n.target = make_ref(p, in.target);
+          follow(n.target);
+          follow(fall);
+          break;
+        case flow::next:
+        case flow::skip:
+          follow(fall);
+          break;
+        default:
+          break;
       }
       n.target.to = prog.normalise(n.target.to);
       r.code[p] = n;
@@ -297,7 +302,7 @@ bool analyse(program& prog, analysis& out, std::string& error, const analysis_li
     for (auto& [p, n] : r.code) {
       if (!is_leas_2s(n.in)) continue;
       auto it = r.code.find(prog.normalise({n.in.next(), p.bank}));
-      if (it != r.code.end() && is(it->second.in, "RTS")) {
+      if (it != r.code.end() && it->second.in.what() == kind::ret) {
         n.fused_leas = true;
         n.kind = flow::ret_unwind;
         r.may_unwind = true;
@@ -486,42 +491,41 @@ bool analyse(program& prog, analysis& out, std::string& error, const analysis_li
   for (auto& [entry, r] : out.routines) {
     for (auto& [p, n] : r.code) {
       const insn& in = n.in;
-      const std::string m = in.row->mnemonic;
+      const kind k = in.what();
       bool touches = false;
-      static const char* wide_ops[] = {"LDD", "LDX", "LDY", "LDU", "LDS", "STD", "STX", "STY", "STU", "STS",
-                                       "ADDD", "SUBD", "CMPD", "CMPX", "CMPY", "CMPU", "CMPS"};
-      bool wide = false;
-      for (const char* w : wide_ops) wide = wide || m == w;
+      const bool wide = m6809::memory_operand_bytes(*in.row) == 2;
       // A constant access reaches the I/O window when its byte, or the next one for 16 bits, is there.
       auto io_at = [&](uint16_t a, bool two) {
         return prog.classify(a) == region::io || (two && prog.classify(static_cast<uint16_t>(a + 1)) == region::io);
       };
+      const bool access = m6809::accesses_memory(*in.row);
       switch (in.mode()) {
         case mode::indexed:
           {
-            const bool no_access = starts(in, "LEA") || m == "JMP" || m == "JSR";
             const bool constant = in.ix.form == m6809::index_form::pcr8 || in.ix.form == m6809::index_form::pcr16 ||
                                   in.ix.form == m6809::index_form::extended_address;
             const uint16_t a = in.ix.form == m6809::index_form::extended_address
                                    ? in.operand
                                    : static_cast<uint16_t>(in.next() + static_cast<int16_t>(in.operand));
-            if (in.ix.indirect) touches = (constant ? io_at(a, true) : true) || !no_access;  // the pointer, then the access
-            else touches = !no_access && (constant ? io_at(a, wide) : true);
+            if (in.ix.indirect) touches = (constant ? io_at(a, true) : true) || access;  // the pointer, then the access
+            else touches = access && (constant ? io_at(a, wide) : true);
           }
           break;
         case mode::direct:
-          touches = m != "JMP" && m != "JSR" && io_at(static_cast<uint16_t>(n.dp << 8 | in.operand), wide);
+          touches = access && io_at(static_cast<uint16_t>(n.dp << 8 | in.operand), wide);
           break;
         case mode::extended:
-          touches = m != "JMP" && m != "JSR" && io_at(in.operand, wide);
+          touches = access && io_at(in.operand, wide);
           break;
         default:
           break;
       }
       if (touches && d.map != memory_map::flat) n.may_sync = true;
-      if ((m == "ORCC" && (in.operand & m6809::fI)) || (m == "ANDCC" && !(in.operand & m6809::fI))) n.may_sync = true;
-      if ((m == "TFR" || m == "EXG") && (reg_dst(in) == 10 || (m == "EXG" && reg_src(in) == 10))) n.may_sync = true;
-      if ((m == "PULS" || m == "PULU") && (in.post & 1)) n.may_sync = true;
+      if ((k == kind::orcc && (in.operand & m6809::fI)) || (k == kind::andcc && !(in.operand & m6809::fI))) n.may_sync = true;
+      if ((k == kind::transfer || k == kind::exchange) &&
+          (reg_dst(in) == code_cc || (k == kind::exchange && reg_src(in) == code_cc)))
+        n.may_sync = true;
+      if (k == kind::pull && (in.post & 1)) n.may_sync = true;
       if (n.hook) n.may_sync = true;
     }
   }
@@ -573,10 +577,10 @@ bool analyse(program& prog, analysis& out, std::string& error, const analysis_li
       const m6809::flag_use u = m6809::flags_for_postbyte(*n.in.row, n.in.post);
       n.reads = u.read & all_flags;
       n.writes = u.written & all_flags;
-      if (is(n.in, "DAA")) n.writes = m6809::fN | m6809::fZ | m6809::fC;  // the runtime's daa keeps V
+      if (n.in.what() == kind::daa) n.writes = m6809::fN | m6809::fZ | m6809::fC;  // the runtime's daa keeps V
       // SWI ends in the halt, which pushes nothing: no flag is read there (unless every sync point
       // counts as reading them all, for comparisons with the interpreter).
-      if (is(n.in, "SWI")) n.reads = d.exact_flags ? all_flags : 0;
+      if (n.in.what() == kind::swi) n.reads = d.exact_flags ? all_flags : 0;
       if (d.exact_flags && (n.may_sync || n.check || n.hook)) n.reads = all_flags;
     }
   }

@@ -10,42 +10,30 @@
 #include "dp_values.h"
 
 #include <algorithm>
-#include <string>
 
 namespace recomp {
 
 namespace {
 
 using m6809::index_form;
+using m6809::kind;
 using m6809::mode;
+using m6809::reg;
 
 int reg_src(const insn& in) { return in.post >> 4; }
 int reg_dst(const insn& in) { return in.post & 15; }
 constexpr int code_u = 3, code_s = 4, code_a = 8, code_b = 9, code_dp = 11;
 
-bool writes_register(const insn& in, char reg) {
-  const std::string m = in.row->mnemonic;
-  static const char* ops[] = {"LD", "SUB", "SBC", "AND", "EOR", "ADC", "OR", "ADD", "NEG", "COM", "LSR",
-                              "ROR", "ASR", "ASL", "ROL", "DEC", "INC", "CLR"};
-  for (const char* op : ops)
-    if (m == std::string(op) + reg) return true;
-  if (m == "LDD" || m == "ADDD" || m == "SUBD" || m == "MUL" || (m == "DAA" && reg == 'A') || (m == "SEX" && reg == 'A'))
-    return true;
-  if ((m == "PULS" || m == "PULU") && (in.post & (reg == 'A' ? 2 : 4))) return true;
+// Whether the instruction changes A (or B), other than through TFR, EXG or a pull.
+bool changes_accumulator(const insn& in, reg acc) {
+  const kind k = in.what();
+  const reg on = in.on();
+  if (m6809::is_register_operation(k))
+    return k != kind::cmp && k != kind::bit && k != kind::store && (on == acc || on == reg::d);
+  if (m6809::is_read_modify_write(k)) return k != kind::tst && on == acc;
+  if (k == kind::mul) return true;
+  if (k == kind::daa || k == kind::sex) return acc == reg::a;  // SEX: B is left as it was
   return false;
-}
-
-// Bytes written to memory by a store or a read-modify-write on memory (0: none).
-int memory_write_width(const insn& in) {
-  const std::string m = in.row->mnemonic;
-  const mode md = in.mode();
-  if (md != mode::direct && md != mode::indexed && md != mode::extended) return 0;
-  if (m == "STA" || m == "STB") return 1;
-  if (m.size() == 3 && m.compare(0, 2, "ST") == 0) return 2;  // STD STX STY STU STS
-  static const char* rmw[] = {"NEG", "COM", "LSR", "ROR", "ASR", "ASL", "ROL", "DEC", "INC", "CLR"};
-  for (const char* op : rmw)
-    if (m == op) return 1;
-  return 0;
 }
 
 void push(byte_stack& st, int v) { st.push_back(v); }
@@ -113,7 +101,7 @@ void indexed_access(const insn& in, dp_values& o) {
   bool before = false;
   const bool moves = auto_step(in.ix.form, step, before);
   if (base && moves && before) move_pointer(*base, -step);
-  if (const int width = memory_write_width(in)) {
+  if (const int width = m6809::memory_write_bytes(*in.row)) {
     const bool via_stack = base && !in.ix.indirect;
     if (via_stack) {
       switch (in.ix.form) {
@@ -145,8 +133,7 @@ void indexed_access(const insn& in, dp_values& o) {
 
 // LEAX, LEAY, LEAS, LEAU.
 void load_effective_address(const insn& in, dp_values& o) {
-  const char t = in.row->mnemonic[3];
-  byte_stack* target = t == 'S' ? &o.s : t == 'U' ? &o.u : nullptr;
+  byte_stack* target = in.on() == reg::s ? &o.s : in.on() == reg::u ? &o.u : nullptr;
   byte_stack* base = stack_of(o, in);
   int step = 0;
   bool before = false;
@@ -211,8 +198,8 @@ void forget_escaped_stacks(dp_values& v) {
 dp_values step_values(const insn& in, const dp_values& st, bool& pulled_unknown_dp) {
   dp_values o = st;
   pulled_unknown_dp = false;
-  const std::string m = in.row->mnemonic;
-  if (m == "TFR" || m == "EXG") {
+  const kind k = in.what();
+  if (k == kind::transfer || k == kind::exchange) {
     const int s = reg_src(in), t = reg_dst(in);
     auto value_of = [&](int code) {
       if (code == code_a) return st.a;
@@ -234,34 +221,37 @@ dp_values step_values(const insn& in, const dp_values& st, bool& pulled_unknown_
       if (code == code_u) o.u_escaped = true;
     };
     escape(s);
-    if (m == "EXG") escape(t);
+    if (k == kind::exchange) escape(t);
     assign(t, sv);
-    if (m == "EXG") assign(s, tv);
+    if (k == kind::exchange) assign(s, tv);
     return o;
   }
-  if (writes_register(in, 'A')) o.a = dp_unknown;
-  if (writes_register(in, 'B')) o.b = dp_unknown;
-  if (m == "LDA" && in.mode() == mode::imm8) o.a = in.operand;
-  if (m == "LDB" && in.mode() == mode::imm8) o.b = in.operand;
-  if (m == "CLRA") o.a = 0;
-  if (m == "CLRB") o.b = 0;
-  if (m == "LDD" && in.mode() == mode::imm16) o.a = in.operand >> 8, o.b = in.operand & 0xFF;
+  if (changes_accumulator(in, reg::a)) o.a = dp_unknown;
+  if (changes_accumulator(in, reg::b)) o.b = dp_unknown;
+  const bool immediate = in.mode() == mode::imm8 || in.mode() == mode::imm16;
+  if (k == kind::load && immediate) {
+    if (in.on() == reg::a) o.a = in.operand;
+    if (in.on() == reg::b) o.b = in.operand;
+    if (in.on() == reg::d) o.a = in.operand >> 8, o.b = in.operand & 0xFF;
+  }
+  if (k == kind::clr && in.on() == reg::a) o.a = 0;
+  if (k == kind::clr && in.on() == reg::b) o.b = 0;
 
   if (in.mode() == mode::indexed) {
-    if (m.compare(0, 3, "LEA") == 0) load_effective_address(in, o);
+    if (k == kind::lea) load_effective_address(in, o);
     else indexed_access(in, o);
   }
-  if (m == "LDS") o.s.clear();
-  if (m == "LDU") o.u.clear();
-  if (m == "STS") o.s_escaped = true;
-  if (m == "STU") o.u_escaped = true;
+  if (k == kind::load && in.on() == reg::s) o.s.clear();
+  if (k == kind::load && in.on() == reg::u) o.u.clear();
+  if (k == kind::store && in.on() == reg::s) o.s_escaped = true;
+  if (k == kind::store && in.on() == reg::u) o.u_escaped = true;
 
-  if (in.mode() == mode::stack_s || in.mode() == mode::stack_u) {
-    const bool on_s = in.mode() == mode::stack_s;
+  if (k == kind::push || k == kind::pull) {
+    const bool on_s = in.on() == reg::s;
     byte_stack& stack = on_s ? o.s : o.u;
     byte_stack& other = on_s ? o.u : o.s;
     const uint8_t mask = in.post;
-    if (m[1] == 'S') {  // push: PC, U/S, Y, X (low byte first), DP, B, A, CC
+    if (k == kind::push) {  // PC, U/S, Y, X (low byte first), DP, B, A, CC
       for (int bit = 7; bit >= 4; --bit)
         if (mask & (1 << bit)) push(stack, dp_unknown), push(stack, dp_unknown);
       if (mask & 0x40) (on_s ? o.u_escaped : o.s_escaped) = true;
@@ -269,7 +259,7 @@ dp_values step_values(const insn& in, const dp_values& st, bool& pulled_unknown_
       if (mask & 0x04) push(stack, st.b);
       if (mask & 0x02) push(stack, st.a);
       if (mask & 0x01) push(stack, dp_unknown);
-    } else {  // pull: CC, A, B, DP, X, Y, U/S, PC
+    } else {  // CC, A, B, DP, X, Y, U/S, PC
       if (mask & 0x01) pull(stack);
       if (mask & 0x02) o.a = pull(stack);
       if (mask & 0x04) o.b = pull(stack);

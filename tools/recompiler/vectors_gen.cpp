@@ -42,11 +42,11 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
       return false;
     }
     const m6809::flag_use u = m6809::flags_for_postbyte(*n.in.row, n.in.post);
-    n.kind = std::string(n.in.row->mnemonic) == "BRN" ? flow::skip : flow::next;
+    n.kind = n.in.what() == m6809::kind::branch_never ? flow::skip : flow::next;
     n.dp = vc.initial.dp;
     n.reads = u.read & all_flags;
     n.writes = u.written & all_flags;
-    if (std::string(n.in.row->mnemonic) == "DAA") n.writes = m6809::fN | m6809::fZ | m6809::fC;
+    if (n.in.what() == m6809::kind::daa) n.writes = m6809::fN | m6809::fZ | m6809::fC;
     n.live_out = all_flags;
     r.code[at] = n;
     analysis an;
