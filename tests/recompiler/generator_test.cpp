@@ -67,6 +67,7 @@ TEST(Description, MalformedLinesNameFileAndLine) {
       {"map main\n", "test.desc: no 'program NAME' line"},
       {"program 1p\n", "test.desc:1: program name '1p' must be a C++ identifier"},
       {"program p\nentry $zz\n", "test.desc:2: '$zz' is not a number"},
+      {"program p\nruntime-namespace sound::9x\n", "test.desc:2: runtime namespace 'sound::9x' must be a C++ namespace name"},
   };
   for (const row& r : rows) {
     recomp::description d;

@@ -1,9 +1,7 @@
 // Whole-program emission: declarations header, routine files and the routine table.
 #include "emit.h"
 
-#include <cctype>
 #include <cstdio>
-#include <set>
 
 #include "emit_insn.h"
 #include "machine/board/fnv1a.h"
@@ -86,35 +84,11 @@ bool emit_program(program& prog, const analysis& an, int parts, std::vector<outp
   // Routine bodies first: any failure leaves no file at all.
   std::vector<std::pair<place, std::string>> bodies;
   for (const auto& [entry, r] : an.routines) {
-    routine_emitter e{prog, an, r, "(" + d.widescreen_expr + ")", {}, 0, {}, false};
+    routine_emitter e(prog, an, r, "(" + d.widescreen_expr + ")");
     e.emit();
     if (!e.error.empty()) {
       error = e.error + " (routine " + r.label + ")";
       return false;
-    }
-    // Runtime operations under the CPU's own names (the sound CPU's are prefixed).
-    if (!d.ops_prefix.empty()) {
-      static const char* ops[] = {"mem_read8", "mem_read16", "mem_write8", "mem_write16", "io_read8", "io_read16",
-                                  "io_write8", "io_write16", "deadline_hook", "call_address", "daa", "mask_irq",
-                                  "unmask_irq", "frame_hook", "trap_halt", "bad_target"};
-      for (std::string& l : e.lines) {
-        if (l.find("//") != std::string::npos && l.find("//") < l.find_first_not_of(' ') + 1) continue;
-        for (const char* op : ops) {
-          const std::string name = std::string(op) + "(";
-          for (size_t pos = l.find(name); pos != std::string::npos; pos = l.find(name, pos + 1)) {
-            if (pos > 0 && (std::isalnum(static_cast<unsigned char>(l[pos - 1])) || l[pos - 1] == '_' || l[pos - 1] == ':'))
-              continue;
-            l.insert(pos, d.ops_prefix);
-            pos += d.ops_prefix.size();
-          }
-        }
-      }
-    }
-    // Drop labels nothing jumps to.
-    std::set<std::string> used;
-    for (const std::string& l : e.lines) {
-      for (size_t pos = l.find("goto at_"); pos != std::string::npos; pos = l.find("goto at_", pos + 1))
-        used.insert(l.substr(pos + 5, 7));
     }
     std::string text;
     const char* flag_names[4] = {"C", "V", "Z", "N"};
@@ -125,11 +99,7 @@ bool emit_program(program& prog, const analysis& an, int parts, std::vector<outp
             "; DP on entry: " + (r.entry_dp >= 0 && r.entry_dp < 256 ? std::string(1, '$') += hex4(r.entry_dp).substr(2) : "not known") +
             (r.may_unwind ? "; may return to its caller's caller" : "") + "\n";
     text += "void " + routine_function(entry) + "() {\n";
-    for (const std::string& l : e.lines) {
-      if (l.size() == 9 && l.compare(0, 3, "at_") == 0 && l.substr(7) == ":;" && !used.count(l.substr(0, 7)))
-        continue;
-      text += l + "\n";
-    }
+    for (const std::string& l : e.code()) text += l + "\n";
     text += "}\n\n";
     bodies.push_back({entry, text});
   }
@@ -170,7 +140,8 @@ bool emit_program(program& prog, const analysis& an, int parts, std::vector<outp
   std::string prologue = banner + "#include \"" + ns + ".h\"\n\n#include \"" + d.runtime_header + "\"\n";
   for (const std::string& inc : d.includes) prologue += "#include \"" + inc + "\"\n";
   prologue += "#include \"machine/native/generated_support.h\"\n\n";
-  prologue += "namespace " + ns + " {\n\nnamespace {\nconstexpr cpu_state& c = " + d.state + ";\n}  // namespace\n\n";
+  prologue += "namespace " + ns + " {\n\nnamespace {\nconstexpr cpu_state& c = " + d.state + ";\nnamespace ops = " +
+              d.runtime_namespace + ";  // the CPU's runtime operations\n}  // namespace\n\n";
   if (parts < 1) parts = 1;
   const size_t per = (bodies.size() + parts - 1) / parts;
   for (int i = 0; i < parts; ++i) {

@@ -1,4 +1,6 @@
 // One routine as C++: labels, checks, the hook, cycle additions and each instruction's work.
+// Runtime operations are written as ops::name: every generated file binds `ops` to the name space
+// of its CPU's runtime (the description's runtime-namespace), so the text is the same for all.
 #include "emit_insn.h"
 
 #include <cstdio>
@@ -48,6 +50,20 @@ struct address {
 
 std::string routine_emitter::label_of(place p) const { return "at_" + hex4(p.address); }
 
+std::string routine_emitter::goto_label(place p) {
+  jumped_to.insert(p);
+  return "goto " + label_of(p) + ";";
+}
+
+std::vector<std::string> routine_emitter::code() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto label = label_lines.find(i);
+    if (label == label_lines.end() || jumped_to.count(label->second)) out.push_back(lines[i]);
+  }
+  return out;
+}
+
 void routine_emitter::flush() {
   if (pending) line("c.cycles += " + std::to_string(pending) + ";");
   pending = 0;
@@ -61,8 +77,8 @@ std::string routine_emitter::cycles_plus(int extra) {
 
 std::string routine_emitter::transfer(const target_ref& t, int cycles) {
   std::string s = cycles_plus(cycles);
-  if (t.internal) return s + "goto " + label_of(t.to) + ";";
-  if (t.self_entry) return s + "goto " + label_of(r.entry) + ";";
+  if (t.internal) return s + goto_label(t.to);
+  if (t.self_entry) return s + goto_label(r.entry);
   if (t.both_banks)
     return s + "if (c.bank) return " + routine_function({t.to.address, 1}) + "(); return " +
            routine_function({t.to.address, 0}) + "();";
@@ -90,34 +106,34 @@ struct body_context {
   std::string mem_const(uint16_t a) const { return "c.memory[" + h4(prog.memory_index(a)) + "]"; }
 
   std::string read8(const address& a) const {
-    if (!a.constant) return "mem_read8(ea)";
+    if (!a.constant) return "ops::mem_read8(ea)";
     switch (prog.classify(a.value)) {
       case region::ram:
       case region::rom: return mem_const(a.value);
-      case region::io: return "io_read8(" + h4(a.value) + ")";
-      case region::banked: return "mem_read8(" + h4(a.value) + ")";
+      case region::io: return "ops::io_read8(" + h4(a.value) + ")";
+      case region::banked: return "ops::mem_read8(" + h4(a.value) + ")";
     }
     return "";
   }
   std::string read16(const address& a) const {
-    if (!a.constant) return "mem_read16(ea)";
-    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "io_read16(" + h4(a.value) + ")";
-    return "mem_read16(" + h4(a.value) + ")";
+    if (!a.constant) return "ops::mem_read16(ea)";
+    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "ops::io_read16(" + h4(a.value) + ")";
+    return "ops::mem_read16(" + h4(a.value) + ")";
   }
   std::string write8(const address& a, const std::string& v) const {
-    if (!a.constant) return "mem_write8(ea, " + v + ");";
+    if (!a.constant) return "ops::mem_write8(ea, " + v + ");";
     switch (prog.classify(a.value)) {
       case region::ram: return mem_const(a.value) + " = " + v + ";";
-      case region::io: return "io_write8(" + h4(a.value) + ", " + v + ");";
+      case region::io: return "ops::io_write8(" + h4(a.value) + ", " + v + ");";
       case region::rom:
       case region::banked: return "(void)(" + v + ");  // ROM: the write is dropped";
     }
     return "";
   }
   std::string write16(const address& a, const std::string& v) const {
-    if (!a.constant) return "mem_write16(ea, " + v + ");";
-    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "io_write16(" + h4(a.value) + ", " + v + ");";
-    return "mem_write16(" + h4(a.value) + ", " + v + ");";
+    if (!a.constant) return "ops::mem_write16(ea, " + v + ");";
+    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "ops::io_write16(" + h4(a.value) + ", " + v + ");";
+    return "ops::mem_write16(" + h4(a.value) + ", " + v + ");";
   }
 
   // Effective address of a memory operand (direct, extended, indexed); statements go to `out`.
@@ -245,7 +261,7 @@ std::string reg_read(int code, uint16_t next_pc) {
 // A whole CC byte into the flags; I goes through mask_irq / unmask_irq.
 void write_cc(std::vector<std::string>& out, const std::string& v) {
   out.push_back("{ const uint8_t cc = " + v + "; recompiled::put_cc(c, cc); const uint8_t i = cc >> 4 & 1;");
-  out.push_back("  if (i != c.I) { if (i) mask_irq(); else unmask_irq(); } }");
+  out.push_back("  if (i != c.I) { if (i) ops::mask_irq(); else ops::unmask_irq(); } }");
 }
 
 void reg_write(std::vector<std::string>& out, int code, const std::string& v) {
@@ -404,7 +420,7 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
       alu("m6809::sex8(c.B)", "set_d(c, res.r);");
       return true;
     case kind::daa:
-      b.add("daa();");
+      b.add("ops::daa();");
       return true;
     case kind::orcc:
     case kind::andcc: {
@@ -416,8 +432,8 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
         if (orcc && (v & (1 << bit))) b.add(std::string("c.") + names[bit] + " = 1;");
         if (!orcc && !(v & (1 << bit))) b.add(std::string("c.") + names[bit] + " = 0;");
       }
-      if (orcc && (v & m6809::fI)) b.add("mask_irq();");
-      if (!orcc && !(v & m6809::fI)) b.add("unmask_irq();");
+      if (orcc && (v & m6809::fI)) b.add("ops::mask_irq();");
+      if (!orcc && !(v & m6809::fI)) b.add("ops::unmask_irq();");
       return true;
     }
     case kind::transfer: {
@@ -502,15 +518,16 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
   consumed_next = false;
   if (n.label || (it->first == r.entry && it != r.code.begin()) || it->first == r.entry) {
     flush();
+    label_lines[lines.size()] = it->first;
     lines.push_back(label_of(it->first) + ":;");
   }
   if (n.check) {
     flush();
-    line("if (c.cycles >= c.deadline) deadline_hook(" + hx(in.at.address, 4) + ");");
+    line("if (c.cycles >= c.deadline) ops::deadline_hook(" + hx(in.at.address, 4) + ");");
   }
   if (n.hook) {
     flush();
-    line("frame_hook(" + hx(in.at.address, 4) + ");  // per-pass hook");
+    line("ops::frame_hook(" + hx(in.at.address, 4) + ");  // per-pass hook");
   }
   line("// " + hex4(in.at.address) + ": " + in.text);
   if (n.may_sync) flush();
@@ -530,7 +547,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
     case flow::call: {
       line("{ " + cycles_plus(in.cycles) + "c.S -= 2; " + callee_call(n.target) + " }");
       if (n.noreturn_call) {
-        line("bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // declared never to return");
+        line("ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // declared never to return");
         return;
       }
       if (unwinds(n.target)) line("if (c.unwind) { c.unwind = 0; return; }");
@@ -550,14 +567,14 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       line("{");
       for (const std::string& s : body_lines) line("  " + s);
       if (n.kind == flow::call_indirect) {
-        line("  " + cycles_plus(in.cycles) + "c.S -= 2; call_address(" + target + ");");
+        line("  " + cycles_plus(in.cycles) + "c.S -= 2; ops::call_address(" + target + ");");
         if (n.noreturn_call)
-          line("  bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // no code follows the call");
+          line("  ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // no code follows the call");
         else if (an.any_unwind)
           line("  if (c.unwind) { c.unwind = 0; return; }");
         line("}");
       } else {
-        line("  " + cycles_plus(in.cycles) + "return call_address(" + target + ");");
+        line("  " + cycles_plus(in.cycles) + "return ops::call_address(" + target + ");");
         line("}");
       }
       return;
@@ -593,7 +610,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       line(cycles_plus(in.row->cycles_taken) + "return;");
       return;
     case flow::trap:
-      line(cycles_plus(in.cycles) + "trap_halt(" + hx(in.at.address, 4) + ");");
+      line(cycles_plus(in.cycles) + "ops::trap_halt(" + hx(in.at.address, 4) + ");");
       return;
     case flow::branch: {
       // Branch not fused with a flag producer: the condition reads the flag bytes.
@@ -650,7 +667,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
 }
 
 void routine_emitter::emit() {
-  if (r.code.begin()->first != r.entry) line("goto " + label_of(r.entry) + ";");
+  if (r.code.begin()->first != r.entry) line(goto_label(r.entry));
   for (auto it = r.code.begin(); it != r.code.end();) {
     bool consumed = false;
     emit_node(it, consumed);

@@ -51,7 +51,7 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
     r.code[at] = n;
     analysis an;
     an.routines[at] = r;
-    routine_emitter e{prog, an, an.routines.at(at), "false", {}, 0, {}, true};
+    routine_emitter e(prog, an, an.routines.at(at), "false", true);
     e.emit();
     if (!e.error.empty()) {
       error = "vector on line " + std::to_string(vc.line) + ": " + e.error;
@@ -60,8 +60,7 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
     }
     const std::string fn = "vec" + std::to_string(i);
     std::string text = "void " + fn + "() {\n";
-    for (const std::string& l : e.lines)
-      if (!(l.compare(0, 3, "at_") == 0)) text += l + "\n";
+    for (const std::string& l : e.code()) text += l + "\n";
     text += "}\n\n";
     bodies.push_back(text);
     char row[160];
@@ -91,7 +90,7 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
   table += "};\nconst std::size_t vector_routine_count = " + std::to_string(rows.size()) + ";\n";
   files.push_back({"vectors_table.cpp", table});
   for (int i = 0; i < parts; ++i) {
-    std::string t = banner + "#include \"recompiler/vector_runtime.h\"\n\nnamespace vectors_generated {\n\nnamespace {\nconstexpr cpu_state& c = vector_cpu;\n}  // namespace\n\n";
+    std::string t = banner + "#include \"recompiler/vector_runtime.h\"\n\nnamespace vectors_generated {\n\nnamespace {\nconstexpr cpu_state& c = vector_cpu;\nnamespace ops = vector_cpu_ops;\n}  // namespace\n\n";
     for (size_t k = i * per; k < bodies.size() && k < (i + 1) * per; ++k) t += bodies[k];
     t += "}  // namespace vectors_generated\n";
     files.push_back({"vectors_" + std::to_string(i) + ".cpp", t});
