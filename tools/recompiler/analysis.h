@@ -1,6 +1,7 @@
 // Analysis of a program: routine discovery (vectors, entries, tables, call and jump targets),
 // the code of each routine, direct-page tracking, the unwind rule and the interprocedural
-// flag-liveness analysis. The results are plain data that the emitter turns into C++.
+// flag-liveness analysis, run as the passes of analysis_passes.h. The results are plain data
+// that the emitter turns into C++.
 #pragma once
 
 #include <cstdint>
