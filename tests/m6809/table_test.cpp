@@ -2,6 +2,9 @@
 // against the ALU rules.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "machine/cpu6809/alu.h"
 #include "machine/cpu6809/opcodes.h"
 
@@ -99,6 +102,69 @@ TEST(InstructionTable, FlagColumnsMatchTheAluRules) {
     EXPECT_EQ(flags_for_postbyte(*find_opcode(0, 0x1E), 0xA8).written, fAll);  // EXG CC,A
     EXPECT_EQ(flags_for_postbyte(*find_opcode(0, 0x34), 0x01).read, fAll);     // PSHS CC
     EXPECT_EQ(flags_for_postbyte(*find_opcode(0, 0x35), 0x06).written, 0);     // PULS D
+}
+
+// The kind and register columns, derived here from the mnemonics alone: every row has one, and
+// the two agree.
+TEST(InstructionTable, KindsAgreeWithTheMnemonics) {
+    struct named { const char* stem; kind k; };
+    const named exact[] = {
+        {"JMP", kind::jump},          {"JSR", kind::call},        {"BSR", kind::call},     {"LBSR", kind::call},
+        {"BRA", kind::branch_always}, {"LBRA", kind::branch_always}, {"BRN", kind::branch_never},
+        {"LBRN", kind::branch_never}, {"RTS", kind::ret},          {"RTI", kind::rti},      {"SWI", kind::swi},
+        {"SWI2", kind::swi2},         {"SWI3", kind::swi3},        {"CWAI", kind::cwai},    {"SYNC", kind::sync},
+        {"NOP", kind::nop},           {"ABX", kind::abx},          {"MUL", kind::mul},      {"SEX", kind::sex},
+        {"DAA", kind::daa},           {"ORCC", kind::orcc},        {"ANDCC", kind::andcc},  {"TFR", kind::transfer},
+        {"EXG", kind::exchange},
+    };
+    const named read_modify_write[] = {
+        {"NEG", kind::neg}, {"COM", kind::com}, {"LSR", kind::lsr}, {"ROR", kind::ror}, {"ASR", kind::asr}, {"ASL", kind::asl},
+        {"ROL", kind::rol}, {"DEC", kind::dec}, {"INC", kind::inc}, {"TST", kind::tst}, {"CLR", kind::clr},
+    };
+    const named with_register[] = {
+        {"SUB", kind::sub}, {"CMP", kind::cmp}, {"SBC", kind::sbc}, {"AND", kind::and_}, {"BIT", kind::bit},
+        {"LD", kind::load}, {"ST", kind::store}, {"EOR", kind::eor}, {"ADC", kind::adc}, {"OR", kind::or_},
+        {"ADD", kind::add}, {"LEA", kind::lea}, {"PSH", kind::push}, {"PUL", kind::pull},
+    };
+    auto reg_of = [](char c) {
+        switch (c) {
+        case 'A': return reg::a; case 'B': return reg::b; case 'D': return reg::d; case 'X': return reg::x;
+        case 'Y': return reg::y; case 'U': return reg::u; case 'S': return reg::s; default: return reg::none;
+        }
+    };
+    const std::map<std::string, reg> implied = {{"ABX", reg::x}, {"MUL", reg::d}, {"SEX", reg::d}, {"DAA", reg::a}};
+    for (const opcode_info& row : opcode_rows) {
+        const std::string m = row.mnemonic;
+        kind k = kind::none;
+        reg r = reg::none;
+        for (const named& n : exact)
+            if (m == n.stem) k = n.k;
+        if (implied.count(m)) r = implied.at(m);
+        for (const named& n : read_modify_write)
+            if (m == n.stem || (m.size() == 4 && m.compare(0, 3, n.stem) == 0)) k = n.k, r = reg_of(m.size() == 4 ? m[3] : 0);
+        for (const named& n : with_register) {
+            const std::string stem = n.stem;
+            if (m.size() == stem.size() + 1 && m.compare(0, stem.size(), stem) == 0 && reg_of(m.back()) != reg::none &&
+                m != "ORCC")
+                k = n.k, r = reg_of(m.back());
+        }
+        if (k == kind::none && (m[0] == 'B' || m.compare(0, 2, "LB") == 0)) k = kind::branch_if;
+        EXPECT_NE(row.what, kind::none) << m;
+        EXPECT_EQ(row.what, k) << m << " " << std::hex << int(row.opcode);
+        EXPECT_EQ(row.on, r) << m << " " << std::hex << int(row.opcode);
+    }
+    // What the memory helpers make of the columns.
+    struct access { int page; uint8_t op; bool memory; int operand; int written; } accesses[] = {
+        {0, 0x97, true, 1, 1},  {0, 0xFD, true, 2, 2},  {1, 0xEF, true, 2, 2},  {0, 0x7C, true, 1, 1},
+        {0, 0x6D, true, 1, 0},  {0, 0xBC, true, 2, 0},  {0, 0x86, false, 0, 0}, {0, 0x30, false, 0, 0},
+        {0, 0x6E, false, 0, 0}, {0, 0xAD, false, 0, 0}, {0, 0x4C, false, 0, 0}, {0, 0x34, false, 0, 0},
+    };
+    for (const access& a : accesses) {
+        const opcode_info& row = *find_opcode(a.page, a.op);
+        EXPECT_EQ(accesses_memory(row), a.memory) << row.mnemonic;
+        EXPECT_EQ(memory_operand_bytes(row), a.operand) << row.mnemonic;
+        EXPECT_EQ(memory_write_bytes(row), a.written) << row.mnemonic;
+    }
 }
 
 TEST(Alu, DaaCorrectsAndLetsEachEngineChooseV) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/native/cpu_state.h"
+#include "machine/native/routine_table.h"
 
 // A generated program, as the registry lists it.
 struct diff_program {

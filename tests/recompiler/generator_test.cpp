@@ -67,6 +67,7 @@ TEST(Description, MalformedLinesNameFileAndLine) {
       {"map main\n", "test.desc: no 'program NAME' line"},
       {"program 1p\n", "test.desc:1: program name '1p' must be a C++ identifier"},
       {"program p\nentry $zz\n", "test.desc:2: '$zz' is not a number"},
+      {"program p\nruntime-namespace sound::9x\n", "test.desc:2: runtime namespace 'sound::9x' must be a C++ namespace name"},
   };
   for (const row& r : rows) {
     recomp::description d;
@@ -162,6 +163,90 @@ TEST(Generator, DirectPageFollowsLoadsPullsAndCalls) {
   EXPECT_NE(t.find("c.DP = "), std::string::npos);  // the register is still written for interrupt frames
 }
 
+// Each stack holds, byte by byte, what this routine pushed on it: a pull into DP takes the byte
+// the 6809 would take, and one that is not known stops the generator at the instruction that
+// needs the page.
+TEST(Generator, DirectPageFollowsEachStackByteByByte) {
+  struct row {
+    const char* name;
+    const char* body;      // after LDS, LDU and DP = $48
+    const char* expected;  // in the generated routine, or the error
+  } known[] = {
+      {"A pushed after DP", " PSHS DP\n LDA #$49\n PSHS A\n PULS DP\n STB <$10\n", "c.memory[0x4910] = c.B"},
+      {"A and B: A on top", " LDD #$4A4B\n PSHS A,B\n PULS DP\n PULS DP\n STB <$10\n", "c.memory[0x4B10] = c.B"},
+      {"DP under X", " PSHS DP\n PSHS X\n LEAS 2,S\n PULS DP\n STB <$10\n", "c.memory[0x4810] = c.B"},
+      {"U stack apart", " LDA #$4C\n PSHU A\n PSHS DP\n PULU DP\n STB <$10\n", "c.memory[0x4C10] = c.B"},
+      {"store next to the byte", " PSHS DP\n PSHS A\n STB ,S\n PULS A\n PULS DP\n STB <$10\n",
+       "c.memory[0x4810] = c.B"},
+      {"call in between", " PSHS DP\n JSR SETDP\n PULS DP\n STB <$10\n", "c.memory[0x4810] = c.B"},
+      {",-S reserves a byte", " PSHS DP\n STB ,-S\n LEAS 1,S\n PULS DP\n STB <$10\n", "c.memory[0x4810] = c.B"},
+  };
+  const std::string head = " ORG $8000\nSTART LDS #$4F00\n LDU #$5F00\n LDA #$48\n TFR A,DP\n";
+  const std::string tail = " SWI\nSETDP LDA #$50\n TFR A,DP\n RTS\n";
+  for (const row& r : known) {
+    const generated g = generate(head + r.body + tail + vectors, "program p\n");
+    ASSERT_TRUE(g.ok) << r.name << ": " << g.error;
+    EXPECT_NE(routine_text(g.code, "L8000").find(r.expected), std::string::npos) << r.name << "\n" << routine_text(g.code, "L8000");
+  }
+  // Not known: the error names the instruction that needs the page and the pull.
+  struct unknown_row {
+    const char* name;
+    const char* body;
+    const char* use;   // the instruction that needs the page
+    const char* pull;  // the pull into DP
+  } unknown[] = {
+      {"DP pushed on S, pulled from U", " PSHS DP\n PULU DP\n LDA <$10\n", "$800F: LDA <$10", "$800D"},
+      {"pulled byte is X's", " PSHS DP\n LDX $4800\n PSHS X\n PULS DP\n LDA <$10\n", "$8014: LDA <$10", "$8012"},
+      {"byte reserved by LEAS", " PSHS DP\n LEAS -1,S\n PULS DP\n LDA <$10\n", "$8011: LDA <$10", "$800F"},
+      {"pushed byte overwritten", " PSHS DP\n LDA #$49\n STA ,S\n PULS DP\n LDA <$10\n", "$8013: LDA <$10", "$8011"},
+      {"stack pointer reloaded", " PSHS DP\n LDS #$4E00\n PULS DP\n LDA <$10\n", "$8013: LDA <$10", "$8011"},
+      {"written through a copy of S", " PSHS DP\n TFR S,X\n STB ,X\n PULS DP\n LDA <$10\n", "$8013: LDA <$10", "$8011"},
+      {"called with S escaped", " PSHS DP\n STS $4800\n JSR SETDP\n PULS DP\n LDA <$10\n", "$8016: LDA <$10", "$8014"},
+  };
+  for (const unknown_row& r : unknown) {
+    const generated g = generate(head + r.body + tail + vectors, "program p\n");
+    EXPECT_FALSE(g.ok) << r.name;
+    EXPECT_NE(g.error.find(std::string(r.use) + ": the direct page is not known here"), std::string::npos)
+        << r.name << ": got: " << g.error;
+    EXPECT_NE(g.error.find(std::string("the DP pulled at ") + r.pull + " is not"), std::string::npos)
+        << r.name << ": got: " << g.error;
+  }
+}
+
+// A fix-point loop that has not settled within its bound is an error naming a routine.
+TEST(Generator, UnsettledAnalysisIsAnErrorNamingTheRoutine) {
+  const std::string src = std::string(" ORG $8000\nSTART JSR SETDP\n BEQ DONE\n LDA <$10\nDONE SWI\n"
+                                      "SETDP LDA #$50\n TFR A,DP\n RTS\n") +
+                          vectors;
+  m6809::asm_result a = m6809::assemble_text("test.asm", src);
+  ASSERT_TRUE(a.ok());
+  recomp::description d;
+  std::string error;
+  ASSERT_TRUE(recomp::parse_description("program p\n", "test.desc", d, error)) << error;
+  recomp::program prog;
+  prog.desc = &d;
+  prog.images.main = a.image;
+  struct row {
+    const char* name;
+    recomp::analysis_limits limits;
+    const char* message;
+  } rows[] = {
+      {"direct page", {1, 0, 0}, "the direct-page analysis did not settle in 1 rounds (routine "},
+      {"flags written", {0, 1, 0}, "the flags-written analysis did not settle in 1 rounds (routine "},
+      {"liveness", {0, 0, 1}, "the flag-liveness analysis did not settle in 1 rounds (routine "},
+  };
+  for (const row& r : rows) {
+    recomp::analysis an;
+    EXPECT_FALSE(recomp::analyse(prog, an, error, r.limits)) << r.name;
+    EXPECT_NE(error.find(r.message), std::string::npos) << r.name << ": got: " << error;
+    EXPECT_NE(error.find(" at $80"), std::string::npos) << r.name << ": got: " << error;
+  }
+  recomp::analysis an;
+  EXPECT_TRUE(recomp::analyse(prog, an, error)) << error;
+  EXPECT_EQ(an.routines.at({0x8000, 0}).code.at({0x8005, 0}).dp, 0x50);
+  EXPECT_EQ(an.routines.at({0x8008, 0}).flags_out & 15, m6809::fZ);
+}
+
 TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
   const std::string src = std::string(
                               " ORG $8000\n"
@@ -243,11 +328,18 @@ TEST(Generator, CodeByteTranslatesTheGivenRevision) {
 
 namespace {
 
-// The outside single-instruction vectors through generated code (control flow excluded).
+// The outside single-instruction vectors through generated code (control flow excluded): the
+// files the engine was generated from (CORVANE_VECTOR_FILES).
 TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
-  const std::string file = std::string(CORVANE_SHARED_DIR) + "/testdata/m6809/vectors.jsonl.gz";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is absent";
-  const std::string cmd = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-vectors --engine recompiled " + file + " 2>&1";
+  std::string files;
+  for (std::string rest = RECOMPILED_VECTOR_FILES; !rest.empty();) {
+    const size_t bar = rest.find('|');
+    files += ' ';
+    files += rest.substr(0, bar);
+    rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+  }
+  if (files.empty()) GTEST_SKIP() << "no vector file was present when the build was configured (CORVANE_VECTOR_FILES)";
+  const std::string cmd = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-vectors --engine recompiled" + files + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

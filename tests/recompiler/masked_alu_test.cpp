@@ -1,11 +1,11 @@
-// The masked ALU forms of generated code agree with the shared rules of machine/cpu6809/alu.h on every flag
+// The masked ALU forms of generated code (alu_masked.h) agree with the shared rules of machine/cpu6809/alu.h on every flag
 // they compute: all 8-bit operands and carries, and a sweep of 16-bit operands.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 
-#include "recompiler/generated_support.h"
+#include "machine/cpu6809/alu_masked.h"
 
 namespace {
 
@@ -17,19 +17,19 @@ void check_8bit() {
     for (unsigned b = 0; b < 256; ++b)
       for (unsigned c = 0; c < 2; ++c) {
         const auto x = static_cast<uint8_t>(a), y = static_cast<uint8_t>(b);
-        const alu8 add = recompiled::add8<M>(x, y, c), ref_add = m6809::add8(x, y, c);
+        const alu8 add = masked::add8<M>(x, y, c), ref_add = m6809::add8(x, y, c);
         ASSERT_EQ(add.r, ref_add.r);
         ASSERT_EQ(add.f, ref_add.f & M) << "add8 " << a << " " << b << " " << c;
-        const alu8 sub = recompiled::sub8<M>(x, y, c), ref_sub = m6809::sub8(x, y, c);
+        const alu8 sub = masked::sub8<M>(x, y, c), ref_sub = m6809::sub8(x, y, c);
         ASSERT_EQ(sub.r, ref_sub.r);
         ASSERT_EQ(sub.f, ref_sub.f & M & sub8_flags) << "sub8 " << a << " " << b << " " << c;
       }
   for (unsigned a = 0; a < 256; ++a) {
     const auto x = static_cast<uint8_t>(a);
-    ASSERT_EQ(recompiled::inc8<M>(x).f, m6809::inc8(x).f & M & inc_flags) << "inc8 " << a;
-    ASSERT_EQ(recompiled::dec8<M>(x).f, m6809::dec8(x).f & M & dec_flags) << "dec8 " << a;
-    ASSERT_EQ(recompiled::inc8<M>(x).r, m6809::inc8(x).r);
-    ASSERT_EQ(recompiled::dec8<M>(x).r, m6809::dec8(x).r);
+    ASSERT_EQ(masked::inc8<M>(x).f, m6809::inc8(x).f & M & inc_flags) << "inc8 " << a;
+    ASSERT_EQ(masked::dec8<M>(x).f, m6809::dec8(x).f & M & dec_flags) << "dec8 " << a;
+    ASSERT_EQ(masked::inc8<M>(x).r, m6809::inc8(x).r);
+    ASSERT_EQ(masked::dec8<M>(x).r, m6809::dec8(x).r);
   }
 }
 
@@ -41,10 +41,10 @@ void check_16bit(uint32_t seed) {
   for (int i = 0; i < 600; ++i)
     for (int j = 0; j < 600; ++j) {
       const uint16_t x = value(i % 600 < 8 ? i : 8), y = value(j < 8 ? j : 8);
-      const alu16 add = recompiled::add16<M>(x, y), ref_add = m6809::add16(x, y);
+      const alu16 add = masked::add16<M>(x, y), ref_add = m6809::add16(x, y);
       ASSERT_EQ(add.r, ref_add.r);
       ASSERT_EQ(add.f, ref_add.f & M) << "add16 " << x << " " << y;
-      const alu16 sub = recompiled::sub16<M>(x, y), ref_sub = m6809::sub16(x, y);
+      const alu16 sub = masked::sub16<M>(x, y), ref_sub = m6809::sub16(x, y);
       ASSERT_EQ(sub.r, ref_sub.r);
       ASSERT_EQ(sub.f, ref_sub.f & M) << "sub16 " << x << " " << y;
     }

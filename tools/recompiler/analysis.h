@@ -1,6 +1,7 @@
 // Analysis of a program: routine discovery (vectors, entries, tables, call and jump targets),
 // the code of each routine, direct-page tracking, the unwind rule and the interprocedural
-// flag-liveness analysis. The results are plain data that the emitter turns into C++.
+// flag-liveness analysis, run as the passes of analysis_passes.h. The results are plain data
+// that the emitter turns into C++.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dp_values.h"
 #include "program.h"
 
 namespace recomp {
 
 // Condition flags as CC bits (H N Z V C); I is always real and never part of the analysis.
 inline constexpr uint8_t all_flags = m6809::fH | m6809::fNZVC;
-
-// DP lattice values besides 0-255.
-inline constexpr int dp_top = -2;       // no path reaches here (yet)
-inline constexpr int dp_unknown = -1;   // different or unknown values
-inline constexpr int dp_entry = 256;    // whatever the routine was entered with
 
 // How control leaves one instruction.
 enum class flow {
@@ -55,6 +52,7 @@ struct node {
   bool fused_leas = false;   // LEAS 2,S whose RTS follows (unwind)
   bool may_sync = false;     // an access that can reach the I/O window or a mask change
   int dp = dp_top;           // DP before the instruction (dp_entry resolved by entry_dp)
+  bool pulls_unknown_dp = false;  // a pull into DP of a byte that is not known
   uint8_t reads = 0, writes = 0;  // flags
   uint8_t live_in = 0, live_out = 0;
   uint8_t must_out = 0;      // flags certainly written from the entry to after this instruction
@@ -85,7 +83,16 @@ struct analysis {
   std::vector<std::string> warnings;
 };
 
-// Runs every analysis. Returns false with a message naming the file, line or address.
-bool analyse(program& prog, analysis& out, std::string& error);
+// Rounds over all routines that each fix-point loop may take before it is an error (a loop that
+// has not settled would leave values that no path justifies). 0: a bound from the program's
+// size that a well-formed analysis never reaches; tests set it low to see the error.
+struct analysis_limits {
+  int dp_rounds = 0;
+  int must_set_rounds = 0;
+  int liveness_rounds = 0;
+};
+
+// Runs every analysis. Returns false with a message naming the file, line, address or routine.
+bool analyse(program& prog, analysis& out, std::string& error, const analysis_limits& limits = {});
 
 }  // namespace recomp

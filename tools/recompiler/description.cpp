@@ -93,6 +93,16 @@ bool identifier(const std::string& w) {
   return true;
 }
 
+// A name space, possibly nested: identifiers joined by "::".
+bool qualified_name(const std::string& w) {
+  for (size_t from = 0;;) {
+    const size_t sep = w.find("::", from);
+    if (!identifier(w.substr(from, sep == std::string::npos ? std::string::npos : sep - from))) return false;
+    if (sep == std::string::npos) return true;
+    from = sep + 2;
+  }
+}
+
 }  // namespace
 
 bool parse_description(const std::string& text, const std::string& path, description& d, std::string& error) {
@@ -137,10 +147,10 @@ bool parse_description(const std::string& text, const std::string& path, descrip
     } else if (key == "state") {
       if (!arity(1, 1)) return false;
       d.state = w[1];
-    } else if (key == "ops-prefix") {
+    } else if (key == "runtime-namespace") {
       if (!arity(1, 1)) return false;
-      if (!identifier(w[1])) return p.fail("'" + w[1] + "' is not an identifier prefix");
-      d.ops_prefix = w[1];
+      if (!qualified_name(w[1])) return p.fail("runtime namespace '" + w[1] + "' must be a C++ namespace name");
+      d.runtime_namespace = w[1];
     } else if (key == "include") {
       if (!arity(1, 1)) return false;
       d.includes.push_back(w[1]);

@@ -70,9 +70,9 @@ struct description {
   std::string file;                  // path, for messages
   std::string name;                  // C++ namespace of the generated code
   memory_map map = memory_map::main;
-  std::string runtime_header = "machine/native/runtime.h";
+  std::string runtime_header = "machine/native/main_cpu_ops.h";
   std::string state = "main_cpu";
-  std::string ops_prefix;            // put before the runtime operation names (sound_ -> sound_mem_read8)
+  std::string runtime_namespace = "main_cpu_ops";  // where the runtime operations are (ops::mem_read8 ...)
   std::vector<std::string> includes;
   std::string widescreen_expr;       // C++ expression, non-zero in wide-screen mode
   bool have_reset = false, have_irq = false;

@@ -1,4 +1,6 @@
 // One routine as C++: labels, checks, the hook, cycle additions and each instruction's work.
+// Runtime operations are written as ops::name: every generated file binds `ops` to the name space
+// of its CPU's runtime (the description's runtime-namespace), so the text is the same for all.
 #include "emit_insn.h"
 
 #include <cstdio>
@@ -10,7 +12,9 @@ namespace recomp {
 namespace {
 
 using m6809::index_form;
+using m6809::kind;
 using m6809::mode;
+using m6809::reg;
 
 std::string hx(unsigned v, int digits) {
   char buf[16];
@@ -20,12 +24,12 @@ std::string hx(unsigned v, int digits) {
 std::string h2(unsigned v) { return hx(v & 0xFF, 2); }
 std::string h4(unsigned v) { return hx(v & 0xFFFF, 4); }
 
-const char* reg16(char r) {
+const char* reg16(reg r) {
   switch (r) {
-    case 'X': return "c.X";
-    case 'Y': return "c.Y";
-    case 'U': return "c.U";
-    case 'S': return "c.S";
+    case reg::x: return "c.X";
+    case reg::y: return "c.Y";
+    case reg::u: return "c.U";
+    case reg::s: return "c.S";
     default: return nullptr;
   }
 }
@@ -46,6 +50,20 @@ struct address {
 
 std::string routine_emitter::label_of(place p) const { return "at_" + hex4(p.address); }
 
+std::string routine_emitter::goto_label(place p) {
+  jumped_to.insert(p);
+  return "goto " + label_of(p) + ";";
+}
+
+std::vector<std::string> routine_emitter::code() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    auto label = label_lines.find(i);
+    if (label == label_lines.end() || jumped_to.count(label->second)) out.push_back(lines[i]);
+  }
+  return out;
+}
+
 void routine_emitter::flush() {
   if (pending) line("c.cycles += " + std::to_string(pending) + ";");
   pending = 0;
@@ -59,8 +77,8 @@ std::string routine_emitter::cycles_plus(int extra) {
 
 std::string routine_emitter::transfer(const target_ref& t, int cycles) {
   std::string s = cycles_plus(cycles);
-  if (t.internal) return s + "goto " + label_of(t.to) + ";";
-  if (t.self_entry) return s + "goto " + label_of(r.entry) + ";";
+  if (t.internal) return s + goto_label(t.to);
+  if (t.self_entry) return s + goto_label(r.entry);
   if (t.both_banks)
     return s + "if (c.bank) return " + routine_function({t.to.address, 1}) + "(); return " +
            routine_function({t.to.address, 0}) + "();";
@@ -88,34 +106,34 @@ struct body_context {
   std::string mem_const(uint16_t a) const { return "c.memory[" + h4(prog.memory_index(a)) + "]"; }
 
   std::string read8(const address& a) const {
-    if (!a.constant) return "mem_read8(ea)";
+    if (!a.constant) return "ops::mem_read8(ea)";
     switch (prog.classify(a.value)) {
       case region::ram:
       case region::rom: return mem_const(a.value);
-      case region::io: return "io_read8(" + h4(a.value) + ")";
-      case region::banked: return "mem_read8(" + h4(a.value) + ")";
+      case region::io: return "ops::io_read8(" + h4(a.value) + ")";
+      case region::banked: return "ops::mem_read8(" + h4(a.value) + ")";
     }
     return "";
   }
   std::string read16(const address& a) const {
-    if (!a.constant) return "mem_read16(ea)";
-    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "io_read16(" + h4(a.value) + ")";
-    return "mem_read16(" + h4(a.value) + ")";
+    if (!a.constant) return "ops::mem_read16(ea)";
+    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "ops::io_read16(" + h4(a.value) + ")";
+    return "ops::mem_read16(" + h4(a.value) + ")";
   }
   std::string write8(const address& a, const std::string& v) const {
-    if (!a.constant) return "mem_write8(ea, " + v + ");";
+    if (!a.constant) return "ops::mem_write8(ea, " + v + ");";
     switch (prog.classify(a.value)) {
       case region::ram: return mem_const(a.value) + " = " + v + ";";
-      case region::io: return "io_write8(" + h4(a.value) + ", " + v + ");";
+      case region::io: return "ops::io_write8(" + h4(a.value) + ", " + v + ");";
       case region::rom:
       case region::banked: return "(void)(" + v + ");  // ROM: the write is dropped";
     }
     return "";
   }
   std::string write16(const address& a, const std::string& v) const {
-    if (!a.constant) return "mem_write16(ea, " + v + ");";
-    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "io_write16(" + h4(a.value) + ", " + v + ");";
-    return "mem_write16(" + h4(a.value) + ", " + v + ");";
+    if (!a.constant) return "ops::mem_write16(ea, " + v + ");";
+    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "ops::io_write16(" + h4(a.value) + ", " + v + ");";
+    return "ops::mem_write16(" + h4(a.value) + ", " + v + ");";
   }
 
   // Effective address of a memory operand (direct, extended, indexed); statements go to `out`.
@@ -243,7 +261,7 @@ std::string reg_read(int code, uint16_t next_pc) {
 // A whole CC byte into the flags; I goes through mask_irq / unmask_irq.
 void write_cc(std::vector<std::string>& out, const std::string& v) {
   out.push_back("{ const uint8_t cc = " + v + "; recompiled::put_cc(c, cc); const uint8_t i = cc >> 4 & 1;");
-  out.push_back("  if (i != c.I) { if (i) mask_irq(); else unmask_irq(); } }");
+  out.push_back("  if (i != c.I) { if (i) ops::mask_irq(); else ops::unmask_irq(); } }");
 }
 
 void reg_write(std::vector<std::string>& out, int code, const std::string& v) {
@@ -266,11 +284,10 @@ void reg_write(std::vector<std::string>& out, int code, const std::string& v) {
 bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t store, uint8_t need, bool& has_f) {
   body_context b{prog, r, n, widescreen, out, error};
   const insn& in = n.in;
-  const std::string m = in.row->mnemonic;
   has_f = false;
   // The masked form of an ALU rule: only the flags stored or read by a fused branch.
   const std::string want = h2((store | need) & all_flags);
-  auto masked = [&](const char* op) { return "recompiled::" + std::string(op) + "<" + want + ">("; };
+  auto masked = [&](const char* op) { return "m6809::masked::" + std::string(op) + "<" + want + ">("; };
   auto alu = [&](const std::string& expr, const std::string& assign) {
     b.add("const auto res = " + expr + ";");
     if (!assign.empty()) b.add(assign);
@@ -284,73 +301,72 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
     has_f = true;
   };
 
-  // Register-memory operations: OP + register.
-  static const char* ops[] = {"SUB", "CMP", "SBC", "AND", "BIT", "LD", "ST", "EOR", "ADC", "OR", "ADD"};
-  for (const char* op : ops) {
-    const std::string o = op;
-    if (m.size() != o.size() + 1 || m.compare(0, o.size(), o) != 0) continue;
-    const char reg = m.back();
-    if (m == "ORCC") break;
-    if (reg == 'A' || reg == 'B') {
-      const std::string R = reg == 'A' ? "c.A" : "c.B";
-      if (o == "ST") {
+  const kind k = in.what();
+  // Register-memory operations.
+  if (m6809::is_register_operation(k)) {
+    if (in.on() == reg::a || in.on() == reg::b) {
+      const std::string R = in.on() == reg::a ? "c.A" : "c.B";
+      if (k == kind::store) {
         const address a = b.effective();
         b.add(b.write8(a, R));
         logic(R, false);
         return true;
       }
       const std::string v = b.operand8();
-      if (o == "SUB") alu(masked("sub8") + R + ", " + v + ", 0)", R + " = res.r;");
-      else if (o == "CMP") alu(masked("sub8") + R + ", " + v + ", 0)", "");
-      else if (o == "SBC") alu(masked("sub8") + R + ", " + v + ", c.C)", R + " = res.r;");
-      else if (o == "ADD") alu(masked("add8") + R + ", " + v + ", 0)", R + " = res.r;");
-      else if (o == "ADC") alu(masked("add8") + R + ", " + v + ", c.C)", R + " = res.r;");
-      else if (o == "AND") { b.add(R + " &= " + v + ";"); logic(R, false); }
-      else if (o == "OR") { b.add(R + " |= " + v + ";"); logic(R, false); }
-      else if (o == "EOR") { b.add(R + " ^= " + v + ";"); logic(R, false); }
-      else if (o == "BIT") logic("static_cast<uint8_t>(" + R + " & " + v + ")", false);
-      else if (o == "LD") { b.add(R + " = " + v + ";"); logic(R, false); }
+      switch (k) {
+        case kind::sub: alu(masked("sub8") + R + ", " + v + ", 0)", R + " = res.r;"); break;
+        case kind::cmp: alu(masked("sub8") + R + ", " + v + ", 0)", ""); break;
+        case kind::sbc: alu(masked("sub8") + R + ", " + v + ", c.C)", R + " = res.r;"); break;
+        case kind::add: alu(masked("add8") + R + ", " + v + ", 0)", R + " = res.r;"); break;
+        case kind::adc: alu(masked("add8") + R + ", " + v + ", c.C)", R + " = res.r;"); break;
+        case kind::and_: b.add(R + " &= " + v + ";"); logic(R, false); break;
+        case kind::or_: b.add(R + " |= " + v + ";"); logic(R, false); break;
+        case kind::eor: b.add(R + " ^= " + v + ";"); logic(R, false); break;
+        case kind::bit: logic("static_cast<uint8_t>(" + R + " & " + v + ")", false); break;
+        case kind::load: b.add(R + " = " + v + ";"); logic(R, false); break;
+        default: return b.fail("no 8-bit form");
+      }
       return true;
     }
     // 16-bit registers.
-    const std::string get = reg == 'D' ? "get_d(c)" : std::string(reg16(reg) ? reg16(reg) : "");
-    if (get.empty()) break;
-    auto set = [&](const std::string& v) { return reg == 'D' ? "set_d(c, " + v + ");" : get + " = " + v + ";"; };
-    if (o == "ST") {
+    const std::string get = in.on() == reg::d ? "get_d(c)" : reg16(in.on());
+    auto set = [&](const std::string& v) { return in.on() == reg::d ? "set_d(c, " + v + ");" : get + " = " + v + ";"; };
+    if (k == kind::store) {
       const address a = b.effective();
       b.add(b.write16(a, get));
       logic(get, true);
       return true;
     }
     const std::string v = b.operand16();
-    if (o == "SUB") alu(masked("sub16") + get + ", " + v + ")", set("res.r"));
-    else if (o == "ADD") alu(masked("add16") + get + ", " + v + ")", set("res.r"));
-    else if (o == "CMP") alu(masked("sub16") + get + ", " + v + ")", "");
-    else if (o == "LD") { b.add(set(v)); logic(get, true); }
-    else return b.fail("no 16-bit form");
+    switch (k) {
+      case kind::sub: alu(masked("sub16") + get + ", " + v + ")", set("res.r")); break;
+      case kind::add: alu(masked("add16") + get + ", " + v + ")", set("res.r")); break;
+      case kind::cmp: alu(masked("sub16") + get + ", " + v + ")", ""); break;
+      case kind::load: b.add(set(v)); logic(get, true); break;
+      default: return b.fail("no 16-bit form");
+    }
     return true;
   }
 
   // Read-modify-write operations on A, B or memory.
-  static const char* rmw[] = {"NEG", "COM", "LSR", "ROR", "ASR", "ASL", "ROL", "DEC", "INC", "TST", "CLR"};
-  for (const char* op : rmw) {
-    const std::string o = op;
-    if (m.compare(0, o.size(), o) != 0) continue;
-    if (m.size() != o.size() && !(m.size() == o.size() + 1 && (m.back() == 'A' || m.back() == 'B'))) continue;
+  if (m6809::is_read_modify_write(k)) {
     std::string call;
-    if (o == "NEG") call = "m6809::neg8(x)";
-    else if (o == "COM") call = "m6809::com8(x)";
-    else if (o == "LSR") call = "m6809::lsr8(x)";
-    else if (o == "ROR") call = "m6809::ror8(x, c.C)";
-    else if (o == "ASR") call = "m6809::asr8(x)";
-    else if (o == "ASL") call = "m6809::asl8(x)";
-    else if (o == "ROL") call = "m6809::rol8(x, c.C)";
-    else if (o == "DEC") call = masked("dec8") + "x)";
-    else if (o == "INC") call = masked("inc8") + "x)";
-    if (m.size() == o.size() + 1) {
-      const std::string R = m.back() == 'A' ? "c.A" : "c.B";
-      if (o == "TST") logic(R, false);
-      else if (o == "CLR") {
+    switch (k) {
+      case kind::neg: call = "m6809::neg8(x)"; break;
+      case kind::com: call = "m6809::com8(x)"; break;
+      case kind::lsr: call = "m6809::lsr8(x)"; break;
+      case kind::ror: call = "m6809::ror8(x, c.C)"; break;
+      case kind::asr: call = "m6809::asr8(x)"; break;
+      case kind::asl: call = "m6809::asl8(x)"; break;
+      case kind::rol: call = "m6809::rol8(x, c.C)"; break;
+      case kind::dec: call = masked("dec8") + "x)"; break;
+      case kind::inc: call = masked("inc8") + "x)"; break;
+      default: break;  // TST and CLR compute no result
+    }
+    if (in.on() != reg::none) {
+      const std::string R = in.on() == reg::a ? "c.A" : "c.B";
+      if (k == kind::tst) logic(R, false);
+      else if (k == kind::clr) {
         b.add(R + " = 0;");
         b.add("[[maybe_unused]] const uint8_t f = m6809::fZ;");
         b.add(put(store, "f"));
@@ -362,12 +378,12 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
       return true;
     }
     const address a = b.effective();
-    if (o == "CLR") {
+    if (k == kind::clr) {
       b.add(b.write8(a, "0"));
       b.add("[[maybe_unused]] const uint8_t f = m6809::fZ;");
       b.add(put(store, "f"));
       has_f = true;
-    } else if (o == "TST") {
+    } else if (k == kind::tst) {
       b.add("const uint8_t x = " + b.read8(a) + ";");
       logic("x", false);
     } else {
@@ -378,96 +394,100 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
     return true;
   }
 
-  if (m == "LEAX" || m == "LEAY" || m == "LEAS" || m == "LEAU") {
-    const address a = b.effective();
-    const std::string v = a.constant ? h4(a.value) : "ea";
-    const std::string R = reg16(m[3]);
-    b.add(R + " = " + v + ";");
-    if (m == "LEAX" || m == "LEAY") {
-      b.add("[[maybe_unused]] const uint8_t f = " + R + " == 0 ? m6809::fZ : 0;");
-      b.add(put(store & m6809::fZ, "f"));
-      has_f = true;
+  switch (k) {
+    case kind::lea: {
+      const address a = b.effective();
+      const std::string v = a.constant ? h4(a.value) : "ea";
+      const std::string R = reg16(in.on());
+      b.add(R + " = " + v + ";");
+      if (in.on() == reg::x || in.on() == reg::y) {
+        b.add("[[maybe_unused]] const uint8_t f = " + R + " == 0 ? m6809::fZ : 0;");
+        b.add(put(store & m6809::fZ, "f"));
+        has_f = true;
+      }
+      return true;
     }
-    return true;
-  }
-  if (m == "NOP" || m == "BRN" || m == "LBRN") return true;
-  if (m == "ABX") {
-    b.add("c.X = static_cast<uint16_t>(c.X + c.B);");
-    return true;
-  }
-  if (m == "MUL") {
-    alu("m6809::mul8(c.A, c.B)", "set_d(c, res.r);");
-    return true;
-  }
-  if (m == "SEX") {
-    alu("m6809::sex8(c.B)", "set_d(c, res.r);");
-    return true;
-  }
-  if (m == "DAA") {
-    b.add("daa();");
-    return true;
-  }
-  if (m == "ORCC" || m == "ANDCC") {
-    const uint8_t v = static_cast<uint8_t>(in.operand);
-    const bool orcc = m == "ORCC";
-    const char* names[6] = {"C", "V", "Z", "N", nullptr, "H"};
-    for (int bit = 0; bit < 6; ++bit) {
-      if (!names[bit]) continue;
-      if (orcc && (v & (1 << bit))) b.add(std::string("c.") + names[bit] + " = 1;");
-      if (!orcc && !(v & (1 << bit))) b.add(std::string("c.") + names[bit] + " = 0;");
+    case kind::nop:
+    case kind::branch_never:
+      return true;
+    case kind::abx:
+      b.add("c.X = static_cast<uint16_t>(c.X + c.B);");
+      return true;
+    case kind::mul:
+      alu("m6809::mul8(c.A, c.B)", "set_d(c, res.r);");
+      return true;
+    case kind::sex:
+      alu("m6809::sex8(c.B)", "set_d(c, res.r);");
+      return true;
+    case kind::daa:
+      b.add("ops::daa();");
+      return true;
+    case kind::orcc:
+    case kind::andcc: {
+      const uint8_t v = static_cast<uint8_t>(in.operand);
+      const bool orcc = k == kind::orcc;
+      const char* names[6] = {"C", "V", "Z", "N", nullptr, "H"};
+      for (int bit = 0; bit < 6; ++bit) {
+        if (!names[bit]) continue;
+        if (orcc && (v & (1 << bit))) b.add(std::string("c.") + names[bit] + " = 1;");
+        if (!orcc && !(v & (1 << bit))) b.add(std::string("c.") + names[bit] + " = 0;");
+      }
+      if (orcc && (v & m6809::fI)) b.add("ops::mask_irq();");
+      if (!orcc && !(v & m6809::fI)) b.add("ops::unmask_irq();");
+      return true;
     }
-    if (orcc && (v & m6809::fI)) b.add("mask_irq();");
-    if (!orcc && !(v & m6809::fI)) b.add("unmask_irq();");
-    return true;
-  }
-  if (m == "TFR") {
-    const int s = in.post >> 4, t = in.post & 15;
-    reg_write(out, t, reg_read(s, in.next()));
-    return true;
-  }
-  if (m == "EXG") {
-    const int s = in.post >> 4, t = in.post & 15;
-    b.add("const uint16_t first = " + reg_read(s, in.next()) + ";");
-    b.add("const uint16_t second = " + reg_read(t, in.next()) + ";");
-    reg_write(out, s, "second");
-    reg_write(out, t, "first");
-    return true;
-  }
-  if (m == "PSHS" || m == "PSHU" || m == "PULS" || m == "PULU") {
-    const bool s_stack = m[3] == 'S';
-    const std::string SP = s_stack ? "c.S" : "c.U";
-    const std::string other = s_stack ? "c.U" : "c.S";
-    const uint8_t mask = in.post;
-    auto push8 = [&](const std::string& v) { b.add("c.memory[--" + SP + "] = " + v + ";"); };
-    auto push16 = [&](const std::string& v) {
-      b.add("{ const uint16_t w = " + v + "; c.memory[--" + SP + "] = static_cast<uint8_t>(w); c.memory[--" + SP +
-            "] = static_cast<uint8_t>(w >> 8); }");
-    };
-    if (m[1] == 'S') {  // push: PC, U/S, Y, X, DP, B, A, CC
-      if (mask & 0x80) push16(h4(in.next()));
-      if (mask & 0x40) push16(other);
-      if (mask & 0x20) push16("c.Y");
-      if (mask & 0x10) push16("c.X");
-      if (mask & 0x08) push8("c.DP");
-      if (mask & 0x04) push8("c.B");
-      if (mask & 0x02) push8("c.A");
-      if (mask & 0x01) push8("pack_cc(c)");
-    } else {  // pull: CC, A, B, DP, X, Y, U/S, PC
-      auto pull8 = [&]() { return "c.memory[" + SP + "++]"; };
-      auto pull16 = [&](const std::string& dst) {
-        b.add("{ const uint8_t hi = c.memory[" + SP + "++]; const uint8_t lo = c.memory[" + SP + "++]; " + dst +
-              " = static_cast<uint16_t>(hi << 8 | lo); }");
+    case kind::transfer: {
+      const int s = in.post >> 4, t = in.post & 15;
+      reg_write(out, t, reg_read(s, in.next()));
+      return true;
+    }
+    case kind::exchange: {
+      const int s = in.post >> 4, t = in.post & 15;
+      b.add("const uint16_t first = " + reg_read(s, in.next()) + ";");
+      b.add("const uint16_t second = " + reg_read(t, in.next()) + ";");
+      reg_write(out, s, "second");
+      reg_write(out, t, "first");
+      return true;
+    }
+    case kind::push:
+    case kind::pull: {
+      const bool s_stack = in.on() == reg::s;
+      const std::string SP = s_stack ? "c.S" : "c.U";
+      const std::string other = s_stack ? "c.U" : "c.S";
+      const uint8_t mask = in.post;
+      auto push8 = [&](const std::string& v) { b.add("c.memory[--" + SP + "] = " + v + ";"); };
+      auto push16 = [&](const std::string& v) {
+        b.add("{ const uint16_t w = " + v + "; c.memory[--" + SP + "] = static_cast<uint8_t>(w); c.memory[--" + SP +
+              "] = static_cast<uint8_t>(w >> 8); }");
       };
-      if (mask & 0x01) write_cc(out, pull8());
-      if (mask & 0x02) b.add("c.A = " + pull8() + ";");
-      if (mask & 0x04) b.add("c.B = " + pull8() + ";");
-      if (mask & 0x08) b.add("c.DP = " + pull8() + ";");
-      if (mask & 0x10) pull16("c.X");
-      if (mask & 0x20) pull16("c.Y");
-      if (mask & 0x40) pull16(other);
-      if (mask & 0x80) b.add(SP + " = static_cast<uint16_t>(" + SP + " + 2);  // the return address is not read");
+      if (k == kind::push) {  // PC, U/S, Y, X, DP, B, A, CC
+        if (mask & 0x80) push16(h4(in.next()));
+        if (mask & 0x40) push16(other);
+        if (mask & 0x20) push16("c.Y");
+        if (mask & 0x10) push16("c.X");
+        if (mask & 0x08) push8("c.DP");
+        if (mask & 0x04) push8("c.B");
+        if (mask & 0x02) push8("c.A");
+        if (mask & 0x01) push8("pack_cc(c)");
+      } else {  // CC, A, B, DP, X, Y, U/S, PC
+        auto pull8 = [&]() { return "c.memory[" + SP + "++]"; };
+        auto pull16 = [&](const std::string& dst) {
+          b.add("{ const uint8_t hi = c.memory[" + SP + "++]; const uint8_t lo = c.memory[" + SP + "++]; " + dst +
+                " = static_cast<uint16_t>(hi << 8 | lo); }");
+        };
+        if (mask & 0x01) write_cc(out, pull8());
+        if (mask & 0x02) b.add("c.A = " + pull8() + ";");
+        if (mask & 0x04) b.add("c.B = " + pull8() + ";");
+        if (mask & 0x08) b.add("c.DP = " + pull8() + ";");
+        if (mask & 0x10) pull16("c.X");
+        if (mask & 0x20) pull16("c.Y");
+        if (mask & 0x40) pull16(other);
+        if (mask & 0x80) b.add(SP + " = static_cast<uint16_t>(" + SP + " + 2);  // the return address is not read");
+      }
+      return true;
     }
-    return true;
+    default:
+      break;
   }
   return b.fail("no translation for this instruction");
 }
@@ -495,19 +515,19 @@ void routine_emitter::fall_transfer(const node& n) {
 void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& consumed_next) {
   const node& n = it->second;
   const insn& in = n.in;
-  const std::string m = in.row->mnemonic;
   consumed_next = false;
   if (n.label || (it->first == r.entry && it != r.code.begin()) || it->first == r.entry) {
     flush();
+    label_lines[lines.size()] = it->first;
     lines.push_back(label_of(it->first) + ":;");
   }
   if (n.check) {
     flush();
-    line("if (c.cycles >= c.deadline) deadline_hook(" + hx(in.at.address, 4) + ");");
+    line("if (c.cycles >= c.deadline) ops::deadline_hook(" + hx(in.at.address, 4) + ");");
   }
   if (n.hook) {
     flush();
-    line("frame_hook(" + hx(in.at.address, 4) + ");  // per-pass hook");
+    line("ops::frame_hook(" + hx(in.at.address, 4) + ");  // per-pass hook");
   }
   line("// " + hex4(in.at.address) + ": " + in.text);
   if (n.may_sync) flush();
@@ -527,7 +547,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
     case flow::call: {
       line("{ " + cycles_plus(in.cycles) + "c.S -= 2; " + callee_call(n.target) + " }");
       if (n.noreturn_call) {
-        line("bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // declared never to return");
+        line("ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // declared never to return");
         return;
       }
       if (unwinds(n.target)) line("if (c.unwind) { c.unwind = 0; return; }");
@@ -538,7 +558,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       std::vector<std::string> body_lines;
       body_context b{prog, r, n, widescreen, body_lines, error};
       std::string target;
-      if (m == "TFR") {
+      if (in.what() == kind::transfer) {
         target = reg_read(in.post >> 4, in.next());
       } else {
         const address a = b.effective();
@@ -547,14 +567,14 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       line("{");
       for (const std::string& s : body_lines) line("  " + s);
       if (n.kind == flow::call_indirect) {
-        line("  " + cycles_plus(in.cycles) + "c.S -= 2; call_address(" + target + ");");
+        line("  " + cycles_plus(in.cycles) + "c.S -= 2; ops::call_address(" + target + ");");
         if (n.noreturn_call)
-          line("  bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // no code follows the call");
+          line("  ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // no code follows the call");
         else if (an.any_unwind)
           line("  if (c.unwind) { c.unwind = 0; return; }");
         line("}");
       } else {
-        line("  " + cycles_plus(in.cycles) + "return call_address(" + target + ");");
+        line("  " + cycles_plus(in.cycles) + "return ops::call_address(" + target + ");");
         line("}");
       }
       return;
@@ -563,7 +583,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       line(transfer(n.target, in.cycles));
       return;
     case flow::ret:
-      if (m == "RTS") {
+      if (in.what() == kind::ret) {
         line(cycles_plus(in.cycles) + "c.S += 2; return;");
       } else {
         std::vector<std::string> body_lines;
@@ -590,7 +610,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       line(cycles_plus(in.row->cycles_taken) + "return;");
       return;
     case flow::trap:
-      line(cycles_plus(in.cycles) + "trap_halt(" + hx(in.at.address, 4) + ");");
+      line(cycles_plus(in.cycles) + "ops::trap_halt(" + hx(in.at.address, 4) + ");");
       return;
     case flow::branch: {
       // Branch not fused with a flag producer: the condition reads the flag bytes.
@@ -647,7 +667,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
 }
 
 void routine_emitter::emit() {
-  if (r.code.begin()->first != r.entry) line("goto " + label_of(r.entry) + ";");
+  if (r.code.begin()->first != r.entry) line(goto_label(r.entry));
   for (auto it = r.code.begin(); it != r.code.end();) {
     bool consumed = false;
     emit_node(it, consumed);

@@ -21,9 +21,10 @@ void usage(std::FILE* out) {
                "$6000-$7FFF) as the description says, and writes NAME.h, NAME_table.cpp and\n"
                "NAME_0.cpp .. NAME_<N-1>.cpp into DIR (files whose contents did not change are\n"
                "left alone). --dump prints the routines with their DP and flag analysis.\n"
-               "   or: m6809-recompile --vectors FILE|none --out DIR [--parts N]\n"
-               "writes one routine per single-instruction vector (control flow excluded) for the\n"
-               "recompiled engine of m6809-vectors.\n"
+               "   or: m6809-recompile --vectors FILE|none [--vectors FILE]... --out DIR [--parts N]\n"
+               "writes one routine per single-instruction vector of the files (control flow\n"
+               "excluded; one routine per distinct PC, DP and bytes) for the recompiled engine of\n"
+               "m6809-vectors.\n"
                "Exit status: 0 written, 1 the program cannot be translated, 2 bad usage.\n");
 }
 
@@ -81,7 +82,8 @@ int write_all(const std::string& out_dir, const std::vector<recomp::output_file>
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string image, bank1, desc_path, out_dir, vectors_path;
+  std::string image, bank1, desc_path, out_dir;
+  std::vector<std::string> vector_files;
   int parts = 1;
   bool bank1_window = false;
   bool want_dump = false;
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "m6809-recompile: --parts must be 1-64\n");
         return 2;
       }
-    } else if (a == "--vectors" && value(vectors_path)) {
+    } else if (a == "--vectors" && value(n)) {
+      vector_files.push_back(n);
     } else if (a == "--dump") {
       want_dump = true;
     } else {
@@ -118,16 +121,25 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!vectors_path.empty() && !out_dir.empty()) {
-    // Routines for the vector runner's recompiled engine; a missing file gives an empty table.
+  if (!vector_files.empty() && !out_dir.empty()) {
+    // Routines for the vector runner's recompiled engine; "none" alone gives an empty table.
     std::vector<m6809::vector_case> cases;
-    if (vectors_path != "none" && !m6809::read_vector_file(vectors_path, cases, error)) {
-      std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
-      return 1;
+    std::vector<std::pair<size_t, std::string>> first_case;  // where each file's cases start
+    for (const std::string& f : vector_files) {
+      if (f == "none") continue;
+      first_case.emplace_back(cases.size(), f);
+      if (!m6809::read_vector_file(f, cases, error)) {
+        std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
+        return 1;
+      }
     }
     std::vector<recomp::output_file> files;
-    if (!recomp::emit_vector_routines(cases, parts, files, error)) {
-      std::fprintf(stderr, "m6809-recompile: %s: %s\n", vectors_path.c_str(), error.c_str());
+    size_t failed = 0;
+    if (!recomp::emit_vector_routines(cases, parts, files, error, failed)) {
+      std::string file;
+      for (const auto& [first, name] : first_case)
+        if (failed >= first) file = name;
+      std::fprintf(stderr, "m6809-recompile: %s: %s\n", file.c_str(), error.c_str());
       return 1;
     }
     return write_all(out_dir, files);

@@ -57,8 +57,9 @@ struct insn {
   uint16_t target = 0;   // branch target
   int cycles = 0;        // base + indexed extras (+ bytes moved for PSH/PUL)
   std::string text;      // disassembly
-  std::string mnem() const { return row ? row->mnemonic : "FCB"; }
   m6809::mode mode() const { return row ? row->addressing : m6809::mode::inherent; }
+  m6809::kind what() const { return row ? row->what : m6809::kind::none; }
+  m6809::reg on() const { return row ? row->on : m6809::reg::none; }
   uint16_t next() const { return static_cast<uint16_t>(at.address + size); }
 };
 

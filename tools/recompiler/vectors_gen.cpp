@@ -3,6 +3,7 @@
 #include "vectors_gen.h"
 
 #include <cstdio>
+#include <set>
 
 #include "emit_insn.h"
 #include "recompiler/vector_exclusion.h"
@@ -10,16 +11,21 @@
 namespace recomp {
 
 bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int parts, std::vector<output_file>& files,
-                          std::string& error) {
+                          std::string& error, size_t& failed) {
   files.clear();
   description d;
   d.name = "vectors";
   d.map = memory_map::flat;
   d.file = "vectors";
   std::vector<std::string> bodies, rows;
+  std::set<std::string> seen;
   for (size_t i = 0; i < cases.size(); ++i) {
     const m6809::vector_case& vc = cases[i];
     if (vc.bytes.empty() || vc.bytes.size() > 5 || recompiled::is_control_flow(vc.bytes.data(), vc.bytes.size())) continue;
+    std::string key{static_cast<char>(vc.initial.pc >> 8), static_cast<char>(vc.initial.pc),
+                    static_cast<char>(vc.initial.dp)};
+    key.append(vc.bytes.begin(), vc.bytes.end());
+    if (!seen.insert(key).second) continue;  // the engine looks vectors up by these
     program prog;
     prog.desc = &d;
     prog.images.main.assign(0x10000, 0);
@@ -32,28 +38,29 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
     if (!n.in.row || (n.in.mode() == m6809::mode::indexed && !n.in.ix.documented)) continue;  // the runner reports it
     if (n.in.size != static_cast<int>(vc.bytes.size())) {
       error = "vector on line " + std::to_string(vc.line) + ": decoded size differs from its bytes";
+      failed = i;
       return false;
     }
     const m6809::flag_use u = m6809::flags_for_postbyte(*n.in.row, n.in.post);
-    n.kind = std::string(n.in.row->mnemonic) == "BRN" ? flow::skip : flow::next;
+    n.kind = n.in.what() == m6809::kind::branch_never ? flow::skip : flow::next;
     n.dp = vc.initial.dp;
     n.reads = u.read & all_flags;
     n.writes = u.written & all_flags;
-    if (std::string(n.in.row->mnemonic) == "DAA") n.writes = m6809::fN | m6809::fZ | m6809::fC;
+    if (n.in.what() == m6809::kind::daa) n.writes = m6809::fN | m6809::fZ | m6809::fC;
     n.live_out = all_flags;
     r.code[at] = n;
     analysis an;
     an.routines[at] = r;
-    routine_emitter e{prog, an, an.routines.at(at), "false", {}, 0, {}, true};
+    routine_emitter e(prog, an, an.routines.at(at), "false", true);
     e.emit();
     if (!e.error.empty()) {
       error = "vector on line " + std::to_string(vc.line) + ": " + e.error;
+      failed = i;
       return false;
     }
     const std::string fn = "vec" + std::to_string(i);
     std::string text = "void " + fn + "() {\n";
-    for (const std::string& l : e.lines)
-      if (!(l.compare(0, 3, "at_") == 0)) text += l + "\n";
+    for (const std::string& l : e.code()) text += l + "\n";
     text += "}\n\n";
     bodies.push_back(text);
     char row[160];
@@ -83,7 +90,7 @@ bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int part
   table += "};\nconst std::size_t vector_routine_count = " + std::to_string(rows.size()) + ";\n";
   files.push_back({"vectors_table.cpp", table});
   for (int i = 0; i < parts; ++i) {
-    std::string t = banner + "#include \"recompiler/vector_runtime.h\"\n\nnamespace vectors_generated {\n\nnamespace {\nconstexpr cpu_state& c = vector_cpu;\n}  // namespace\n\n";
+    std::string t = banner + "#include \"recompiler/vector_runtime.h\"\n\nnamespace vectors_generated {\n\nnamespace {\nconstexpr cpu_state& c = vector_cpu;\nnamespace ops = vector_cpu_ops;\n}  // namespace\n\n";
     for (size_t k = i * per; k < bodies.size() && k < (i + 1) * per; ++k) t += bodies[k];
     t += "}  // namespace vectors_generated\n";
     files.push_back({"vectors_" + std::to_string(i) + ".cpp", t});

@@ -10,8 +10,9 @@
 
 namespace recomp {
 
-// Writes vectors.h, vectors_table.cpp and vectors_<i>.cpp for `parts` files.
+// Writes vectors.h, vectors_table.cpp and vectors_<i>.cpp for `parts` files, one routine per
+// distinct (PC, DP, bytes). On failure `failed` is the index of the case the message is about.
 bool emit_vector_routines(const std::vector<m6809::vector_case>& cases, int parts, std::vector<output_file>& files,
-                          std::string& error);
+                          std::string& error, size_t& failed);
 
 }  // namespace recomp

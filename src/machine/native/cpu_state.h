@@ -1,12 +1,11 @@
-// The state of one recompiled 6809 CPU and a row of its routine table. Generated routines work
-// directly on these fields; there is no program counter (the position in the program is the
-// position in native code).
+// The register layout of one recompiled 6809 CPU: the record generated routines work on
+// directly, shared by the runtime and the generated code. There is no program counter (the
+// position in the program is the position in native code).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 constexpr uint32_t memory_image_size = 0x12000;  // 64 KiB + the second bank of 0x6000-0x7FFF
 constexpr uint32_t second_bank_offset = 0xA000;  // 0x6000 + offset = index 0x10000
@@ -48,60 +47,3 @@ inline void unpack_cc(cpu_state& c, uint8_t cc) {
   c.I = cc >> 4 & 1;
   c.H = cc >> 5 & 1;
 }
-
-// The twelve-byte interrupt frame on the S stack in the 6809's order: pc, U, Y, X (low byte
-// pushed first), DP, B, A, packed CC. mask reduces stack addresses to the CPU's address space.
-inline void push_interrupt_frame(cpu_state& c, uint16_t pc, uint16_t mask) {
-  auto push = [&c, mask](uint8_t v) {
-    c.S = static_cast<uint16_t>(c.S - 1);
-    c.memory[c.S & mask] = v;
-  };
-  for (const uint16_t word : {pc, c.U, c.Y, c.X}) {
-    push(static_cast<uint8_t>(word));
-    push(static_cast<uint8_t>(word >> 8));
-  }
-  push(c.DP);
-  push(c.B);
-  push(c.A);
-  push(pack_cc(c));
-}
-
-// Pulls the frame back (RTI): CC, A, B, DP, X, Y, U; the pushed pc is skipped.
-inline void pull_interrupt_frame(cpu_state& c, uint16_t mask) {
-  auto pull = [&c, mask]() {
-    const uint8_t v = c.memory[c.S & mask];
-    c.S = static_cast<uint16_t>(c.S + 1);
-    return v;
-  };
-  auto pull16 = [&pull]() {
-    const uint8_t high = pull();
-    return static_cast<uint16_t>(high << 8 | pull());
-  };
-  unpack_cc(c, pull());
-  c.A = pull();
-  c.B = pull();
-  c.DP = pull();
-  c.X = pull16();
-  c.Y = pull16();
-  c.U = pull16();
-  c.S = static_cast<uint16_t>(c.S + 2);
-}
-
-using native_routine = void (*)();
-
-// Flag bits of routine_entry::flags_out.
-enum : uint8_t { flag_out_c = 1, flag_out_v = 2, flag_out_z = 4, flag_out_n = 8, flag_out_all = 15 };
-
-struct routine_entry {
-  uint16_t address;   // 6809 address of the routine's first instruction
-  uint8_t bank;       // 1 for a routine in the second bank of 0x6000-0x7FFF
-  uint8_t flags_out;  // flags callers may read after the return (C V Z N in bits 0-3)
-  native_routine routine;
-  const char* label;  // name in the ROM program, or L/K + four hex digits
-};
-
-// A CPU's routine table: rows sorted ascending by (bank, address), no duplicate key.
-struct routine_table {
-  const routine_entry* rows;
-  size_t count;
-};

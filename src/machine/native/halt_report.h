@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "machine/native/cpu_state.h"
+#include "machine/native/routine_table.h"
 
 enum class halt_cause : uint8_t {
   swi,         // an SWI, or code the generator found no way to reach

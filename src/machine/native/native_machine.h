@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "machine/native/cpu_state.h"
+#include "machine/native/routine_table.h"
 #include "shell/machine_api.h"
 
 // What one generated program tells the machine about itself (its generated header exports each

@@ -1,6 +1,8 @@
 // Runtime operations of the main CPU.
 #include "machine/native/runtime.h"
 
+#include "machine/native/interrupt_frame.h"
+
 cpu_state main_cpu;
 main_board_hooks main_board;
 routine_table main_routines;

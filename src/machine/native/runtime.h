@@ -9,6 +9,7 @@
 
 #include "machine/native/cpu_state.h"
 #include "machine/native/halt_report.h"
+#include "machine/native/routine_table.h"
 
 // What the main board offers the runtime. The machine installs it before the CPU runs.
 struct main_board_hooks {

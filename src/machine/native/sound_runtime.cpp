@@ -1,6 +1,7 @@
 // Runtime operations of the sound CPU.
 #include "machine/native/sound_runtime.h"
 
+#include "machine/native/interrupt_frame.h"
 #include "machine/native/runtime.h"
 
 cpu_state sound_cpu;

@@ -8,6 +8,7 @@
 
 #include "machine/native/cpu_state.h"
 #include "machine/native/halt_report.h"
+#include "machine/native/routine_table.h"
 
 struct sound_board_hooks {
   uint8_t (*io_read)(uint16_t addr);               // I/O decode (15-bit address)

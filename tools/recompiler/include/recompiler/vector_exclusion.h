@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "machine/cpu6809/opcodes.h"
 
@@ -22,14 +21,15 @@ inline bool is_control_flow(const uint8_t* bytes, std::size_t size) {
   if (at >= size) return true;
   const m6809::opcode_info* row = m6809::find_opcode(page, bytes[at]);
   if (!row) return true;
-  const std::string_view m = row->mnemonic;
+  using m6809::kind;
+  const kind k = row->what;
   if (row->addressing == m6809::mode::rel8 || row->addressing == m6809::mode::rel16) return true;
-  if (m == "JMP" || m == "JSR" || m == "RTS" || m == "RTI" || m == "SWI" || m == "SWI2" || m == "SWI3" || m == "CWAI" ||
-      m == "SYNC")
+  if (k == kind::jump || k == kind::call || k == kind::ret || k == kind::rti || k == kind::swi || k == kind::swi2 ||
+      k == kind::swi3 || k == kind::cwai || k == kind::sync)
     return true;
   const uint8_t post = at + 1 < size ? bytes[at + 1] : 0;
-  if ((m == "PULS" || m == "PULU") && (post & 0x80)) return true;
-  if ((m == "TFR" || m == "EXG") && ((post >> 4) == 5 || (post & 15) == 5)) return true;
+  if (k == kind::pull && (post & 0x80)) return true;
+  if ((k == kind::transfer || k == kind::exchange) && ((post >> 4) == 5 || (post & 15) == 5)) return true;
   return false;
 }
 

@@ -1,14 +1,17 @@
 // The runtime that the vector runner's generated routines are written against: one CPU over a
-// flat 64 KiB RAM (every address reads and writes memory), no devices and no interrupts.
+// flat 64 KiB RAM (every address reads and writes memory), no devices and no interrupts. The
+// generated code calls its operations through the name space vector_cpu_ops.
 #pragma once
 
 #include <cstdint>
 
 #include "machine/cpu6809/alu.h"
 #include "machine/native/cpu_state.h"
-#include "recompiler/generated_support.h"
+#include "machine/native/generated_support.h"
 
 extern cpu_state vector_cpu;
+
+namespace vector_cpu_ops {
 
 inline uint8_t mem_read8(uint16_t addr) { return vector_cpu.memory[addr]; }
 inline uint16_t mem_read16(uint16_t addr) {
@@ -28,3 +31,5 @@ inline void daa() {
   vector_cpu.A = r.r;
   recompiled::put<m6809::daa_flags_keep_v>(vector_cpu, r.f);
 }
+
+}  // namespace vector_cpu_ops
