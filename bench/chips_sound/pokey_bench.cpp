@@ -15,63 +15,63 @@ constexpr uint32_t clock_hz = 1512000;
 constexpr uint32_t update_cycles = clock_hz / 240;
 
 struct four_chips {
-    pokey_state chip[4];
-    uint32_t step = 0;
+  pokey_state chip[4];
+  uint32_t step = 0;
 };
 
 void start(four_chips& f) {
-    for (int i = 0; i < 4; ++i) {
-        pokey_init(f.chip[i], clock_hz, 44100);
-        pokey_set_output_filter(f.chip[i], 20.0, 1.0);
-        pokey_write(f.chip[i], 15, 0x00);
-        pokey_write(f.chip[i], 15, 0x03);
-        pokey_write(f.chip[i], 8, i == 3 ? 0x50 : 0x00);
-    }
+  for (int i = 0; i < 4; ++i) {
+    pokey_init(f.chip[i], clock_hz, 44100);
+    pokey_set_output_filter(f.chip[i], 20.0, 1.0);
+    pokey_write(f.chip[i], 15, 0x00);
+    pokey_write(f.chip[i], 15, 0x03);
+    pokey_write(f.chip[i], 8, i == 3 ? 0x50 : 0x00);
+  }
 }
 
 // One driver update: a slow melody per channel, a decaying envelope, noise on channel 4.
 void update(four_chips& f) {
-    const uint32_t n = f.step++;
-    for (int i = 0; i < 4; ++i) {
-        pokey_state& s = f.chip[i];
-        for (int c = 0; c < 4; ++c) {
-            const uint32_t note = (n / 24 + c * 5 + i * 3) % 32;
-            pokey_write(s, c * 2, static_cast<uint8_t>(40 + note * 6));
-            const uint8_t volume = static_cast<uint8_t>(15 - (n % 24) * 15 / 24);
-            const uint8_t dist = c == 3 ? 0x80 : 0xA0;
-            pokey_write(s, c * 2 + 1, static_cast<uint8_t>(dist | volume));
-        }
+  const uint32_t n = f.step++;
+  for (int i = 0; i < 4; ++i) {
+    pokey_state& s = f.chip[i];
+    for (int c = 0; c < 4; ++c) {
+      const uint32_t note = (n / 24 + c * 5 + i * 3) % 32;
+      pokey_write(s, c * 2, static_cast<uint8_t>(40 + note * 6));
+      const uint8_t volume = static_cast<uint8_t>(15 - (n % 24) * 15 / 24);
+      const uint8_t dist = c == 3 ? 0x80 : 0xA0;
+      pokey_write(s, c * 2 + 1, static_cast<uint8_t>(dist | volume));
     }
+  }
 }
 
 template <void (*Run)(pokey_state&, uint64_t)>
 void run_second(four_chips& f, std::vector<int16_t>& buf) {
-    for (uint32_t u = 0; u < 240; ++u) {
-        update(f);
-        for (pokey_state& s : f.chip) {
-            Run(s, update_cycles);
-            benchmark::DoNotOptimize(pokey_read_samples(s, buf.data(), pokey_ring_size));
-        }
+  for (uint32_t u = 0; u < 240; ++u) {
+    update(f);
+    for (pokey_state& s : f.chip) {
+      Run(s, update_cycles);
+      benchmark::DoNotOptimize(pokey_read_samples(s, buf.data(), pokey_ring_size));
     }
+  }
 }
 
 template <void (*Run)(pokey_state&, uint64_t)>
 void BM_FourPokeysMusic(benchmark::State& state) {
-    four_chips f;
-    start(f);
-    std::vector<int16_t> buf(pokey_ring_size);
-    double seconds = 0;
-    for (auto _ : state) {
-        run_second<Run>(f, buf);
-        seconds += 1.0;
-    }
-    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
-    uint64_t bulk = 0, all = 0;
-    for (const pokey_state& s : f.chip) {
-        bulk += s.bulk_cycles;
-        all += s.cycle;
-    }
-    state.counters["bulk_share"] = all ? double(bulk) / double(all) : 0.0;
+  four_chips f;
+  start(f);
+  std::vector<int16_t> buf(pokey_ring_size);
+  double seconds = 0;
+  for (auto _ : state) {
+    run_second<Run>(f, buf);
+    seconds += 1.0;
+  }
+  state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+  uint64_t bulk = 0, all = 0;
+  for (const pokey_state& s : f.chip) {
+    bulk += s.bulk_cycles;
+    all += s.cycle;
+  }
+  state.counters["bulk_share"] = all ? double(bulk) / double(all) : 0.0;
 }
 
 void BM_FourPokeysMusicBulk(benchmark::State& state) { BM_FourPokeysMusic<pokey_run>(state); }
@@ -80,4 +80,4 @@ void BM_FourPokeysMusicStepwise(benchmark::State& state) { BM_FourPokeysMusic<po
 BENCHMARK(BM_FourPokeysMusicBulk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourPokeysMusicStepwise)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -74,42 +74,42 @@ CLEAR   PSHS X,A
 )";
 
 std::array<uint8_t, 0x10000>& memory() {
-    static std::array<uint8_t, 0x10000> mem = [] {
-        m6809::asm_result r = m6809::assemble_text("mix.asm", mix_source);
-        if (!r.ok()) {
-            std::fprintf(stderr, "benchmark program: %s\n", m6809::format_error(r.errors[0]).c_str());
-            std::abort();
-        }
-        std::array<uint8_t, 0x10000> m{};
-        std::copy(r.image.begin(), r.image.end(), m.begin());
-        return m;
-    }();
-    return mem;
+  static std::array<uint8_t, 0x10000> mem = [] {
+    m6809::asm_result r = m6809::assemble_text("mix.asm", mix_source);
+    if (!r.ok()) {
+      std::fprintf(stderr, "benchmark program: %s\n", m6809::format_error(r.errors[0]).c_str());
+      std::abort();
+    }
+    std::array<uint8_t, 0x10000> m{};
+    std::copy(r.image.begin(), r.image.end(), m.begin());
+    return m;
+  }();
+  return mem;
 }
 
 uint8_t read_handler(uint32_t offset, const bus_region& r) { return static_cast<const uint8_t*>(r.context)[offset]; }
-void write_handler(uint32_t offset, uint8_t value, const bus_region& r) { static_cast<uint8_t*>(r.context)[offset] = value; }
+void write_handler(uint32_t offset, uint8_t value, const bus_region& r) {
+  static_cast<uint8_t*>(r.context)[offset] = value;
+}
 
 void run_mix(benchmark::State& state, bool handlers) {
-    std::array<uint8_t, 0x10000>& mem = memory();
-    const bus_region reads[] = {
-        {0, 0xFFFF, handlers ? read_handler : nullptr, nullptr, mem.data(), mem.data()},
-        {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
-    const bus_region writes[] = {
-        {0, 0xFFFF, nullptr, handlers ? write_handler : nullptr, mem.data(), mem.data()},
-        {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
-    cpu6809 cpu;
-    cpu6809_init(cpu, 0, reads, writes);
-    cpu6809_reset(cpu);
-    uint64_t cycles = 0;
-    for (auto _ : state) {
-        int64_t budget = 100000;
-        while (budget > 0) budget -= cpu6809_step(cpu);
-        cycles += static_cast<uint64_t>(100000 - budget);
-    }
-    benchmark::DoNotOptimize(cpu.d);
-    if (cpu6809_diagnostics.count != 0) state.SkipWithError("the program ran into an illegal encoding");
-    state.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+  std::array<uint8_t, 0x10000>& mem = memory();
+  const bus_region reads[] = {{0, 0xFFFF, handlers ? read_handler : nullptr, nullptr, mem.data(), mem.data()},
+                              {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region writes[] = {{0, 0xFFFF, nullptr, handlers ? write_handler : nullptr, mem.data(), mem.data()},
+                               {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  cpu6809 cpu;
+  cpu6809_init(cpu, 0, reads, writes);
+  cpu6809_reset(cpu);
+  uint64_t cycles = 0;
+  for (auto _ : state) {
+    int64_t budget = 100000;
+    while (budget > 0) budget -= cpu6809_step(cpu);
+    cycles += static_cast<uint64_t>(100000 - budget);
+  }
+  benchmark::DoNotOptimize(cpu.d);
+  if (cpu6809_diagnostics.count != 0) state.SkipWithError("the program ran into an illegal encoding");
+  state.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 
 void BM_Cpu6809MixDirectData(benchmark::State& state) { run_mix(state, false); }
@@ -118,4 +118,4 @@ void BM_Cpu6809MixHandlers(benchmark::State& state) { run_mix(state, true); }
 BENCHMARK(BM_Cpu6809MixDirectData);
 BENCHMARK(BM_Cpu6809MixHandlers);
 
-} // namespace
+}  // namespace

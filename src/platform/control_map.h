@@ -11,9 +11,9 @@
 
 // What the mapping carries from one poll to the next.
 struct control_mapping {
-  double mouse_x = 128, mouse_y = 128;  // mouse yoke, 0-255, stays where moved
-  double key_x = 0, key_y = 0;          // arrow-key yoke, -128..127, springs back
-  double previous_ms = 0;               // time of the previous poll, 0 = none yet
+  double mouse_x = 128, mouse_y = 128;                       // mouse yoke, 0-255, stays where moved
+  double key_x = 0, key_y = 0;                               // arrow-key yoke, -128..127, springs back
+  double previous_ms = 0;                                    // time of the previous poll, 0 = none yet
   bool self_test = false, diag = false, sound_test = false;  // latching service switches
   bool esc_latch = false;  // this Esc press closed the overlay; it does not end the run
 };

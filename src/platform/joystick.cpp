@@ -65,8 +65,8 @@ void format_guid(const uint8_t b[16], char out[40]) {
                               static_cast<unsigned long>(b[2]) << 16 | static_cast<unsigned long>(b[3]) << 24;
   const unsigned data2 = b[4] | b[5] << 8;
   const unsigned data3 = b[6] | b[7] << 8;
-  std::snprintf(out, 40, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1, data2, data3, b[8], b[9],
-                b[10], b[11], b[12], b[13], b[14], b[15]);
+  std::snprintf(out, 40, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1, data2, data3, b[8], b[9], b[10],
+                b[11], b[12], b[13], b[14], b[15]);
 }
 
 void apply_deadzone(int& x, int& y, int dz) {

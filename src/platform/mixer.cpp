@@ -96,7 +96,7 @@ int sdl_flush() {
   return 0;
 }
 
-const audio_queue_device sdl_device{sdl_init, sdl_end, sdl_open, sdl_close, sdl_depth,
+const audio_queue_device sdl_device{sdl_init,   sdl_end,   sdl_open, sdl_close, sdl_depth,
                                     sdl_submit, sdl_start, sdl_stop, sdl_flush};
 
 // ---- the stream ------------------------------------------------------------------------------

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* labels[overlay_entries] = {"PRESET",     "FULLSCREEN", "SCREEN",   "VSYNC",     "SMOOTHNESS",
-                                                  "PHOSPHOR",   "LINE WIDTH", "BRIGHTNESS", "AUTOFIRE", "FIRE RATE",
-                                                  "MOUSE",      "INVERT PITCH", "PLAY"};
+constexpr const char* labels[overlay_entries] = {"PRESET",   "FULLSCREEN",   "SCREEN",     "VSYNC",    "SMOOTHNESS",
+                                                 "PHOSPHOR", "LINE WIDTH",   "BRIGHTNESS", "AUTOFIRE", "FIRE RATE",
+                                                 "MOUSE",    "INVERT PITCH", "PLAY"};
 
 constexpr uint32_t red = 0xFF2828FF, green = 0xFF3CFF28, yellow = 0xFF32E6FF, light_blue = 0xFFFFDC3C,
                    dark_red = 0xFF2828AA;
@@ -178,8 +178,7 @@ overlay_result options_handle_keys(overlay_state& o, platform_settings& s, const
 void options_draw(const overlay_state& o, const platform_settings& s, bool fullscreen) {
   char text[64];
   stroke_text(-126.0f, 232.0f, 6.0f, red, "OPTIONS");
-  std::snprintf(text, sizeof text, "%s %s", g_options.sequel ? "DREVANTH" : "CORVANE",
-                s.widescreen ? "16:9" : "4:3");
+  std::snprintf(text, sizeof text, "%s %s", g_options.sequel ? "DREVANTH" : "CORVANE", s.widescreen ? "16:9" : "4:3");
   stroke_text(-(static_cast<float>(std::strlen(text)) * 6.0f * 2.8f) / 2.0f, 207.0f, 2.8f, green, text);
   for (int i = 0; i < 12; ++i) {
     const bool selected = o.selection == i;

@@ -39,7 +39,7 @@ overlay_result options_adjust(overlay_state& o, platform_settings& s, int direct
 void options_draw(const overlay_state& o, const platform_settings& s, bool fullscreen);
 // Writes the eleven settings the overlay edits, in their fixed order, in one rewrite.
 void options_save(const platform_settings& s);
-void options_open(overlay_state& o);  // with PRESET selected
+void options_open(overlay_state& o);   // with PRESET selected
 void options_close(overlay_state& o);  // the caller saves
 // The value text shown for an entry ("" for PLAY).
 void overlay_value_text(const overlay_state& o, const platform_settings& s, bool fullscreen, int entry, char* out,

@@ -35,8 +35,7 @@ void shot_limits(int& max_width, int& max_height) {
 // A framebuffer with one 8-bit RGBA renderbuffer of width x height, bound; false when the
 // driver cannot make it (it stays bound for the clean-up).
 bool make_target(shot_target& t, int width, int height) {
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   glGenFramebuffers(1, &t.fbo);
   glGenRenderbuffers(1, &t.rbo);
   glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -122,4 +121,3 @@ int save_shot(const char* path) {
 }
 
 int plat_save_shot(const char* path) { return save_shot(path); }
-

@@ -31,14 +31,12 @@ void key_pressed(const key_press& k) {
     case vk::escape:
       if (!g_plat.overlay.open) g_options.quit = true;
       break;
-    case vk::f1:
-      toggle_switch(m.diag, "diagnostic switch %s (F1)");
-      break;
+    case vk::f1: toggle_switch(m.diag, "diagnostic switch %s (F1)"); break;
     case vk::f1 + 1:
       toggle_switch(m.self_test, "self-test switch %s (F2)");
-      plat_set_title(m.self_test
-                         ? "self-test switch ON: statistics (7 = options) in the attract mode; the self test after a reset"
-                         : "self-test switch off");
+      plat_set_title(
+          m.self_test ? "self-test switch ON: statistics (7 = options) in the attract mode; the self test after a reset"
+                      : "self-test switch off");
       break;
     case vk::f1 + 3:
       toggle_switch(m.sound_test, "sound board test switch %s (F4)");
@@ -49,8 +47,7 @@ void key_pressed(const key_press& k) {
       g_settings.mouse_capture = !g_settings.mouse_capture;  // not saved
       update_mouse_clip();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -58,20 +55,14 @@ void key_pressed(const key_press& k) {
 bool window_event_arrived(const SDL_Event& e) {
   switch (handle_window_event(g_plat.win, e)) {
     case window_event::moved:
-    case window_event::focus_gained:
-      update_mouse_clip();
-      break;
-    case window_event::resized:
-      window_resized();
-      break;
+    case window_event::focus_gained: update_mouse_clip(); break;
+    case window_event::resized: window_resized(); break;
     case window_event::focus_lost:
       RawInput_ReleaseKeys(g_plat.raw);
       update_mouse_clip();
       break;
-    case window_event::close:
-      return true;
-    default:
-      break;
+    case window_event::close: return true;
+    default: break;
   }
   return false;
 }
@@ -105,16 +96,12 @@ bool plat_pump_messages() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        quit = true;
-        break;
+      case SDL_QUIT: quit = true; break;
       case SDL_WINDOWEVENT:
         if (window_event_arrived(e)) quit = true;
         break;
       case SDL_JOYDEVICEADDED:
-      case SDL_JOYDEVICEREMOVED:
-        joystick_request_rescan(g_plat.joy);
-        break;
+      case SDL_JOYDEVICEREMOVED: joystick_request_rescan(g_plat.joy); break;
       default:
         if (const key_press k = RawInput_HandleEvent(g_plat.raw, e); k.code != 0) key_pressed(k);
         break;

@@ -95,23 +95,13 @@ window_event handle_window_event(window_state& w, const SDL_Event& e) {
   if (e.type != SDL_WINDOWEVENT || !w.window || e.window.windowID != SDL_GetWindowID(w.window))
     return window_event::none;
   switch (e.window.event) {
-    case SDL_WINDOWEVENT_MOVED:
-      return window_event::moved;
+    case SDL_WINDOWEVENT_MOVED: return window_event::moved;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-      return window_event::resized;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      w.active = true;
-      return window_event::focus_gained;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      w.active = false;
-      return window_event::focus_lost;
-    case SDL_WINDOWEVENT_EXPOSED:
-      w.dirty = true;
-      return window_event::exposed;
-    case SDL_WINDOWEVENT_CLOSE:
-      return window_event::close;
-    default:
-      return window_event::none;
+    case SDL_WINDOWEVENT_RESIZED: return window_event::resized;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: w.active = true; return window_event::focus_gained;
+    case SDL_WINDOWEVENT_FOCUS_LOST: w.active = false; return window_event::focus_lost;
+    case SDL_WINDOWEVENT_EXPOSED: w.dirty = true; return window_event::exposed;
+    case SDL_WINDOWEVENT_CLOSE: return window_event::close;
+    default: return window_event::none;
   }
 }

@@ -78,8 +78,7 @@ int RawInput_Initialize(raw_input_state& raw, SDL_Window* window) {
 key_press RawInput_HandleEvent(raw_input_state& raw, const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      return keyboard_event(raw, e.key);
+    case SDL_KEYUP: return keyboard_event(raw, e.key);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -92,8 +91,7 @@ key_press RawInput_HandleEvent(raw_input_state& raw, const SDL_Event& e) {
       raw.dx += e.motion.xrel;
       raw.dy += e.motion.yrel;
       break;
-    default:
-      break;
+    default: break;
   }
   return key_press{};
 }

@@ -20,8 +20,8 @@ struct raw_input_state {
 
 // The first press of a key (auto-repeat and keys already down do not count).
 struct key_press {
-  int code = 0;       // virtual-key code; 0 when the event was no first press
-  bool alt = false;   // an Alt key was held
+  int code = 0;      // virtual-key code; 0 when the event was no first press
+  bool alt = false;  // an Alt key was held
 };
 
 // The virtual-key code of an SDL scancode after the remapping (0 for keys without one).

@@ -15,8 +15,7 @@ constexpr int probe_versions[][2] = {{4, 6}, {4, 5}, {4, 4}, {4, 3}, {4, 2}, {4,
 
 // GLEW over an EGL surface reports "no GLX display" although every GL entry point was loaded.
 bool glew_ok(GLenum result) {
-  return result == GLEW_OK ||
-         (result == GLEW_ERROR_NO_GLX_DISPLAY && glCreateShader && glGenVertexArrays);
+  return result == GLEW_OK || (result == GLEW_ERROR_NO_GLX_DISPLAY && glCreateShader && glGenVertexArrays);
 }
 
 void delete_context(SDL_GLContext c) {
@@ -134,8 +133,7 @@ int SetSwapMode(const gl_state& gl, int requested) {
     }
     LOG_WARN_F("vsync could not be set; swaps stay free-running");
   }
-  if (SDL_GL_SetSwapInterval(0) != 0)
-    LOG_WARN_F("Could not set the swap interval at all (error %s)", SDL_GetError());
+  if (SDL_GL_SetSwapInterval(0) != 0) LOG_WARN_F("Could not set the swap interval at all (error %s)", SDL_GetError());
   LOG_INFO_F("Swap mode: free-running (no vsync)");
   return 0;
 }

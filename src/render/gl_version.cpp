@@ -20,8 +20,7 @@ const char* gl_text(GLenum name) {
 }  // namespace
 
 void CheckGLVersionSupport() {
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   gl_major = 0;
   gl_minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &gl_major);
@@ -44,10 +43,8 @@ void CheckGLVersionSupport() {
   LOG_INFO_F("  Vendor:   %s", vendor ? vendor : "?");
   LOG_INFO_F("  Renderer: %s", renderer ? renderer : "?");
   LOG_INFO_F("  GLSL:     %s", glsl ? glsl : "?");
-  if (IsModernGLPath())
-    LOG_INFO_F("OpenGL 3.3+ available, the modern shader draw path is supported");
-  else
-    LOG_WARN_F("OpenGL %d.%d is below 3.3; falling back to fixed-function drawing", gl_major, gl_minor);
+  if (IsModernGLPath()) LOG_INFO_F("OpenGL 3.3+ available, the modern shader draw path is supported");
+  else LOG_WARN_F("OpenGL %d.%d is below 3.3; falling back to fixed-function drawing", gl_major, gl_minor);
 }
 
 bool IsModernGLPath() { return gl_major > 3 || (gl_major == 3 && gl_minor >= 3); }

@@ -152,12 +152,10 @@ int beam_init(const beam_settings& settings) {
   }
   beam_gl& gl = g_beam.gl;
   gl.line_program = LinkShaderProgram(beam_line_vertex_source, beam_line_fragment_source, "beam_line");
-  gl.join_program = gl.line_program
-                        ? LinkShaderProgram(beam_join_vertex_source, beam_join_fragment_source, "beam_join")
-                        : 0;
-  gl.shot_program = gl.join_program
-                        ? LinkShaderProgram(beam_shot_vertex_source, beam_shot_fragment_source, "beam_shot")
-                        : 0;
+  gl.join_program =
+      gl.line_program ? LinkShaderProgram(beam_join_vertex_source, beam_join_fragment_source, "beam_join") : 0;
+  gl.shot_program =
+      gl.join_program ? LinkShaderProgram(beam_shot_vertex_source, beam_shot_fragment_source, "beam_shot") : 0;
   if (!gl.shot_program) {
     delete_gl_objects();
     return 0;
@@ -207,11 +205,10 @@ int beam_init(const beam_settings& settings) {
 void beam_add_line(float x0, float y0, float x1, float y1, uint8_t mask, uint32_t colour, float half) {
   if ((colour & 0xFFFFFFu) == 0) return;
   int c[3];
-  for (int i = 0; i < 3; ++i)
-    c[i] = std::clamp(g_beam.gain + static_cast<int>((colour >> (8 * i)) & mask), 0, 255);
+  for (int i = 0; i < 3; ++i) c[i] = std::clamp(g_beam.gain + static_cast<int>((colour >> (8 * i)) & mask), 0, 255);
   if (c[0] == 0 && c[1] == 0 && c[2] == 0) return;
-  const uint32_t stored = 0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 |
-                          static_cast<uint32_t>(c[0]);
+  const uint32_t stored =
+      0xFF000000u | static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 | static_cast<uint32_t>(c[0]);
   beam_batch<line_instance>& lines = g_beam.batches.lines;
   if (!grow(lines, lines.count + 1)) return;
   lines.items[lines.count++] = {x0, y0, x1, y1, half, stored};

@@ -16,15 +16,15 @@ constexpr int audio_stream_piece = 512;
 constexpr int audio_max_sound_chips = 4;
 
 struct audio_output {
-    audio_totals stats; // totals for the exit report
-    wav_capture wav;
-    bool active;        // the output stream is open
-    // Stream hand-off while active, at most audio_stream_piece samples a call.
-    void (*stream_push)(const int16_t* samples, int count);
-    // Samples each sound chip (POKEY) of the machine dropped from its full ring because mixing
-    // fell behind: the latest totals the machine reported, for chip_count chips.
-    uint64_t chip_overruns[audio_max_sound_chips];
-    int chip_count;
+  audio_totals stats;  // totals for the exit report
+  wav_capture wav;
+  bool active;  // the output stream is open
+  // Stream hand-off while active, at most audio_stream_piece samples a call.
+  void (*stream_push)(const int16_t* samples, int count);
+  // Samples each sound chip (POKEY) of the machine dropped from its full ring because mixing
+  // fell behind: the latest totals the machine reported, for chip_count chips.
+  uint64_t chip_overruns[audio_max_sound_chips];
+  int chip_count;
 };
 
 // Zero totals, no WAV file, no stream.

@@ -15,8 +15,8 @@ struct headless_state {
   control_state controls{0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   std::string title;
   std::vector<std::string> message_boxes;  // caption + ": " + text of every box shown
-  bool fail_init = false;     // plat_init fails right after opening the log
-  int quit_after_pumps = -1;  // a quit message arrives at this pump (negative: never)
+  bool fail_init = false;                  // plat_init fails right after opening the log
+  int quit_after_pumps = -1;               // a quit message arrives at this pump (negative: never)
   int pumps = 0;
   bool self_test = false;
   bool sound_test = false;

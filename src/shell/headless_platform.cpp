@@ -68,8 +68,8 @@ int plat_save_shot(const char* path) {
     h = 720;
   }
   const float aspect = g_headless.ring.widescreen ? 16.0f / 9.0f : 4.0f / 3.0f;
-  const auto rgb = soft_render(ring_last_picture(g_headless.ring), w, h, aspect, g_settings.brightness,
-                               g_settings.linewidth);
+  const auto rgb =
+      soft_render(ring_last_picture(g_headless.ring), w, h, aspect, g_settings.brightness, g_settings.linewidth);
   return write_png_rgb(path, rgb.data(), w, h);
 }
 
@@ -91,8 +91,6 @@ void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int
   ring_draw_line(g_headless.ring, x0, y0, x1, y1, colour, intensity);
 }
 void plat_end_picture() { ring_end_picture(g_headless.ring, plat_clock_ms()); }
-
-
 
 void plat_poll_input(control_state& out) {
   out = g_headless.controls;

@@ -71,17 +71,16 @@ void plat_log(int level, const char* file, int line, const char* function, const
 
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const int millis = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  const int millis =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
 
   std::mutex* lock = g_log.lock;
   if (lock) lock->lock();
   if (g_log.file) {
-    std::fprintf(g_log.file, "[%02d:%02d:%02d.%03d] [%s] %s:%d %s: %s\n", local.tm_hour, local.tm_min,
-                 local.tm_sec, millis, level_label(level), base_name(file), line,
-                 function ? function : "?", message);
+    std::fprintf(g_log.file, "[%02d:%02d:%02d.%03d] [%s] %s:%d %s: %s\n", local.tm_hour, local.tm_min, local.tm_sec,
+                 millis, level_label(level), base_name(file), line, function ? function : "?", message);
     std::fflush(g_log.file);
   }
   if (lock) lock->unlock();

@@ -24,7 +24,7 @@ struct picture_slot {
 
 struct picture_ring {
   picture_slot slots[ring_slots];
-  int writing = -1;      // slot being written, -1 when none is open
+  int writing = -1;  // slot being written, -1 when none is open
   int last_closed = 0;
   bool widescreen = true;
   uint32_t picture_count = 0;

@@ -50,8 +50,8 @@ int plat_volume();  // [sound] volume: master volume in percent, 0 disables audi
 // ---- run loop ----------------------------------------------------------------------------
 double plat_clock_ms();  // milliseconds from a monotonic high-resolution clock
 void plat_sleep_ms(int ms);
-bool plat_pump_messages();  // dispatches pending window events; true when a quit arrived
-void plat_overlay_keys();   // options-overlay key handling
+bool plat_pump_messages();     // dispatches pending window events; true when a quit arrived
+void plat_overlay_keys();      // options-overlay key handling
 void plat_redraw_if_needed();  // the present-if-needed rule
 void plat_set_title(const char* text);
 void plat_message_box(const char* caption, const char* text);  // modal warning box
@@ -68,9 +68,9 @@ void plat_begin_picture();
 // A stroke in machine coordinates (centre 125,140; y down), colour_word and intensity.
 void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity);
 void plat_end_picture();
-uint8_t plat_dip_switch(int n);  // [dips] dsw0 / dsw1
-bool plat_widescreen();          // [main] widescreen as in force now (the overlay may change it)
-int plat_nvram_read(uint8_t* buffer, size_t size);       // 0 when exactly size bytes were read
+uint8_t plat_dip_switch(int n);                     // [dips] dsw0 / dsw1
+bool plat_widescreen();                             // [main] widescreen as in force now (the overlay may change it)
+int plat_nvram_read(uint8_t* buffer, size_t size);  // 0 when exactly size bytes were read
 int plat_nvram_write(const uint8_t* data, size_t size);  // 0 when written or NVRAM is off
 void plat_poll_input(control_state& out);
 

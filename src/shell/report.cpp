@@ -14,8 +14,8 @@ void build_title_line(const title_inputs& in, char* out, size_t size) {
   const double irqs = (a.irqs - b.irqs) / t;
   std::snprintf(out, std::min(size, title_line_size),
                 "%s (%s)  %.1f pictures/s  machine/wall %.3f  %.1f passes/s  %.1f IRQ/s  %d vectors  PHASE $%02X%s%s",
-                in.title, in.machine_name, pictures, machine_wall, passes, irqs, static_cast<int>(a.vectors),
-                a.phase, in.self_test_on ? "  SELF TEST SWITCH ON" : "", in.sound_test_on ? "  SOUND TEST ON" : "");
+                in.title, in.machine_name, pictures, machine_wall, passes, irqs, static_cast<int>(a.vectors), a.phase,
+                in.self_test_on ? "  SELF TEST SWITCH ON" : "", in.sound_test_on ? "  SOUND TEST ON" : "");
 }
 
 void build_exit_report(const char* machine_name, const machine_stats& s, double wall_seconds,

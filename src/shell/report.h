@@ -7,13 +7,13 @@
 #include "shell/machine_api.h"
 
 struct title_inputs {
-  const char* title;             // game title
+  const char* title;  // game title
   const char* machine_name;
   const machine_stats* now;
   const machine_stats* previous;
-  uint32_t presented_now;        // display's presented-picture count now
-  uint32_t presented_previous;   // ... at the previous title update
-  double seconds;                // wall time between the two
+  uint32_t presented_now;       // display's presented-picture count now
+  uint32_t presented_previous;  // ... at the previous title update
+  double seconds;               // wall time between the two
   bool self_test_on;
   bool sound_test_on;
 };

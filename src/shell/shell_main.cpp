@@ -67,8 +67,15 @@ void run_loop(loop_state& loop) {
     if (now_ms - last_title >= 1000.0) {
       const uint32_t presented_now = plat_display_counts().presented;
       char title[title_line_size];
-      const title_inputs in{g_options.title, m.name(), &now, &previous, presented_now, presented_previous,
-                            (now_ms - last_title) / 1000.0, plat_self_test_on(), plat_sound_test_on()};
+      const title_inputs in{g_options.title,
+                            m.name(),
+                            &now,
+                            &previous,
+                            presented_now,
+                            presented_previous,
+                            (now_ms - last_title) / 1000.0,
+                            plat_self_test_on(),
+                            plat_sound_test_on()};
       build_title_line(in, title, sizeof title);
       if (!g_options.hidden) plat_set_title(title);
       char status[160];
@@ -90,8 +97,7 @@ void exit_sequence(const loop_state& loop) {
   const double wall = (plat_clock_ms() - loop.t0) / 1000.0;
   const display_counts d = plat_display_counts();
   char report[exit_report_size];
-  build_exit_report(m.name(), final_stats, wall, {d.vectors, d.clipped}, audio_output_totals(), report,
-                    sizeof report);
+  build_exit_report(m.name(), final_stats, wall, {d.vectors, d.clipped}, audio_output_totals(), report, sizeof report);
   audio_output_wav_complete();
   LOG_INFO_F("exit:\n%s", report);
   audio_output_log_totals();
@@ -110,8 +116,9 @@ void exit_sequence(const loop_state& loop) {
 int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   if (argc <= 1) {
     if (hooks.launcher) return hooks.launcher(argc, argv);
-    std::fprintf(stderr, "The launcher is not part of this build yet; start a game with arguments, "
-                         "for example --game corvane.\n");
+    std::fprintf(stderr,
+                 "The launcher is not part of this build yet; start a game with arguments, "
+                 "for example --game corvane.\n");
     return 1;
   }
 

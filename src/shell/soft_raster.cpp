@@ -40,7 +40,8 @@ std::vector<uint8_t> soft_render(const picture_slot* slot, int width, int height
     if (!c[0] && !c[1] && !c[2]) continue;
     const float ax = (l.x0 + half_w) * sx, ay = (300.0f - l.y0) * sy;
     const float bx = (l.x1 + half_w) * sx, by = (300.0f - l.y1) * sy;
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(bx - ax, by - ay) / std::max(0.5f, radius * 0.5f))));
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(std::hypot(bx - ax, by - ay) / std::max(0.5f, radius * 0.5f))));
     for (int s = 0; s <= steps; ++s) {
       const float t = static_cast<float>(s) / steps;
       stamp(rgb, width, height, ax + (bx - ax) * t, ay + (by - ay) * t, radius, c);

@@ -9,5 +9,5 @@
 
 // Renders slot into width x height RGB pixels (top row first). aspect is the logical screen's
 // width / height; brightness and linewidth as the [vector] settings give them.
-std::vector<uint8_t> soft_render(const picture_slot* slot, int width, int height, float aspect,
-                                 float brightness, float linewidth);
+std::vector<uint8_t> soft_render(const picture_slot* slot, int width, int height, float aspect, float brightness,
+                                 float linewidth);

@@ -14,16 +14,16 @@
 constexpr uint32_t wav_max_frames = (0xFFFFFFFFu - 36u) / 2u;
 
 struct wav_capture {
-    std::FILE* file;        // null when not recording
-    uint32_t frames;        // frames in the file
-    uint32_t frame_limit;   // frames the file may hold (wav_max_frames; lower in tests)
-    bool stopped;           // the limit was reached or a write failed: nothing more is written
+  std::FILE* file;       // null when not recording
+  uint32_t frames;       // frames in the file
+  uint32_t frame_limit;  // frames the file may hold (wav_max_frames; lower in tests)
+  bool stopped;          // the limit was reached or a write failed: nothing more is written
 };
 
 enum class wav_status {
-    ok,            // samples written (or not recording)
-    limit_reached, // the file is full: this call wrote what fitted, later calls write nothing
-    write_failed,  // a write failed: recording ended with this call
+  ok,             // samples written (or not recording)
+  limit_reached,  // the file is full: this call wrote what fitted, later calls write nothing
+  write_failed,   // a write failed: recording ended with this call
 };
 
 // Nothing open.

@@ -37,9 +37,9 @@ struct fixture_set {
 fixture_set make_set() {
   fixture_set s;
   const std::pair<uint32_t, const char*> rows[] = {
-      {16384, "main_banked"}, {8192, "main:8000"},  {8192, "main:A000"},  {8192, "main:C000"}, {8192, "main:E000"},
-      {4096, "main:3000"},    {8192, "sound:4000"}, {8192, "sound:6000"}, {1024, "mathbox:000"},
-      {1024, "mathbox:400"},  {1024, "mathbox:800"}, {1024, "mathbox:C00"}, {256, "avgprom"}};
+      {16384, "main_banked"}, {8192, "main:8000"},   {8192, "main:A000"},  {8192, "main:C000"},   {8192, "main:E000"},
+      {4096, "main:3000"},    {8192, "sound:4000"},  {8192, "sound:6000"}, {1024, "mathbox:000"}, {1024, "mathbox:400"},
+      {1024, "mathbox:800"},  {1024, "mathbox:C00"}, {256, "avgprom"}};
   uint8_t seed = 1;
   for (const auto& [size, dest] : rows) s.members.push_back({size, dest, pattern(size, seed++)});
   s.banked_rev1 = pattern(16384, 99);
@@ -193,7 +193,7 @@ TEST(RomIdTable, BadLinesAreRejectedNamingTheLine) {
   } cases[] = {
       {"8192 main:FFFFE000 1", "member does not fit its destination"},  // offset + size wraps to 0
       {"8192 main:FFFFFFFF 1", "member does not fit its destination"},
-      {"8192 main:100008000 1", "bad offset '100008000'"},                // wider than 32 bits
+      {"8192 main:100008000 1", "bad offset '100008000'"},  // wider than 32 bits
       {"8192 main:FFFFFFFFFFFFFFFFFFFF 1", "bad offset 'FFFFFFFFFFFFFFFFFFFF'"},
       {"8192 main:-10 1", "bad offset '-10'"},
       {"8192 main:+8000 1", "bad offset '+8000'"},
@@ -236,7 +236,10 @@ TEST(RomIdTable, GoodLines) {
     uint32_t offset;
     std::vector<uint32_t> crcs;
   } cases[] = {
-      {"16384 main_banked:6000 1234abcd 89ABCDEF  # rev 2, rev 1", 16384, rom_dest::main_banked, 0x6000,
+      {"16384 main_banked:6000 1234abcd 89ABCDEF  # rev 2, rev 1",
+       16384,
+       rom_dest::main_banked,
+       0x6000,
        {0x1234ABCD, 0x89ABCDEF}},
       {"8192 main:e000 00000001", 8192, rom_dest::main, 0xE000, {1}},
       {"8192 sound:00006000 FFFFFFFF", 8192, rom_dest::sound, 0x6000, {0xFFFFFFFF}},

@@ -22,9 +22,12 @@ void poke(uint32_t address, uint8_t value) {
 const script_actions actions{[] { ++g_resets; }, [] { ++g_ends; }, poke};
 
 const script_name names[] = {
-    {"in0", event_set, &g_latch.in0, 0},      {"coinl", event_press, &g_latch.in0, 0x02},
-    {"firel", event_press, &g_latch.in0, 0x80}, {"thumbl", event_press, &g_latch.in1, 0x20},
-    {"sndtest", event_press, &g_latch.sndtest, 0x10}, {"reset", event_reset, nullptr, 0},
+    {"in0", event_set, &g_latch.in0, 0},
+    {"coinl", event_press, &g_latch.in0, 0x02},
+    {"firel", event_press, &g_latch.in0, 0x80},
+    {"thumbl", event_press, &g_latch.in1, 0x20},
+    {"sndtest", event_press, &g_latch.sndtest, 0x10},
+    {"reset", event_reset, nullptr, 0},
     {"end", event_end, nullptr, 0},
 };
 

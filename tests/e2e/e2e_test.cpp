@@ -75,7 +75,8 @@ std::vector<int16_t> wav_samples(const std::string& wav) {
   for (int i = 0; i < 4; ++i) data_size |= static_cast<uint32_t>(static_cast<unsigned char>(wav[40 + i])) << (8 * i);
   if (data_size != wav.size() - 44) return out;
   for (size_t i = 44; i + 1 < wav.size(); i += 2)
-    out.push_back(static_cast<int16_t>(static_cast<unsigned char>(wav[i]) | static_cast<unsigned char>(wav[i + 1]) << 8));
+    out.push_back(
+        static_cast<int16_t>(static_cast<unsigned char>(wav[i]) | static_cast<unsigned char>(wav[i + 1]) << 8));
   return out;
 }
 
@@ -105,7 +106,7 @@ TEST_F(Game, ScriptedPlayRunsCleanly) {
   EXPECT_EQ(num(s, "irqs"), num(s, "cycles") / 6144);
   EXPECT_EQ(num(s, "watchdog_bites"), 0u);
   EXPECT_EQ(num(s, "swi"), 0u);
-  EXPECT_EQ(num(s, "phase"), 3u);  // still in play
+  EXPECT_EQ(num(s, "phase"), 3u);          // still in play
   EXPECT_GT(num(s, "audio_peak"), 1000u);  // start tune, speech, shots
   EXPECT_EQ(log().find("[ERROR]"), std::string::npos) << log();
 }
@@ -170,7 +171,8 @@ TEST_F(Game, HighScoresSurviveInTheNvramFile) {
   const std::string first = read_file(dir / "hi.nv");
   ASSERT_EQ(first.size(), 256u);
   // Default table 005000 003000 001000, one digit per cell, high digit first.
-  EXPECT_EQ(first.substr(0, 18), std::string("\x00\x00\x05\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x01\x00\x00\x00", 18));
+  EXPECT_EQ(first.substr(0, 18),
+            std::string("\x00\x00\x05\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x01\x00\x00\x00", 18));
 
   // A table with a better first score and its check byte: read back, shown, kept.
   std::string better = first;

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // 0x4905: 1 = select bank 1 and jump through a table to $6123, which has no routine, 2 = SWI.
 void main_irq() {
   main_cpu.memory[0x4900] = 1;
-  io_write8(0x4660, 0);  // acknowledge
+  io_write8(0x4660, 0);   // acknowledge
   main_cpu.cycles += 15;  // RTI
 }
 
@@ -121,9 +121,12 @@ fs::path make_roms(const std::string& name) {
   fs::create_directories(dir);
   std::vector<uint8_t> main(0x10000, 0x12), bank(0x2000, 0x34), sound(0x10000, 0x56), mathbox(0x1000, 0),
       prom(0x100, 0);
-  for (const auto& [file, data] : std::vector<std::pair<const char*, std::vector<uint8_t>*>>{
-           {"corvane_main_rev2.bin", &main}, {"corvane_bank1.bin", &bank}, {"corvane_sound.bin", &sound},
-           {"corvane_mathbox.bin", &mathbox}, {"corvane_avgprom.bin", &prom}})
+  for (const auto& [file, data] :
+       std::vector<std::pair<const char*, std::vector<uint8_t>*>>{{"corvane_main_rev2.bin", &main},
+                                                                  {"corvane_bank1.bin", &bank},
+                                                                  {"corvane_sound.bin", &sound},
+                                                                  {"corvane_mathbox.bin", &mathbox},
+                                                                  {"corvane_avgprom.bin", &prom}})
     std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(data->data()), data->size());
   g_program.main.fingerprint = main_print(main.data(), bank.data());
   g_program.sound.fingerprint = sound_print(sound.data(), nullptr);
@@ -373,20 +376,24 @@ TEST_F(Machine, HaltsAreLoggedOncePerRunWithTheirPlace) {
   main_cpu.memory[0x4905] = 1;  // the main CPU misses an indirect jump on every start from now on
   for (int guard = 0; guard < 400 && stats().watchdog_bites < 2; ++guard) api->run(0);
   EXPECT_EQ(stats().watchdog_bites, 2u);
-  EXPECT_EQ(stats().swi, 2u);  // a miss halts the main CPU like an SWI
+  EXPECT_EQ(stats().swi, 2u);   // a miss halts the main CPU like an SWI
   main_cpu.memory[0x4905] = 2;  // now an SWI
   for (int guard = 0; guard < 400 && stats().watchdog_bites < 4; ++guard) api->run(0);
   EXPECT_EQ(stats().swi, 4u);
   log_close();
 
   EXPECT_EQ(log_lines_with(log, {"[WARN ]"}), 3);
-  EXPECT_EQ(log_lines_with(log, {"[WARN ]", "main CPU (test_main): no routine at $6123 (bank 1), nearest routine below: "
-                                            "BANKED+$23; A=5A B=", "X=1234"}),
+  EXPECT_EQ(log_lines_with(log, {"[WARN ]",
+                                 "main CPU (test_main): no routine at $6123 (bank 1), nearest routine below: "
+                                 "BANKED+$23; A=5A B=",
+                                 "X=1234"}),
             1);
   EXPECT_EQ(log_lines_with(log, {"[WARN ]", "main CPU (test_main): SWI at $F27A (bank 0), in RESET+$19; ", "cycles="}),
             1);
-  EXPECT_EQ(log_lines_with(log, {"[WARN ]", "sound CPU (test_sound): no routine at $4123 (bank 0), no routine at or "
-                                            "below it; A=", "S=107F"}),
+  EXPECT_EQ(log_lines_with(log, {"[WARN ]",
+                                 "sound CPU (test_sound): no routine at $4123 (bank 0), no routine at or "
+                                 "below it; A=",
+                                 "S=107F"}),
             1);
 }
 

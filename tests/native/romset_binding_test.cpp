@@ -62,10 +62,11 @@ TEST(RomsetBinding, BindsOnlyATableThatIdentifiesTheImages) {
       {"every program row accepts", banked_row + main_row + sound_row + prom_row, 0, ""},
       {"banked row of another set", "16384 main_banked:6000 12345678\n" + main_row, 1,
        "member 1 (16384 bytes at $6000) does not accept"},
-      {"sound row of another set", banked_row + main_row + "8192 sound:4000 " + crc_text(sound.data() + 0x6000, 0x2000) +
-                                       "\n",
-       1, "member 3 (8192 bytes at $4000) does not accept"},
-      {"a line the loader cannot read", main_row + "8192 mian:8000 00000000\n", 1, "line 2: unknown destination 'mian'"},
+      {"sound row of another set",
+       banked_row + main_row + "8192 sound:4000 " + crc_text(sound.data() + 0x6000, 0x2000) + "\n", 1,
+       "member 3 (8192 bytes at $4000) does not accept"},
+      {"a line the loader cannot read", main_row + "8192 mian:8000 00000000\n", 1,
+       "line 2: unknown destination 'mian'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

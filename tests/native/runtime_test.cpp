@@ -86,8 +86,8 @@ TEST_F(Runtime, BankedReadsAndWriteFilter) {
   const struct {
     uint16_t addr;
     bool stored;
-  } writes[] = {{0x3000, false}, {0x4000, false}, {0x9000, false}, {0x2FFF, true}, {0x4800, true},
-                {0x5FFF, true},  {0x6000, false}, {0x0000, true}};
+  } writes[] = {{0x3000, false}, {0x4000, false}, {0x9000, false}, {0x2FFF, true},
+                {0x4800, true},  {0x5FFF, true},  {0x6000, false}, {0x0000, true}};
   for (const auto& w : writes) {
     const uint8_t before = main_cpu.memory[w.addr];
     mem_write8(w.addr, 0x5A);
@@ -219,8 +219,8 @@ TEST(HaltReport, RoutineAtOrBelowKeepsToTheBank) {
     uint8_t bank;
     const char* label;  // null: none
   } cases[] = {
-      {0x9003, 0, "L9000"}, {0x9000, 1, "L9000"}, {0x8FFF, 1, "L6000"}, {0x7FFF, 1, "K7000"},
-      {0x7000, 1, "K7000"}, {0x6FFF, 1, nullptr},  // below every bank-1 row: not a bank-0 row
+      {0x9003, 0, "L9000"}, {0x9000, 1, "L9000"}, {0x8FFF, 1, "L6000"},
+      {0x7FFF, 1, "K7000"}, {0x7000, 1, "K7000"}, {0x6FFF, 1, nullptr},  // below every bank-1 row: not a bank-0 row
       {0x6FFF, 0, "L6000"}, {0x5FFF, 0, nullptr},
   };
   for (const auto& c : cases) {
@@ -264,8 +264,8 @@ TEST_F(Runtime, InterruptFrame) {
   g_board.irq_pending = true;
   cpu_sync();
   EXPECT_EQ(g_board.irqs_taken, 1);
-  const uint8_t expected[12] = {0xA5 /* E H Z C, F clear, I clear */, 0xA1, 0xB2, 0x48, 0x12, 0x34,
-                                0x56, 0x78, 0x9A, 0xBC, 0x61, 0x00};
+  const uint8_t expected[12] = {
+      0xA5 /* E H Z C, F clear, I clear */, 0xA1, 0xB2, 0x48, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x61, 0x00};
   EXPECT_EQ(0, std::memcmp(frame, expected, 12));
   EXPECT_EQ(main_cpu.S, 0x5000);
   EXPECT_EQ(main_cpu.A, 0xA1);

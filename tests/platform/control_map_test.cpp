@@ -54,6 +54,7 @@ TEST_F(Mapping, ArrowKeysDriveTheYokeAndSpringBackAtTwiceTheSpeed) {
     double t;
     int held;  // 0 = none
     int yaw, pitch;
+    // clang-format off
   } steps[] = {
       {1000, 0, 128, 128},        {1100, vk::right, 168, 128}, {1200, vk::right, 208, 128},
       {1300, vk::right, 248, 128}, {1500, vk::right, 255, 128},  // clamped at +127
@@ -62,6 +63,7 @@ TEST_F(Mapping, ArrowKeysDriveTheYokeAndSpringBackAtTwiceTheSpeed) {
       {1900, 0, 128, 128},        // springs back without passing the centre
       {2000, vk::left, 88, 128},
   };
+  // clang-format on
   for (const step& st : steps) {
     hold({vk::left, vk::right, vk::up, vk::down}, false);
     if (st.held) hold({st.held});
@@ -85,7 +87,7 @@ TEST_F(Mapping, MouseYokeStaysWhereMovedAndOnlyWhileActive) {
     bool active;
     int yaw, pitch;
   } steps[] = {
-      {1000, 0, true, 255, 128}, {0, 0, true, 255, 128},   {-508, 0, true, 128, 128},
+      {1000, 0, true, 255, 128},  {0, 0, true, 255, 128},  {-508, 0, true, 128, 128},
       {200, 40, false, 128, 128}, {0, 40, true, 128, 138}, {0, -2000, true, 128, 0},
   };
   double t = 1000;
@@ -105,7 +107,7 @@ TEST_F(Mapping, InvertPitchFlipsMouseArrowsAndSticks) {
     bool invert;
     int pitch;
   } rows[] = {
-      {"mouse", false, 138}, {"mouse", true, 118}, {"arrow", false, 168},
+      {"mouse", false, 138}, {"mouse", true, 118},  {"arrow", false, 168},
       {"arrow", true, 88},   {"stick", false, 192}, {"stick", true, 64},
   };
   for (const row& r : rows) {
@@ -126,9 +128,10 @@ TEST_F(Mapping, InvertPitchFlipsMouseArrowsAndSticks) {
 TEST_F(Mapping, KeysAndMouseButtonsByGame) {
   struct row {
     bool sequel;
-    int key;      // 0 = none
+    int key;        // 0 = none
     uint8_t mouse;  // held buttons
     const char* expected;
+    // clang-format off
   } rows[] = {
       {false, vk::lcontrol, 0, "firel 0 firer 1 thumbl 0 thumbr 0 coin 000 slam 0"},
       {false, vk::lmenu, 0, "firel 1 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
@@ -150,6 +153,7 @@ TEST_F(Mapping, KeysAndMouseButtonsByGame) {
       {true, 0, mouse_middle, "firel 0 firer 0 thumbl 1 thumbr 0 coin 000 slam 0"},
       {true, vk::lmenu, 0, "firel 1 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
   };
+  // clang-format on
   for (const row& r : rows) {
     for (uint8_t& k : keys) k = 0;
     if (r.key) hold({r.key});
@@ -180,6 +184,7 @@ TEST_F(Mapping, JoysticksAddTheirSticksAndButtons) {
     const char* ignore;
     int yaw, pitch;
     const char* expected;
+    // clang-format off
   } rows[] = {
       {"stick and fire", {{"Pad", 50, -30, 12, true, true, 0}}, 1, "", 178, 98,
        "firel 0 firer 1 thumbl 0 thumbr 0 coin 000 slam 0"},
@@ -202,6 +207,7 @@ TEST_F(Mapping, JoysticksAddTheirSticksAndButtons) {
       {"one of two ignored", {{"A", 60, 0, 12, true, true, -1}, {"Kone", 60, 0, 12, true, true, -1}}, 2, "Kone", 188,
        128, "firel 0 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
   };
+  // clang-format on
   for (const row& r : rows) {
     joy = joystick_module{};
     carried = control_mapping{};
@@ -235,12 +241,14 @@ TEST_F(Mapping, AutofireGatesHeldTriggersOnly) {
     double t;
     bool sequel;
     int firer, firel, thumbr;
+    // clang-format off
   } rows[] = {
       {10070, false, 0, 0, 0},  // the 1983 game gates the thumbs too
       {10120, false, 1, 0, 1},  // firel is not held: never set
       {10170, true, 0, 0, 1},   // the sequel's thumbs are not gated
       {10149.9, true, 1, 0, 1},
   };
+  // clang-format on
   hold({vk::lcontrol, vk::space});
   for (const row& r : rows) {
     in.sequel = r.sequel;
@@ -324,7 +332,7 @@ TEST(JoystickIgnoreList, FragmentsMatchAsSubstrings) {
     const char* list;
     bool ignored;
   } rows[] = {
-      {"ROCCAT", true}, {";;ROCCAT;", true}, {"roccat", false}, {"", false},
+      {"ROCCAT", true}, {";;ROCCAT;", true}, {"roccat", false},     {"", false},
       {"X;Kone", true}, {";;;", false},      {"Vulcan;Pad", false},
   };
   for (const row& r : rows) EXPECT_EQ(joystick_name_ignored("ROCCAT Kone AIMO", r.list), r.ignored) << r.list;

@@ -23,9 +23,7 @@ struct PlatformNvram : ::testing::Test {
 };
 
 TEST_F(PlatformNvram, ShortFileLoadsWhatItHasAndTheNextWriteIsWhole) {
-  {
-    std::ofstream(dir / "corvane.nv", std::ios::binary) << std::string(100, '\x5A');
-  }
+  { std::ofstream(dir / "corvane.nv", std::ios::binary) << std::string(100, '\x5A'); }
   uint8_t chip[256];
   std::memset(chip, 0xEE, sizeof chip);
   EXPECT_EQ(plat_nvram_read(chip, sizeof chip), 1);

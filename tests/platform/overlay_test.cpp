@@ -173,8 +173,8 @@ TEST_F(Overlay, EveryChangeRewritesTheFileOnce) {
 std::string result_text(const overlay_result& r) {
   char t[160];
   std::snprintf(t, sizeof t, "fullscreen %d widescreen %d vsync_on %d vsync %d lines %d closed %d esc %d save %d",
-                r.fullscreen_toggles, r.widescreen_changed, r.vsync_on, r.vsync_toggles, r.line_width_changed,
-                r.closed, r.esc_latched, r.save);
+                r.fullscreen_toggles, r.widescreen_changed, r.vsync_on, r.vsync_toggles, r.line_width_changed, r.closed,
+                r.esc_latched, r.save);
   return t;
 }
 

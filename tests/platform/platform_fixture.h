@@ -40,16 +40,16 @@ inline std::string slurp(const std::filesystem::path& p) {
 // The platform of the test program: started once, shut down at exit.
 struct platform_run {
   bool started = false;
-  std::string why;         // why it could not start
+  std::string why;            // why it could not start
   std::filesystem::path dir;  // <exe dir> of the run
-  std::string first_ini;   // the INI file as plat_init left it
+  std::string first_ini;      // the INI file as plat_init left it
 };
 
 platform_run& the_platform();
 
-#define REQUIRE_PLATFORM()                                                     \
-  do {                                                                         \
-    if (!the_platform().started) GTEST_SKIP() << the_platform().why;           \
+#define REQUIRE_PLATFORM()                                           \
+  do {                                                               \
+    if (!the_platform().started) GTEST_SKIP() << the_platform().why; \
   } while (0)
 
 struct rgb_image {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/plat_init.h"
-#include "render/vector_draw.h"
 #include "platform_fixture.h"
+#include "render/vector_draw.h"
 #include "shell/shot_files.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST_F(GlShots, CornerJoinHasNoBrightBlot) {
   const rgb_image img = shoot("corner.png");
   const int mid_stroke = max_red(img, 300, 350, 300, 370);  // middle of the horizontal stroke
   const int corner = max_red(img, 470, 350, 490, 370);
-  const int free_end = max_red(img, 220, 350, 240, 370);   // the disc at the free end
+  const int free_end = max_red(img, 220, 350, 240, 370);  // the disc at the free end
   EXPECT_GE(mid_stroke, 50);
   EXPECT_LE(corner, 2 * mid_stroke + 6) << "corner " << corner << " against stroke " << mid_stroke;
   EXPECT_GE(corner, mid_stroke);
@@ -110,7 +110,7 @@ TEST_F(GlShots, PersistenceScalesColoursByIntensityAndBrightness) {
   hand_over({{50, 100, 200, 100, red, 128}, {50, 120, 200, 120, red, 0}, {50, 130, 200, 130, 0xFF804020u, 255}});
   draw_persistence(plat_clock_ms());
   const auto& lines = beam_state().lines;
-  ASSERT_EQ(lines.count, 2);  // intensity 0 gives no renderer line
+  ASSERT_EQ(lines.count, 2);                      // intensity 0 gives no renderer line
   EXPECT_EQ(lines.items[0].colour, 0xFF0000CDu);  // l = 0.803: red 205
   EXPECT_EQ(lines.items[1].colour, 0xFF804020u);  // l capped at 1
   EXPECT_FLOAT_EQ(lines.items[0].half, beam_line_width() * 0.5f);
@@ -173,8 +173,8 @@ TEST_F(GlShots, SizesBeyondTheOpenGLLimitsFallBackToTheDefault) {
     EXPECT_EQ(img.width, 960) << r.width << "x" << r.height;
     EXPECT_EQ(img.height, 720) << r.width << "x" << r.height;
     EXPECT_GE(max_red(img, 4, 350, 4, 370), 200) << r.width << "x" << r.height;  // the picture is there
-    const std::string line = "shot: " + std::to_string(r.width) + "x" + std::to_string(r.height) +
-                             " is beyond the OpenGL limit";
+    const std::string line =
+        "shot: " + std::to_string(r.width) + "x" + std::to_string(r.height) + " is beyond the OpenGL limit";
     EXPECT_NE(slurp(the_platform().dir / "corvane.log").find(line), std::string::npos) << line;
   }
 }

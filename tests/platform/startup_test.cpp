@@ -1,9 +1,9 @@
 // A first start writes the INI file with every key in the start-up order.
 #include <sstream>
 
+#include "platform/sys_gl.h"
 #include "platform_fixture.h"
 #include "render/gl_version.h"
-#include "platform/sys_gl.h"
 #include "render/vector_draw.h"
 #include "shell/ini.h"
 
@@ -52,10 +52,10 @@ TEST(PlatformStartUp, ContextRendererAndLogLines) {
   EXPECT_TRUE(IsModernGLPath());
   EXPECT_TRUE(beam_ready());
   const std::string log = slurp(the_platform().dir / "corvane.log");
-  for (const char* text : {"plat_init: starting (hidden)", "CheckGLVersionSupport: OpenGL ", "  Renderer: ",
-                           "Requested an OpenGL ", "SetSwapMode: ",
-                           "vector_draw ready (linewidth 2.00, smoothing 1.00, gain 0)",
-                           "joystick: SDL joystick API installed, "})
+  for (const char* text :
+       {"plat_init: starting (hidden)", "CheckGLVersionSupport: OpenGL ", "  Renderer: ", "Requested an OpenGL ",
+        "SetSwapMode: ", "vector_draw ready (linewidth 2.00, smoothing 1.00, gain 0)",
+        "joystick: SDL joystick API installed, "})
     EXPECT_NE(log.find(text), std::string::npos) << text;
   // Hidden runs never show the window.
   EXPECT_TRUE(SDL_GetWindowFlags(plat_window()) & SDL_WINDOW_HIDDEN);

@@ -114,8 +114,8 @@ TEST(GameWindow, ShowsThePresentedPicture) {
   const int screen = DefaultScreen(display);
   const Window root = RootWindow(display, screen);
   const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-  XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
   // The longest run of red pixels on any row: the stroke across the middle of the window.
   int longest = 0, row = -1;

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <map>
 
-#include "machine/native/runtime.h"
-#include "machine/cpu6809/opcodes.h"
 #include "machine/cpu6809/cpu6809.h"
+#include "machine/cpu6809/opcodes.h"
+#include "machine/native/runtime.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ struct interp_machine {
   std::vector<uint8_t> mem;
   std::vector<uint8_t> unchecked;
   test_board board;
-  int write_index = 0;    // writes in the current step
-  bool call_step = false; // the step is a JSR/BSR/LBSR: its two writes are the return address
-  bool irq_step = false;  // the step is an IRQ entry: writes 1-2 are the pc, write 12 the CC
+  int write_index = 0;     // writes in the current step
+  bool call_step = false;  // the step is a JSR/BSR/LBSR: its two writes are the return address
+  bool irq_step = false;   // the step is an IRQ entry: writes 1-2 are the pc, write 12 the CC
 };
 interp_machine* g_interp = nullptr;
 
@@ -170,8 +170,10 @@ diff_state run_interpreter(const diff_program& p, uint64_t cycle_limit) {
   std::memcpy(m.mem.data() + 0x10000, bank1.data(), 0x2000);
   m.unchecked.assign(memory_image_size, 0);
   m.board.log = &st.io;
-  const bus_region reads[] = {{0, 0xFFFF, interp_read, nullptr, nullptr, nullptr}, {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
-  const bus_region writes[] = {{0, 0xFFFF, nullptr, interp_write, nullptr, nullptr}, {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region reads[] = {{0, 0xFFFF, interp_read, nullptr, nullptr, nullptr},
+                              {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region writes[] = {{0, 0xFFFF, nullptr, interp_write, nullptr, nullptr},
+                               {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
   cpu6809 cpu;
   cpu6809_init(cpu, 0, reads, writes);
   cpu6809_reset(cpu);
@@ -204,8 +206,10 @@ diff_state run_interpreter(const diff_program& p, uint64_t cycle_limit) {
         else if (m6809::flags_for_postbyte(*row, post).written & m6809::fV) st.v_from_daa = false;
       }
     }
-    if (trace) std::fprintf(stderr, "interp %6llu pc=%04X a=%02X b=%02X x=%04X y=%04X s=%04X cc=%02X\n",
-                            static_cast<unsigned long long>(cycles), pc, cpu6809_a(cpu), cpu6809_b(cpu), cpu.x, cpu.y, cpu.s, cpu.cc);
+    if (trace)
+      std::fprintf(stderr, "interp %6llu pc=%04X a=%02X b=%02X x=%04X y=%04X s=%04X cc=%02X\n",
+                   static_cast<unsigned long long>(cycles), pc, cpu6809_a(cpu), cpu6809_b(cpu), cpu.x, cpu.y, cpu.s,
+                   cpu.cc);
     if (trace) std::fprintf(stderr, "   dp=%02X [48F1]=%02X\n", cpu.dp, m.mem[0x48F1]);
     m.board.now = cycles;
     cycles += static_cast<uint64_t>(cpu6809_step(cpu));
@@ -305,25 +309,29 @@ std::vector<std::string> compare_states(const diff_state& a, const diff_state& b
     field("H", a.h, b.h);
   }
   // I is not compared at the end: the halt that models the final SWI sets it.
-  if (a.cycles != b.cycles) out.push_back("cycles: interpreter " + std::to_string(a.cycles) + ", recompiled " + std::to_string(b.cycles));
+  if (a.cycles != b.cycles)
+    out.push_back("cycles: interpreter " + std::to_string(a.cycles) + ", recompiled " + std::to_string(b.cycles));
   int shown = 0;
   for (size_t i = 0; i < a.memory.size() && i < b.memory.size(); ++i) {
     if (a.memory[i] == b.memory[i]) continue;
     if (a.unchecked[i] == 1) continue;                  // a return address the interpreter stored
     if (a.unchecked[i] == 2 && !exact_flags) continue;  // an IRQ frame's CC: dead flags may differ
     if (++shown <= 8) {
-      std::snprintf(buf, sizeof buf, "memory[$%05zX]: interpreter $%02X, recompiled $%02X", i, a.memory[i], b.memory[i]);
+      std::snprintf(buf, sizeof buf, "memory[$%05zX]: interpreter $%02X, recompiled $%02X", i, a.memory[i],
+                    b.memory[i]);
       out.push_back(buf);
     }
   }
   if (shown > 8) out.push_back(std::to_string(shown - 8) + " more memory differences");
-  if (a.io.size() != b.io.size()) out.push_back("I/O accesses: interpreter " + std::to_string(a.io.size()) + ", recompiled " + std::to_string(b.io.size()));
+  if (a.io.size() != b.io.size())
+    out.push_back("I/O accesses: interpreter " + std::to_string(a.io.size()) + ", recompiled " +
+                  std::to_string(b.io.size()));
   for (size_t i = 0; i < a.io.size() && i < b.io.size(); ++i) {
     io_event x = a.io[i], y = b.io[i];
     if (x.in_irq || y.in_irq) x.cycle = y.cycle = 0;  // inside the IRQ routine the entry point differs
     if (!(x == y)) {
-      std::snprintf(buf, sizeof buf, "I/O #%zu: interpreter %s $%04X=$%02X at %llu, recompiled %s $%04X=$%02X at %llu", i,
-                    x.write ? "write" : "read", x.addr, x.value, static_cast<unsigned long long>(a.io[i].cycle),
+      std::snprintf(buf, sizeof buf, "I/O #%zu: interpreter %s $%04X=$%02X at %llu, recompiled %s $%04X=$%02X at %llu",
+                    i, x.write ? "write" : "read", x.addr, x.value, static_cast<unsigned long long>(a.io[i].cycle),
                     y.write ? "write" : "read", y.addr, y.value, static_cast<unsigned long long>(b.io[i].cycle));
       out.push_back(buf);
       break;

@@ -14,10 +14,10 @@ struct diff_program {
   const char* name;
   const routine_table* routines;
   native_routine reset;
-  native_routine irq;       // null: no IRQ routine
-  const char* image_path;   // 64 KiB image
-  const char* bank1_path;   // 64 KiB image whose $6000-$7FFF is the second bank, or ""
-  bool exact_flags;         // generated with every sync point reading all flags
+  native_routine irq;      // null: no IRQ routine
+  const char* image_path;  // 64 KiB image
+  const char* bank1_path;  // 64 KiB image whose $6000-$7FFF is the second bank, or ""
+  bool exact_flags;        // generated with every sync point reading all flags
 };
 extern const diff_program diff_programs[];
 extern const int diff_program_count;
@@ -28,7 +28,7 @@ struct io_event {
   uint16_t addr;
   uint8_t value;
   bool write;
-  bool in_irq;     // made by the IRQ routine (its cycles are compared only outside)
+  bool in_irq;  // made by the IRQ routine (its cycles are compared only outside)
   bool operator==(const io_event&) const = default;
 };
 
@@ -41,9 +41,9 @@ struct diff_state {
   std::vector<uint8_t> unchecked;  // per byte: 1 return address (interpreter only), 2 IRQ-frame CC
   std::vector<io_event> io;
   int irqs = 0;
-  bool v_from_daa = false;         // the last instruction to write V was a DAA (V not compared)
-  bool ended = false;              // reached the SWI
-  std::string failure;             // why the run stopped otherwise
+  bool v_from_daa = false;  // the last instruction to write V was a DAA (V not compared)
+  bool ended = false;       // reached the SWI
+  std::string failure;      // why the run stopped otherwise
 };
 
 // Loads the program's images; empty string on success.

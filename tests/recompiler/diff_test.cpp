@@ -19,8 +19,8 @@ TEST_P(Differential, BothEnginesAgree) {
   const diff_state a = run_interpreter(p, cycle_limit);
   const diff_state b = run_recompiled(p, cycle_limit);
   ASSERT_TRUE(a.ended) << p.name << ": the interpreter did not reach the SWI: " << a.failure;
-  std::printf("%s: %llu cycles, %zu I/O accesses, %d IRQs\n", p.name, static_cast<unsigned long long>(a.cycles), a.io.size(),
-              a.irqs);
+  std::printf("%s: %llu cycles, %zu I/O accesses, %d IRQs\n", p.name, static_cast<unsigned long long>(a.cycles),
+              a.io.size(), a.irqs);
   const std::vector<std::string> diffs = compare_states(a, b, p.exact_flags);
   std::string text;
   for (const std::string& d : diffs) text += "\n  " + d;

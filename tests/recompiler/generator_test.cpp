@@ -67,7 +67,8 @@ TEST(Description, MalformedLinesNameFileAndLine) {
       {"map main\n", "test.desc: no 'program NAME' line"},
       {"program 1p\n", "test.desc:1: program name '1p' must be a C++ identifier"},
       {"program p\nentry $zz\n", "test.desc:2: '$zz' is not a number"},
-      {"program p\nruntime-namespace sound::9x\n", "test.desc:2: runtime namespace 'sound::9x' must be a C++ namespace name"},
+      {"program p\nruntime-namespace sound::9x\n",
+       "test.desc:2: runtime namespace 'sound::9x' must be a C++ namespace name"},
   };
   for (const row& r : rows) {
     recomp::description d;
@@ -86,20 +87,23 @@ TEST(Generator, UntranslatableProgramsStopWithTheAddress) {
   } rows[] = {
       {"unknown DP", std::string(" ORG $8000\nSTART LDA #1\n JMP [$9000]\n ORG $8100\nENT LDA <$10\n RTS\n") + vectors,
        "program p\nentry $8100\n", "$8100: LDA <$10: the direct page is not known here"},
-      {"DP conflict", std::string(" ORG $8000\nSTART BSR S1\n LDA #$50\n TFR A,DP\n BSR S1\n SWI\nS1 LDA <$10\n RTS\n") + vectors,
+      {"DP conflict",
+       std::string(" ORG $8000\nSTART BSR S1\n LDA #$50\n TFR A,DP\n BSR S1\n SWI\nS1 LDA <$10\n RTS\n") + vectors,
        "program p\n", "the direct page is not known here"},
-      {"CWAI", std::string(" ORG $8000\nSTART CWAI #$EF\n") + vectors, "program p\n", "$8000: CWAI has no operation in the runtime"},
+      {"CWAI", std::string(" ORG $8000\nSTART CWAI #$EF\n") + vectors, "program p\n",
+       "$8000: CWAI has no operation in the runtime"},
       {"SWI2", std::string(" ORG $8000\nSTART NOP\n SWI2\n") + vectors, "program p\n", "$8001: SWI2 has no operation"},
-      {"entry in data", std::string(" ORG $8000\nSTART SWI\n ORG $9000\n FCB $01\n") + vectors, "program p\nentry $9000\n",
-       "$9000: routine entry is not code"},
+      {"entry in data", std::string(" ORG $8000\nSTART SWI\n ORG $9000\n FCB $01\n") + vectors,
+       "program p\nentry $9000\n", "$9000: routine entry is not code"},
       {"undefined opcode", std::string(" ORG $8000\nSTART NOP\n FCB $41\n") + vectors, "program p\n",
        "$8001: undefined opcode FCB $41 (reached from $8000)"},
       {"hook outside code", std::string(" ORG $8000\nSTART SWI\n") + vectors, "program p\nhook $8005 frame\n",
        "test.desc:2: hook address $8005 is not an instruction"},
-      {"second bank missing", std::string(" ORG $8000\nSTART JSR $6100\n SWI\n") + vectors, "program p\nentry 1:$6100\n",
-       "1:$6100: code in the second bank, but no second-bank image was given"},
+      {"second bank missing", std::string(" ORG $8000\nSTART JSR $6100\n SWI\n") + vectors,
+       "program p\nentry 1:$6100\n", "1:$6100: code in the second bank, but no second-bank image was given"},
       {"variant unused", std::string(" ORG $8000\nSTART LDD #5\n SWI\n") + vectors,
-       "program p\nwidescreen ws\nvariant $8000 imm16 6 7\n", "test.desc:3: the wide-screen variant matched no instruction"},
+       "program p\nwidescreen ws\nvariant $8000 imm16 6 7\n",
+       "test.desc:3: the wide-screen variant matched no instruction"},
   };
   for (const row& r : rows) {
     const generated g = generate(r.source, r.desc);
@@ -140,7 +144,8 @@ TEST(Generator, ToolFailsWithoutWritingAnything) {
   rc = run("--image " + (dir / "short.bin").string() + " --description " + (dir / "t.desc").string() + " --out " + out);
   EXPECT_EQ(WEXITSTATUS(rc), 1);
   EXPECT_NE(err().find("short.bin: image is 3 bytes, not 65536 bytes"), std::string::npos) << err();
-  rc = run("--image " + (dir / "t.bin").string() + " --description " + (dir / "missing.desc").string() + " --out " + out);
+  rc = run("--image " + (dir / "t.bin").string() + " --description " + (dir / "missing.desc").string() + " --out " +
+           out);
   EXPECT_EQ(WEXITSTATUS(rc), 1);
   EXPECT_NE(err().find("missing.desc: cannot open the description"), std::string::npos) << err();
   EXPECT_FALSE(fs::exists(out));
@@ -149,10 +154,10 @@ TEST(Generator, ToolFailsWithoutWritingAnything) {
 TEST(Generator, DirectPageFollowsLoadsPullsAndCalls) {
   const std::string src = std::string(
                               " ORG $8000\n"
-                              "START LDA #$50\n TFR A,DP\n LDB <$10\n"   // $5010
+                              "START LDA #$50\n TFR A,DP\n LDB <$10\n"       // $5010
                               " PSHS DP\n LDA #$51\n TFR A,DP\n STB <$20\n"  // $5120
-                              " PULS DP\n STB <$30\n"                      // $5030
-                              " JSR SETDP\n LDA <$40\n SWI\n"              // $5240 after the call
+                              " PULS DP\n STB <$30\n"                        // $5030
+                              " JSR SETDP\n LDA <$40\n SWI\n"                // $5240 after the call
                               "SETDP LDB #$52\n TFR B,DP\n RTS\n") +
                           vectors;
   const generated g = generate(src, "program p\n");
@@ -186,7 +191,8 @@ TEST(Generator, DirectPageFollowsEachStackByteByByte) {
   for (const row& r : known) {
     const generated g = generate(head + r.body + tail + vectors, "program p\n");
     ASSERT_TRUE(g.ok) << r.name << ": " << g.error;
-    EXPECT_NE(routine_text(g.code, "L8000").find(r.expected), std::string::npos) << r.name << "\n" << routine_text(g.code, "L8000");
+    EXPECT_NE(routine_text(g.code, "L8000").find(r.expected), std::string::npos) << r.name << "\n"
+                                                                                 << routine_text(g.code, "L8000");
   }
   // Not known: the error names the instruction that needs the page and the pull.
   struct unknown_row {
@@ -215,8 +221,9 @@ TEST(Generator, DirectPageFollowsEachStackByteByByte) {
 
 // A fix-point loop that has not settled within its bound is an error naming a routine.
 TEST(Generator, UnsettledAnalysisIsAnErrorNamingTheRoutine) {
-  const std::string src = std::string(" ORG $8000\nSTART JSR SETDP\n BEQ DONE\n LDA <$10\nDONE SWI\n"
-                                      "SETDP LDA #$50\n TFR A,DP\n RTS\n") +
+  const std::string src = std::string(
+                              " ORG $8000\nSTART JSR SETDP\n BEQ DONE\n LDA <$10\nDONE SWI\n"
+                              "SETDP LDA #$50\n TFR A,DP\n RTS\n") +
                           vectors;
   m6809::asm_result a = m6809::assemble_text("test.asm", src);
   ASSERT_TRUE(a.ok());
@@ -251,8 +258,8 @@ TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
   const std::string src = std::string(
                               " ORG $8000\n"
                               "START JSR CMPZ\n BEQ DONE\n JSR NOFLAG\n"
-                              "DONE CLRA\n SWI\n"                          // CLRA: the SWI reads none of theirs
-                              "CMPZ LDA $4800\n CMPA #3\n RTS\n"          // Z read by the caller
+                              "DONE CLRA\n SWI\n"                               // CLRA: the SWI reads none of theirs
+                              "CMPZ LDA $4800\n CMPA #3\n RTS\n"                // Z read by the caller
                               "NOFLAG LDA #1\n ADDA #2\n STA $4801\n RTS\n") +  // nothing read
                           vectors;
   const generated g = generate(src, "program p\n");
@@ -261,7 +268,8 @@ TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
   EXPECT_EQ(g.an.routines.at({0x8010, 0}).flags_out & 15, 0);  // NOFLAG: none
   // Only H can be live after NOFLAG (the final SWI reads every flag and CLRA leaves H alone).
   const std::string noflag = routine_text(g.code, "L8010");
-  for (size_t at = noflag.find("recompiled::put<0x"); at != std::string::npos; at = noflag.find("recompiled::put<0x", at + 1))
+  for (size_t at = noflag.find("recompiled::put<0x"); at != std::string::npos;
+       at = noflag.find("recompiled::put<0x", at + 1))
     EXPECT_EQ(std::stoi(noflag.substr(at + 18, 2), nullptr, 16) & 0x0F, 0) << noflag;
   const std::string cmpz = routine_text(g.code, "L800A");
   EXPECT_NE(cmpz.find("recompiled::put<0x04>"), std::string::npos) << cmpz;
@@ -292,8 +300,9 @@ TEST(Generator, WideScreenVariantsChooseAtRunTime) {
                               "W1 LDD $5072\n SUBD #-390\n ADDD #390\n RTS\n"
                               "W2 LDD $5072\n SUBD $5070\n RTS\n") +
                           vectors;
-  const generated g = generate(src, "program p\nwidescreen ws_flag\nvariant $8007 imm16 -390 -640\n"
-                                    "variant $8007 imm16 390 640\nvariant $8011 double16 $5070\n");
+  const generated g = generate(src,
+                               "program p\nwidescreen ws_flag\nvariant $8007 imm16 -390 -640\n"
+                               "variant $8007 imm16 390 640\nvariant $8011 double16 $5070\n");
   ASSERT_TRUE(g.ok) << g.error;
   const std::string w1 = routine_text(g.code, "L8007");
   EXPECT_NE(w1.find("((ws_flag) ? 0xFD80 : 0xFE7A)"), std::string::npos) << w1;
@@ -391,7 +400,8 @@ TEST(Generator, NoCodeAfterACallMeansTheCalleeDoesNotReturnThere) {
   EXPECT_NE(g.an.warnings[0].find("$8003: no code after the call at $8000"), std::string::npos) << g.an.warnings[0];
   EXPECT_NE(routine_text(g.code, "L8000").find("bad_target(0x8003, 0);"), std::string::npos);
   // Reached otherwise, the same bytes are an error.
-  const generated h = generate(std::string(" ORG $8000\nSTART JSR FATAL\nBAD FCB $01\nFATAL BRA BAD\n") + vectors, "program p\n");
+  const generated h =
+      generate(std::string(" ORG $8000\nSTART JSR FATAL\nBAD FCB $01\nFATAL BRA BAD\n") + vectors, "program p\n");
   EXPECT_FALSE(h.ok);
   EXPECT_NE(h.error.find("$8003: undefined opcode"), std::string::npos) << h.error;
 }

@@ -1,5 +1,5 @@
-// The masked ALU forms of generated code (alu_masked.h) agree with the shared rules of machine/cpu6809/alu.h on every flag
-// they compute: all 8-bit operands and carries, and a sweep of 16-bit operands.
+// The masked ALU forms of generated code (alu_masked.h) agree with the shared rules of machine/cpu6809/alu.h on every
+// flag they compute: all 8-bit operands and carries, and a sweep of 16-bit operands.
 #include <gtest/gtest.h>
 
 #include <cstdio>

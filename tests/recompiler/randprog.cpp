@@ -60,9 +60,7 @@ struct gen {
       case 6: return std::string(",--") + r;
       case 7: return std::string(",") + r;
       case 8: return std::string(chance(50) ? "A," : "B,") + r;
-      case 9:
-        op("CLRA");
-        return std::string("D,") + r;
+      case 9: op("CLRA"); return std::string("D,") + r;
       case 10: {  // indexed indirect through a pointer stored at X/Y
         op("LDD #" + hex(range(0x0400, 0x04FE), 4));
         op(std::string("STD ,") + r);
@@ -123,7 +121,9 @@ struct gen {
         op(std::string(chance(50) ? "EXG " : "TFR ") + r[pick(3)] + "," + r[pick(3)]);
         break;
       }
-      case 7: op(std::string(chance(50) ? "LEAX " : "LEAY ") + std::to_string(range(-300, 300)) + (chance(50) ? ",X" : ",Y")); break;
+      case 7:
+        op(std::string(chance(50) ? "LEAX " : "LEAY ") + std::to_string(range(-300, 300)) + (chance(50) ? ",X" : ",Y"));
+        break;
       case 8: {  // balanced push and pull on S
         static const char* sets[] = {"A", "B,X", "D,Y", "X,Y,DP", "A,B,X,Y", "B,U"};
         const std::string s = sets[pick(6)];
@@ -150,7 +150,9 @@ struct gen {
   void straight(int count) {
     for (int i = 0; i < count; ++i) {
       switch (pick(9)) {
-        case 0: case 1: case 2: alu8(); break;
+        case 0:
+        case 1:
+        case 2: alu8(); break;
         case 3: store8(); break;
         case 4: alu16(); break;
         case 5: store16(); break;

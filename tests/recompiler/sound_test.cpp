@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "machine/native/sound_runtime.h"
 #include "machine/cpu6809/cpu6809.h"
+#include "machine/native/sound_runtime.h"
 #include "sound_forms.h"
 
 namespace {
@@ -90,8 +90,10 @@ TEST(SoundProgram, MemoryFormsAgreeWithTheInterpreter) {
   interp_side side;
   g_side = &side;
   std::memcpy(side.mem.data() + 0x4000, image.data() + 0x4000, 0x4000);
-  const bus_region reads[] = {{0, 0xFFFF, interp_read, nullptr, nullptr, nullptr}, {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
-  const bus_region writes[] = {{0, 0xFFFF, nullptr, interp_write, nullptr, nullptr}, {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region reads[] = {{0, 0xFFFF, interp_read, nullptr, nullptr, nullptr},
+                              {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region writes[] = {{0, 0xFFFF, nullptr, interp_write, nullptr, nullptr},
+                               {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
   cpu6809 cpu;
   cpu6809_init(cpu, 1, reads, writes);
   cpu6809_reset(cpu);
@@ -112,8 +114,7 @@ TEST(SoundProgram, MemoryFormsAgreeWithTheInterpreter) {
   sound_routines = sound_forms::routines;
   try {
     sound_forms::reset_routine();
-  } catch (const stop&) {
-  }
+  } catch (const stop&) {}
   ASSERT_TRUE(rio.ended) << "the generated program did not reach its end";
   EXPECT_EQ(sound_cpu.cycles, end_cycle);  // the end write happens at the start of its STA
   EXPECT_EQ(sound_cpu.A, cpu6809_a(cpu));
@@ -126,8 +127,8 @@ TEST(SoundProgram, MemoryFormsAgreeWithTheInterpreter) {
   for (size_t i = 0; i < rio.log.size(); ++i) {
     const access& x = side.io.log[i];
     const access& y = rio.log[i];
-    EXPECT_TRUE(x == y) << "I/O #" << i << std::hex << ": interpreter " << (x.write ? "write $" : "read $") << x.addr << "=$"
-                        << unsigned(x.value) << " at " << std::dec << x.cycle << std::hex << ", generated "
+    EXPECT_TRUE(x == y) << "I/O #" << i << std::hex << ": interpreter " << (x.write ? "write $" : "read $") << x.addr
+                        << "=$" << unsigned(x.value) << " at " << std::dec << x.cycle << std::hex << ", generated "
                         << (y.write ? "write $" : "read $") << y.addr << "=$" << unsigned(y.value) << " at " << std::dec
                         << y.cycle;
   }

@@ -81,7 +81,7 @@ TEST_F(BeamBatches, ZeroLengthStrokeIsOneLineOneKeyAndADisc) {
 TEST(BeamJoins, SharedCornerGetsStrengthAndBrightestColour) {
   use_settings(beam_settings{.corner_strength = 1.5f});
   beam_reset();
-  beam_add_line(0, 0, 10, 0, 255, 0xFF000040u, 1.0f);   // dim red
+  beam_add_line(0, 0, 10, 0, 255, 0xFF000040u, 1.0f);    // dim red
   beam_add_line(10, 0, 10, 10, 255, 0xFF00C000u, 2.0f);  // brighter green, wider
   beam_build_joins();
   const auto& j = beam_state().joins;

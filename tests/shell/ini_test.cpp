@@ -132,8 +132,11 @@ TEST_F(Ini, RomDirectoryRule) {
   const struct {
     const char* value;
     const char* expected;
-  } cases[] = {{"C:\\arcade", "C:\\arcade"}, {"\\\\server\\roms", "\\\\server\\roms"}, {"/opt/roms", "/opt/roms"},
-               {"roms2", "/exe/roms2"},        {"", "/exe/"}};
+  } cases[] = {{"C:\\arcade", "C:\\arcade"},
+               {"\\\\server\\roms", "\\\\server\\roms"},
+               {"/opt/roms", "/opt/roms"},
+               {"roms2", "/exe/roms2"},
+               {"", "/exe/"}};
   for (const auto& c : cases) {
     char out[260];
     resolve_rom_dir(c.value, "/exe/", out, sizeof out);

@@ -107,8 +107,7 @@ TEST_F(ShellMain, TurboRunWithPassesLimitWritesTheReport) {
   EXPECT_NE(text.find("plat_init: starting (turbo: no pacing, no audio, hidden)\n"), std::string::npos);
   EXPECT_NE(text.find("machine: fake, ROM revision 1, images in " + dir.string() + "/roms\n"), std::string::npos);
   EXPECT_NE(text.find("exit:\nmachine fake\npasses 25\n"), std::string::npos);
-  EXPECT_NE(text.find(" audio: 18375 frames, peak 29360, 0 clipped, POKEY ring overruns 0/3/0/0\n"),
-            std::string::npos)
+  EXPECT_NE(text.find(" audio: 18375 frames, peak 29360, 0 clipped, POKEY ring overruns 0/3/0/0\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("plat_shutdown: closing\n"), std::string::npos);
 }
@@ -289,14 +288,15 @@ TEST_F(ShellMain, StartFailureShowsTheMachineMessage) {
 TEST_F(ShellMain, FirstStartWritesEverySetting) {
   ASSERT_EQ(run({"--turbo", "--passes", "1", "--game", "drv"}), 0);
   const std::string ini = read_file(dir / "drv.ini");
-  EXPECT_EQ(ini,
-            "[main]\nrom_dir=roms\nvsync=0\npresent_monitor=0\nfullscreen=0\nwidescreen=1\n\n"
-            "[dips]\ndsw0=243\ndsw1=2\n\n"
-            "[vector]\nphosphor_ms=0.000000\nbrightness=1.600000\nlinewidth=2.000000\nline_smoothing=1.000000\n\n"
-            "[input]\nmouse_sensitivity=0.250000\nkey_rate=400.000000\ninvert_pitch=0\nautofire=1\n"
-            "autofire_hz=10.000000\nmouse_capture=1\n\n"
-            "[joystick]\nbutton_fire_r=1\nbutton_fire_l=2\nbutton_thumb_r=3\nbutton_thumb_l=4\nbutton_coin=7\nignore=\n\n"
-            "[sound]\nvolume=100\npokey_volume=100\nspeech_volume=100\nlatency_blocks=6\n");
+  EXPECT_EQ(
+      ini,
+      "[main]\nrom_dir=roms\nvsync=0\npresent_monitor=0\nfullscreen=0\nwidescreen=1\n\n"
+      "[dips]\ndsw0=243\ndsw1=2\n\n"
+      "[vector]\nphosphor_ms=0.000000\nbrightness=1.600000\nlinewidth=2.000000\nline_smoothing=1.000000\n\n"
+      "[input]\nmouse_sensitivity=0.250000\nkey_rate=400.000000\ninvert_pitch=0\nautofire=1\n"
+      "autofire_hz=10.000000\nmouse_capture=1\n\n"
+      "[joystick]\nbutton_fire_r=1\nbutton_fire_l=2\nbutton_thumb_r=3\nbutton_thumb_l=4\nbutton_coin=7\nignore=\n\n"
+      "[sound]\nvolume=100\npokey_volume=100\nspeech_volume=100\nlatency_blocks=6\n");
 }
 
 TEST_F(ShellMain, SettingsAreLimitedAndEchoed) {

@@ -19,25 +19,25 @@
 namespace m6809 {
 
 struct asm_error {
-    std::string file;
-    int line = 0;
-    std::string message;
+  std::string file;
+  int line = 0;
+  std::string message;
 };
 
 struct asm_options {
-    // Reads a source file; returns false when it cannot. Empty: read from the file system.
-    std::function<bool(const std::string& path, std::string& text)> read_file;
-    bool make_listing = false;
+  // Reads a source file; returns false when it cannot. Empty: read from the file system.
+  std::function<bool(const std::string& path, std::string& text)> read_file;
+  bool make_listing = false;
 };
 
 struct asm_result {
-    std::vector<uint8_t> image = std::vector<uint8_t>(0x10000, 0xFF);  // unset bytes are 0xFF
-    std::vector<bool> written = std::vector<bool>(0x10000, false);     // bytes the source set
-    std::vector<asm_error> errors;                                      // empty on success
-    std::string listing;                                                // when make_listing
-    std::map<std::string, int64_t> symbols;                             // final values
-    std::vector<std::string> files;                                     // every source file read
-    bool ok() const { return errors.empty(); }
+  std::vector<uint8_t> image = std::vector<uint8_t>(0x10000, 0xFF);  // unset bytes are 0xFF
+  std::vector<bool> written = std::vector<bool>(0x10000, false);     // bytes the source set
+  std::vector<asm_error> errors;                                     // empty on success
+  std::string listing;                                               // when make_listing
+  std::map<std::string, int64_t> symbols;                            // final values
+  std::vector<std::string> files;                                    // every source file read
+  bool ok() const { return errors.empty(); }
 };
 
 // Assembles the file at `path`; INCLUDE paths resolve against the including file's folder.
@@ -49,4 +49,4 @@ asm_result assemble_text(const std::string& name, const std::string& text, const
 // "file:line: message"
 std::string format_error(const asm_error& e);
 
-} // namespace m6809
+}  // namespace m6809

@@ -9,12 +9,12 @@ namespace m6809::asm_detail {
 
 // A value that may not be known yet (a forward reference during the first pass).
 struct value {
-    int64_t v = 0;
-    bool known = true;
+  int64_t v = 0;
+  bool known = true;
 };
 
 inline bool is_ident_start(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '@';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '@';
 }
 inline bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 inline bool is_space(char c) { return c == ' ' || c == '\t'; }
@@ -36,4 +36,4 @@ using symbol_lookup = std::function<bool(const std::string& name, value& out)>;
 bool evaluate(const std::string& s, std::size_t& pos, int64_t location, const symbol_lookup& lookup, value& out,
               std::string& error, std::string& undefined);
 
-} // namespace m6809::asm_detail
+}  // namespace m6809::asm_detail

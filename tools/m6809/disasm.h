@@ -12,11 +12,11 @@
 namespace m6809 {
 
 struct disassembly {
-    int size = 1;              // bytes consumed (>= 1)
-    bool documented = false;   // false: `text` is an FCB of the first byte
-    std::string mnemonic;      // "LDA", "FCB"
-    std::string operand;       // "$12,X", "" for inherent
-    std::string text;          // mnemonic and operand separated by one space
+  int size = 1;             // bytes consumed (>= 1)
+  bool documented = false;  // false: `text` is an FCB of the first byte
+  std::string mnemonic;     // "LDA", "FCB"
+  std::string operand;      // "$12,X", "" for inherent
+  std::string text;         // mnemonic and operand separated by one space
 };
 
 // Names an address (a label), or returns "" to print it in hex.
@@ -27,4 +27,4 @@ using address_namer = std::function<std::string(uint16_t address)>;
 // indirect) are printed through it.
 disassembly disassemble(const uint8_t* bytes, std::size_t available, uint16_t pc, const address_namer& namer = {});
 
-} // namespace m6809
+}  // namespace m6809

@@ -12,4 +12,4 @@ const vector_engine& interpreter_vector_engine();
 // on that target (target_compile_definitions).
 const vector_engine& recompiled_vector_engine();
 
-} // namespace m6809
+}  // namespace m6809

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct prom_source {
-    std::string name;  // file name used in messages
-    std::string text;
+  std::string name;  // file name used in messages
+  std::string text;
 };
 
 // State PROM source. Each line is one of (';' starts a comment, words are case-insensitive):
@@ -31,5 +31,4 @@ int assemble_state_prom(const prom_source& source, std::array<uint8_t, 256>& ima
 //                          (ma << 2) | N); omitted means direct word 0.
 // Numbers: decimal, $hex, 0xhex, %binary. Several sources fill one image; a microinstruction
 // written twice is an error. Unwritten microinstructions halt at once (HLT, direct word 0).
-int assemble_mathbox(const std::vector<prom_source>& sources, std::array<uint8_t, 4096>& image,
-                     std::string& error);
+int assemble_mathbox(const std::vector<prom_source>& sources, std::array<uint8_t, 4096>& image, std::string& error);

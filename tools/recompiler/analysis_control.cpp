@@ -24,28 +24,22 @@ void mark_sync_points(pass_context& cx) {
       };
       const bool access = m6809::accesses_memory(*in.row);
       switch (in.mode()) {
-        case mode::indexed:
-          {
-            const bool constant = in.ix.form == m6809::index_form::pcr8 || in.ix.form == m6809::index_form::pcr16 ||
-                                  in.ix.form == m6809::index_form::extended_address;
-            const uint16_t a = in.ix.form == m6809::index_form::extended_address
-                                   ? in.operand
-                                   : static_cast<uint16_t>(in.next() + static_cast<int16_t>(in.operand));
-            if (in.ix.indirect) touches = (constant ? io_at(a, true) : true) || access;  // the pointer, then the access
-            else touches = access && (constant ? io_at(a, wide) : true);
-          }
-          break;
-        case mode::direct:
-          touches = access && io_at(static_cast<uint16_t>(n.dp << 8 | in.operand), wide);
-          break;
-        case mode::extended:
-          touches = access && io_at(in.operand, wide);
-          break;
-        default:
-          break;
+        case mode::indexed: {
+          const bool constant = in.ix.form == m6809::index_form::pcr8 || in.ix.form == m6809::index_form::pcr16 ||
+                                in.ix.form == m6809::index_form::extended_address;
+          const uint16_t a = in.ix.form == m6809::index_form::extended_address
+                                 ? in.operand
+                                 : static_cast<uint16_t>(in.next() + static_cast<int16_t>(in.operand));
+          if (in.ix.indirect) touches = (constant ? io_at(a, true) : true) || access;  // the pointer, then the access
+          else touches = access && (constant ? io_at(a, wide) : true);
+        } break;
+        case mode::direct: touches = access && io_at(static_cast<uint16_t>(n.dp << 8 | in.operand), wide); break;
+        case mode::extended: touches = access && io_at(in.operand, wide); break;
+        default: break;
       }
       if (touches && d.map != memory_map::flat) n.may_sync = true;
-      if ((k == kind::orcc && (in.operand & m6809::fI)) || (k == kind::andcc && !(in.operand & m6809::fI))) n.may_sync = true;
+      if ((k == kind::orcc && (in.operand & m6809::fI)) || (k == kind::andcc && !(in.operand & m6809::fI)))
+        n.may_sync = true;
       if ((k == kind::transfer || k == kind::exchange) &&
           (reg_dst(in) == code_cc || (k == kind::exchange && reg_src(in) == code_cc)))
         n.may_sync = true;

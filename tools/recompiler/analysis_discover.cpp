@@ -47,11 +47,11 @@ struct found_code {
     bool indirect = false;
     bool outside = false;
   };
-  std::map<place, seed> seeds;       // vectors, entries, labels, variants' routines, table targets
-  std::set<place> noreturn;          // routines declared never to return
-  std::map<place, insn> decoded;     // every reachable instruction
-  std::set<place> entries;           // routine entries: the seeds and the direct call and JMP targets
-  std::set<place> dead_after_call;   // no code after a call: its callee does not return there
+  std::map<place, seed> seeds;      // vectors, entries, labels, variants' routines, table targets
+  std::set<place> noreturn;         // routines declared never to return
+  std::map<place, insn> decoded;    // every reachable instruction
+  std::set<place> entries;          // routine entries: the seeds and the direct call and JMP targets
+  std::set<place> dead_after_call;  // no code after a call: its callee does not return there
 };
 
 // The seeds: vectors, the description's entries, labels and variants, jump-table targets.
@@ -150,7 +150,8 @@ bool walk_code(pass_context& cx, found_code& found) {
       return cx.fail(place_name(p) + ": undefined opcode " + in.text + where(p));
     }
     if (in.mode() == mode::indexed && !in.ix.documented)
-      return cx.fail(place_name(p) + ": " + in.text + ": undocumented indexed postbyte $" + hex4(in.post).substr(2) + where(p));
+      return cx.fail(place_name(p) + ": " + in.text + ": undocumented indexed postbyte $" + hex4(in.post).substr(2) +
+                     where(p));
     const kind k = in.what();
     if (k == kind::cwai || k == kind::sync || k == kind::swi2 || k == kind::swi3)
       return cx.fail(place_name(p) + ": " + in.row->mnemonic + " has no operation in the runtime" + where(p));
@@ -176,9 +177,7 @@ bool walk_code(pass_context& cx, found_code& found) {
         if (!found.noreturn.count(tp)) push_after_call(p, next);
         break;
       }
-      case flow::call_indirect:
-        push_after_call(p, next);
-        break;
+      case flow::call_indirect: push_after_call(p, next); break;
       case flow::jump:
         if (k == kind::jump) enter(resolve(p, in.operand, both));
         else push(p, resolve(p, in.target, both));
@@ -188,9 +187,7 @@ bool walk_code(pass_context& cx, found_code& found) {
         push(p, next);
         break;
       case flow::next:
-      case flow::skip:
-        push(p, next);
-        break;
+      case flow::skip: push(p, next); break;
       default:  // no successor
         break;
     }
@@ -289,11 +286,8 @@ void build_code(pass_context& cx, const found_code& found, routine& r) {
         follow(fall);
         break;
       case flow::next:
-      case flow::skip:
-        follow(fall);
-        break;
-      default:
-        break;
+      case flow::skip: follow(fall); break;
+      default: break;
     }
     n.target.to = prog.normalise(n.target.to);
     r.code[p] = n;

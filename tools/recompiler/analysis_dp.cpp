@@ -96,11 +96,8 @@ bool track_direct_page(pass_context& cx) {
             break;
           }
           case flow::ret:
-          case flow::ret_unwind:
-            exit = meet_dp(exit, o.dp);
-            break;
-          default:
-            break;
+          case flow::ret_unwind: exit = meet_dp(exit, o.dp); break;
+          default: break;
         }
       }
       if (exit != r.exit_dp) {
@@ -141,7 +138,7 @@ bool track_direct_page(pass_context& cx) {
             break;
           }
         return cx.fail(place_name(p) + ": " + n.in.text + ": the direct page is not known here (routine " + r.label +
-                         " at " + place_name(entry) + "); " + why);
+                       " at " + place_name(entry) + "); " + why);
       }
     }
   }

@@ -124,8 +124,9 @@ bool parse_description(const std::string& text, const std::string& path, descrip
     const size_t n = w.size();
     auto arity = [&](size_t lo, size_t hi) {
       if (n - 1 < lo || n - 1 > hi) {
-        p.fail("'" + key + "' takes " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi)) +
-               " arguments, found " + std::to_string(n - 1));
+        p.fail("'" + key + "' takes " +
+               (lo == hi ? std::to_string(lo) : std::to_string(lo) + "-" + std::to_string(hi)) + " arguments, found " +
+               std::to_string(n - 1));
         return false;
       }
       return true;

@@ -28,9 +28,9 @@ struct entry_decl {
 };
 
 struct table_decl {
-  place at;            // where the table's words are read
-  int count = 0;       // number of 16-bit routine addresses
-  int target_bank = 0; // bank of targets inside 0x6000-0x7FFF
+  place at;             // where the table's words are read
+  int count = 0;        // number of 16-bit routine addresses
+  int target_bank = 0;  // bank of targets inside 0x6000-0x7FFF
   int line = 0;
 };
 
@@ -67,28 +67,28 @@ struct range_decl {
 };
 
 struct description {
-  std::string file;                  // path, for messages
-  std::string name;                  // C++ namespace of the generated code
+  std::string file;  // path, for messages
+  std::string name;  // C++ namespace of the generated code
   memory_map map = memory_map::main;
   std::string runtime_header = "machine/native/main_cpu_ops.h";
   std::string state = "main_cpu";
   std::string runtime_namespace = "main_cpu_ops";  // where the runtime operations are (ops::mem_read8 ...)
   std::vector<std::string> includes;
-  std::string widescreen_expr;       // C++ expression, non-zero in wide-screen mode
+  std::string widescreen_expr;  // C++ expression, non-zero in wide-screen mode
   bool have_reset = false, have_irq = false;
   entry_decl reset, irq;
-  std::vector<entry_decl> entries;   // entries and labels (a label also makes an entry)
+  std::vector<entry_decl> entries;  // entries and labels (a label also makes an entry)
   std::vector<table_decl> tables;
   std::vector<dp_decl> dps;
-  int default_dp = -1;               // DP at entries not otherwise known, -1 none
-  std::vector<entry_decl> hooks;     // frame_hook before these instructions
-  std::vector<entry_decl> noreturns; // routines that never return to their caller
+  int default_dp = -1;                // DP at entries not otherwise known, -1 none
+  std::vector<entry_decl> hooks;      // frame_hook before these instructions
+  std::vector<entry_decl> noreturns;  // routines that never return to their caller
   std::vector<variant_decl> variants;
-  std::vector<byte_decl> code_bytes; // bytes translated as given (revision rule)
+  std::vector<byte_decl> code_bytes;  // bytes translated as given (revision rule)
   std::vector<range_decl> fingerprint_ranges;
   std::vector<range_decl> fingerprint_skips;
-  bool exact_flags = false;          // every sync point reads all flags (differential testing)
-  bool all_flags = false;            // no flag analysis: every flag written is stored (measurement)
+  bool exact_flags = false;  // every sync point reads all flags (differential testing)
+  bool all_flags = false;    // no flag analysis: every flag written is stored (measurement)
 };
 
 // Parses a description file. Returns false with "file:line: message" in `error`.

@@ -107,16 +107,12 @@ void indexed_access(const insn& in, dp_values& o) {
       switch (in.ix.form) {
         case index_form::offset5:
         case index_form::offset8:
-        case index_form::offset16:
-          overwrite(*base, static_cast<int16_t>(in.operand), width);
-          break;
+        case index_form::offset16: overwrite(*base, static_cast<int16_t>(in.operand), width); break;
         case index_form::zero:
         case index_form::post_inc1:
         case index_form::post_inc2:
         case index_form::pre_dec1:
-        case index_form::pre_dec2:
-          overwrite(*base, 0, width);
-          break;
+        case index_form::pre_dec2: overwrite(*base, 0, width); break;
         default:  // offset in an accumulator
           base->clear();
           break;
@@ -142,21 +138,13 @@ void load_effective_address(const insn& in, dp_values& o) {
     switch (in.ix.form) {
       case index_form::offset5:
       case index_form::offset8:
-      case index_form::offset16:
-        move_pointer(*target, static_cast<int16_t>(in.operand));
-        break;
-      case index_form::zero:
-        break;
+      case index_form::offset16: move_pointer(*target, static_cast<int16_t>(in.operand)); break;
+      case index_form::zero: break;
       case index_form::pre_dec1:
-      case index_form::pre_dec2:
-        move_pointer(*target, -step);
-        break;
+      case index_form::pre_dec2: move_pointer(*target, -step); break;
       case index_form::post_inc1:
-      case index_form::post_inc2:
-        break;  // the register is loaded with its value from before the increment
-      default:
-        target->clear();
-        break;
+      case index_form::post_inc2: break;  // the register is loaded with its value from before the increment
+      default: target->clear(); break;
     }
     return;
   }

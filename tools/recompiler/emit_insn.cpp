@@ -117,7 +117,8 @@ struct body_context {
   }
   std::string read16(const address& a) const {
     if (!a.constant) return "ops::mem_read16(ea)";
-    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "ops::io_read16(" + h4(a.value) + ")";
+    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main)
+      return "ops::io_read16(" + h4(a.value) + ")";
     return "ops::mem_read16(" + h4(a.value) + ")";
   }
   std::string write8(const address& a, const std::string& v) const {
@@ -132,7 +133,8 @@ struct body_context {
   }
   std::string write16(const address& a, const std::string& v) const {
     if (!a.constant) return "ops::mem_write16(ea, " + v + ");";
-    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main) return "ops::io_write16(" + h4(a.value) + ", " + v + ");";
+    if (prog.classify(a.value) == region::io && prog.desc->map == memory_map::main)
+      return "ops::io_write16(" + h4(a.value) + ", " + v + ");";
     return "ops::mem_write16(" + h4(a.value) + ", " + v + ");";
   }
 
@@ -158,33 +160,19 @@ struct body_context {
       case index_form::offset5:
       case index_form::offset8:
       case index_form::offset16:
-        base = off == 0 ? R : "static_cast<uint16_t>(" + R + (off < 0 ? " - " : " + ") + std::to_string(off < 0 ? -off : off) + ")";
+        base = off == 0 ? R
+                        : "static_cast<uint16_t>(" + R + (off < 0 ? " - " : " + ") +
+                              std::to_string(off < 0 ? -off : off) + ")";
         add("uint16_t ea = " + base + ";");
         break;
-      case index_form::post_inc1:
-        add("uint16_t ea = " + R + "; " + R + " = static_cast<uint16_t>(ea + 1);");
-        break;
-      case index_form::post_inc2:
-        add("uint16_t ea = " + R + "; " + R + " = static_cast<uint16_t>(ea + 2);");
-        break;
-      case index_form::pre_dec1:
-        add(R + " = static_cast<uint16_t>(" + R + " - 1); uint16_t ea = " + R + ";");
-        break;
-      case index_form::pre_dec2:
-        add(R + " = static_cast<uint16_t>(" + R + " - 2); uint16_t ea = " + R + ";");
-        break;
-      case index_form::zero:
-        add("uint16_t ea = " + R + ";");
-        break;
-      case index_form::acc_b:
-        add("uint16_t ea = static_cast<uint16_t>(" + R + " + static_cast<int8_t>(c.B));");
-        break;
-      case index_form::acc_a:
-        add("uint16_t ea = static_cast<uint16_t>(" + R + " + static_cast<int8_t>(c.A));");
-        break;
-      case index_form::acc_d:
-        add("uint16_t ea = static_cast<uint16_t>(" + R + " + get_d(c));");
-        break;
+      case index_form::post_inc1: add("uint16_t ea = " + R + "; " + R + " = static_cast<uint16_t>(ea + 1);"); break;
+      case index_form::post_inc2: add("uint16_t ea = " + R + "; " + R + " = static_cast<uint16_t>(ea + 2);"); break;
+      case index_form::pre_dec1: add(R + " = static_cast<uint16_t>(" + R + " - 1); uint16_t ea = " + R + ";"); break;
+      case index_form::pre_dec2: add(R + " = static_cast<uint16_t>(" + R + " - 2); uint16_t ea = " + R + ";"); break;
+      case index_form::zero: add("uint16_t ea = " + R + ";"); break;
+      case index_form::acc_b: add("uint16_t ea = static_cast<uint16_t>(" + R + " + static_cast<int8_t>(c.B));"); break;
+      case index_form::acc_a: add("uint16_t ea = static_cast<uint16_t>(" + R + " + static_cast<int8_t>(c.A));"); break;
+      case index_form::acc_d: add("uint16_t ea = static_cast<uint16_t>(" + R + " + get_d(c));"); break;
       case index_form::pcr8:
       case index_form::pcr16:
         a.constant = true;
@@ -194,8 +182,7 @@ struct body_context {
         a.constant = true;
         a.value = in.operand;
         break;
-      default:
-        break;
+      default: break;
     }
     if (in.ix.indirect) {
       const std::string ptr = read16(a);
@@ -319,11 +306,23 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
         case kind::sbc: alu(masked("sub8") + R + ", " + v + ", c.C)", R + " = res.r;"); break;
         case kind::add: alu(masked("add8") + R + ", " + v + ", 0)", R + " = res.r;"); break;
         case kind::adc: alu(masked("add8") + R + ", " + v + ", c.C)", R + " = res.r;"); break;
-        case kind::and_: b.add(R + " &= " + v + ";"); logic(R, false); break;
-        case kind::or_: b.add(R + " |= " + v + ";"); logic(R, false); break;
-        case kind::eor: b.add(R + " ^= " + v + ";"); logic(R, false); break;
+        case kind::and_:
+          b.add(R + " &= " + v + ";");
+          logic(R, false);
+          break;
+        case kind::or_:
+          b.add(R + " |= " + v + ";");
+          logic(R, false);
+          break;
+        case kind::eor:
+          b.add(R + " ^= " + v + ";");
+          logic(R, false);
+          break;
         case kind::bit: logic("static_cast<uint8_t>(" + R + " & " + v + ")", false); break;
-        case kind::load: b.add(R + " = " + v + ";"); logic(R, false); break;
+        case kind::load:
+          b.add(R + " = " + v + ";");
+          logic(R, false);
+          break;
         default: return b.fail("no 8-bit form");
       }
       return true;
@@ -342,7 +341,10 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
       case kind::sub: alu(masked("sub16") + get + ", " + v + ")", set("res.r")); break;
       case kind::add: alu(masked("add16") + get + ", " + v + ")", set("res.r")); break;
       case kind::cmp: alu(masked("sub16") + get + ", " + v + ")", ""); break;
-      case kind::load: b.add(set(v)); logic(get, true); break;
+      case kind::load:
+        b.add(set(v));
+        logic(get, true);
+        break;
       default: return b.fail("no 16-bit form");
     }
     return true;
@@ -408,20 +410,11 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
       return true;
     }
     case kind::nop:
-    case kind::branch_never:
-      return true;
-    case kind::abx:
-      b.add("c.X = static_cast<uint16_t>(c.X + c.B);");
-      return true;
-    case kind::mul:
-      alu("m6809::mul8(c.A, c.B)", "set_d(c, res.r);");
-      return true;
-    case kind::sex:
-      alu("m6809::sex8(c.B)", "set_d(c, res.r);");
-      return true;
-    case kind::daa:
-      b.add("ops::daa();");
-      return true;
+    case kind::branch_never: return true;
+    case kind::abx: b.add("c.X = static_cast<uint16_t>(c.X + c.B);"); return true;
+    case kind::mul: alu("m6809::mul8(c.A, c.B)", "set_d(c, res.r);"); return true;
+    case kind::sex: alu("m6809::sex8(c.B)", "set_d(c, res.r);"); return true;
+    case kind::daa: b.add("ops::daa();"); return true;
     case kind::orcc:
     case kind::andcc: {
       const uint8_t v = static_cast<uint8_t>(in.operand);
@@ -486,8 +479,7 @@ bool routine_emitter::body(const node& n, std::vector<std::string>& out, uint8_t
       }
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return b.fail("no translation for this instruction");
 }
@@ -534,7 +526,8 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
 
   auto callee_call = [&](const target_ref& t) {
     if (t.both_banks)
-      return "if (c.bank) " + routine_function({t.to.address, 1}) + "(); else " + routine_function({t.to.address, 0}) + "();";
+      return "if (c.bank) " + routine_function({t.to.address, 1}) + "(); else " + routine_function({t.to.address, 0}) +
+             "();";
     return routine_function(t.to) + "();";
   };
   auto unwinds = [&](const target_ref& t) {
@@ -547,7 +540,8 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
     case flow::call: {
       line("{ " + cycles_plus(in.cycles) + "c.S -= 2; " + callee_call(n.target) + " }");
       if (n.noreturn_call) {
-        line("ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // declared never to return");
+        line("ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) +
+             ");  // declared never to return");
         return;
       }
       if (unwinds(n.target)) line("if (c.unwind) { c.unwind = 0; return; }");
@@ -569,9 +563,9 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       if (n.kind == flow::call_indirect) {
         line("  " + cycles_plus(in.cycles) + "c.S -= 2; ops::call_address(" + target + ");");
         if (n.noreturn_call)
-          line("  ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) + ");  // no code follows the call");
-        else if (an.any_unwind)
-          line("  if (c.unwind) { c.unwind = 0; return; }");
+          line("  ops::bad_target(" + hx(in.next(), 4) + ", " + std::to_string(in.at.bank) +
+               ");  // no code follows the call");
+        else if (an.any_unwind) line("  if (c.unwind) { c.unwind = 0; return; }");
         line("}");
       } else {
         line("  " + cycles_plus(in.cycles) + "return ops::call_address(" + target + ");");
@@ -579,9 +573,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       }
       return;
     }
-    case flow::jump:
-      line(transfer(n.target, in.cycles));
-      return;
+    case flow::jump: line(transfer(n.target, in.cycles)); return;
     case flow::ret:
       if (in.what() == kind::ret) {
         line(cycles_plus(in.cycles) + "c.S += 2; return;");
@@ -603,15 +595,12 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       pending += in.cycles;
       line("// " + hex4(rts.in.at.address) + ": " + rts.in.text + " (returns to the caller's caller)");
       line(cycles_plus(rts.in.cycles) + "c.S += 2; c.unwind = 1; return;");
-      consumed_next = std::next(it) != r.code.end() && std::next(it)->first == rts_at && !rts.label && !rts.check && !rts.hook;
+      consumed_next =
+          std::next(it) != r.code.end() && std::next(it)->first == rts_at && !rts.label && !rts.check && !rts.hook;
       return;
     }
-    case flow::rti:
-      line(cycles_plus(in.row->cycles_taken) + "return;");
-      return;
-    case flow::trap:
-      line(cycles_plus(in.cycles) + "ops::trap_halt(" + hx(in.at.address, 4) + ");");
-      return;
+    case flow::rti: line(cycles_plus(in.row->cycles_taken) + "return;"); return;
+    case flow::trap: line(cycles_plus(in.cycles) + "ops::trap_halt(" + hx(in.at.address, 4) + ");"); return;
     case flow::branch: {
       // Branch not fused with a flag producer: the condition reads the flag bytes.
       const uint8_t reads = in.row->flags_read;
@@ -624,8 +613,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
       return;
     }
     case flow::next:
-    case flow::skip:
-      break;
+    case flow::skip: break;
   }
 
   // Ordinary instruction, possibly fused with the conditional branch that follows.
@@ -645,8 +633,8 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
     body_lines.clear();
     if (!body(n, body_lines, n.writes & n.live_out, 0, has_f)) return;
   }
-  const bool block = body_lines.size() > 1 || br ||
-                     (body_lines.size() == 1 && body_lines[0].find("const ") != std::string::npos);
+  const bool block =
+      body_lines.size() > 1 || br || (body_lines.size() == 1 && body_lines[0].find("const ") != std::string::npos);
   if (block) line("{");
   for (const std::string& s : body_lines) line((block ? "  " : "") + s);
   pending += in.cycles;

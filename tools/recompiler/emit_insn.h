@@ -22,7 +22,7 @@ struct routine_emitter {
   const routine& r;
   std::string widescreen;
   std::vector<std::string> lines;
-  int pending = 0;         // cycles not yet added to c.cycles
+  int pending = 0;  // cycles not yet added to c.cycles
   std::string error;
   bool single = false;
 

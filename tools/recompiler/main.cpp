@@ -57,9 +57,9 @@ bool write_if_changed(const std::filesystem::path& path, const std::string& text
 
 void dump(const recomp::analysis& an) {
   for (const auto& [entry, r] : an.routines) {
-    std::printf("%s %s dp=%d exit_dp=%d flags_out=%02X must=%02X live_entry=%02X%s%s\n", recomp::place_name(entry).c_str(),
-                r.label.c_str(), r.entry_dp, r.exit_dp, r.flags_out, r.must_set, r.live_entry,
-                r.may_unwind ? " unwinds" : "", r.indirect_target ? " indirect" : "");
+    std::printf("%s %s dp=%d exit_dp=%d flags_out=%02X must=%02X live_entry=%02X%s%s\n",
+                recomp::place_name(entry).c_str(), r.label.c_str(), r.entry_dp, r.exit_dp, r.flags_out, r.must_set,
+                r.live_entry, r.may_unwind ? " unwinds" : "", r.indirect_target ? " indirect" : "");
     for (const auto& [p, n] : r.code)
       std::printf("    %s %-18s dp=%d in=%02X out=%02X%s%s\n", recomp::hex4(p.address).c_str(), n.in.text.c_str(), n.dp,
                   n.live_in, n.live_out, n.label ? " label" : "", n.check ? " check" : "");
@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "m6809-recompile: %s: %s\n", image.c_str(), error.c_str());
     return 1;
   }
-  for (const std::string& w : an.warnings) std::fprintf(stderr, "m6809-recompile: %s: warning: %s\n", image.c_str(), w.c_str());
+  for (const std::string& w : an.warnings)
+    std::fprintf(stderr, "m6809-recompile: %s: warning: %s\n", image.c_str(), w.c_str());
   if (want_dump) dump(an);
   if (out_dir.empty()) return 0;
   std::vector<recomp::output_file> files;

@@ -53,8 +53,7 @@ bool load_images(const std::string& main_path, const std::string& bank1_path, ro
 
 region program::classify(uint16_t addr) const {
   switch (desc->map) {
-    case memory_map::flat:
-      return region::ram;
+    case memory_map::flat: return region::ram;
     case memory_map::main:
       if (addr < 0x3000) return region::ram;
       if (addr < 0x4300) return region::rom;
@@ -116,24 +115,16 @@ insn decode(const program& prog, place at) {
   in.cycles = r.cycles;
   switch (r.addressing) {
     case mode::imm8:
-    case mode::direct:
-      in.operand = window[op];
-      break;
+    case mode::direct: in.operand = window[op]; break;
     case mode::imm16:
-    case mode::extended:
-      in.operand = static_cast<uint16_t>(window[op] << 8 | window[op + 1]);
-      break;
-    case mode::rel8:
-      in.target = static_cast<uint16_t>(at.address + r.size + static_cast<int8_t>(window[op]));
-      break;
+    case mode::extended: in.operand = static_cast<uint16_t>(window[op] << 8 | window[op + 1]); break;
+    case mode::rel8: in.target = static_cast<uint16_t>(at.address + r.size + static_cast<int8_t>(window[op])); break;
     case mode::rel16:
       in.target = static_cast<uint16_t>(at.address + r.size + static_cast<int16_t>(window[op] << 8 | window[op + 1]));
       break;
     case mode::regpair:
     case mode::stack_s:
-    case mode::stack_u:
-      in.post = window[op];
-      break;
+    case mode::stack_u: in.post = window[op]; break;
     case mode::indexed: {
       in.post = window[op];
       in.ix = indexed_decode(in.post);
@@ -145,8 +136,7 @@ insn decode(const program& prog, place at) {
         in.operand = static_cast<uint16_t>((in.post & 0x10) ? (in.post & 0x1F) - 32 : (in.post & 0x1F));
       break;
     }
-    case mode::inherent:
-      break;
+    case mode::inherent: break;
   }
   if (r.addressing == mode::stack_s || r.addressing == mode::stack_u) {
     for (int bit = 0; bit < 8; ++bit)

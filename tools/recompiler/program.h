@@ -66,7 +66,7 @@ struct insn {
 // Decodes the instruction at `at`. An undocumented encoding yields row == nullptr.
 insn decode(const program& prog, place at);
 
-std::string hex4(unsigned v);   // "6123"
+std::string hex4(unsigned v);     // "6123"
 std::string place_name(place p);  // "$6123" or "1:$6123"
 
 }  // namespace recomp

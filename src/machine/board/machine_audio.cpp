@@ -5,60 +5,59 @@
 #include <cstring>
 
 void audio_machine_init(machine_audio& m, int pokey_volume, int speech_volume) {
-    std::memset(&m, 0, sizeof m);
-    m.pokey_volume = pokey_volume;
-    m.speech_volume = speech_volume;
+  std::memset(&m, 0, sizeof m);
+  m.pokey_volume = pokey_volume;
+  m.speech_volume = speech_volume;
 }
 
 void audio_push_speech(machine_audio& m, int16_t sample) {
-    m.speech_ring[m.speech_count & (speech_ring_size - 1)] = sample;
-    ++m.speech_count;
+  m.speech_ring[m.speech_count & (speech_ring_size - 1)] = sample;
+  ++m.speech_count;
 }
 
 namespace {
 
 void report_overruns(machine_audio& m, const pokey_state* pokeys, const audio_sink& sink) {
-    bool changed = !m.overruns_reported;
-    for (int i = 0; i < 4; ++i) {
-        changed |= pokeys[i].ring_overruns != m.pokey_overruns[i];
-        m.pokey_overruns[i] = pokeys[i].ring_overruns;
-    }
-    if (!changed || sink.overruns == nullptr) return;
-    m.overruns_reported = true;
-    sink.overruns(sink.context, m.pokey_overruns, 4);
+  bool changed = !m.overruns_reported;
+  for (int i = 0; i < 4; ++i) {
+    changed |= pokeys[i].ring_overruns != m.pokey_overruns[i];
+    m.pokey_overruns[i] = pokeys[i].ring_overruns;
+  }
+  if (!changed || sink.overruns == nullptr) return;
+  m.overruns_reported = true;
+  sink.overruns(sink.context, m.pokey_overruns, 4);
 }
 
 }  // namespace
 
 int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& sink) {
-    int total = 0;
-    for (;;) {
-        int n = audio_block_size;
-        for (int i = 0; i < 4; ++i) n = std::min(n, pokey_samples_available(pokeys[i]));
-        if (n <= 0) break;
-        for (int i = 0; i < 4; ++i) pokey_read_samples(pokeys[i], m.pokey_block[i], n);
-        for (int j = 0; j < n; ++j) {
-            // The speech sample this output sample falls in; kept when it does not exist yet
-            // or has already been overwritten in the ring.
-            const uint64_t k = m.mixed_count + static_cast<uint64_t>(j);
-            const uint64_t s = k * 8000 / 44100;
-            if (s < m.speech_count && m.speech_count - s < speech_ring_size)
-                m.speech_hold = m.speech_ring[s & (speech_ring_size - 1)];
-            const int64_t p = int64_t{m.pokey_block[0][j]} + m.pokey_block[1][j] + m.pokey_block[2][j] +
-                              m.pokey_block[3][j];
-            const int64_t v = p * m.pokey_volume / 400 + int64_t{m.speech_hold} * m.speech_volume / 200;
-            m.mix_block[j] = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-        }
-        m.mixed_count += static_cast<uint64_t>(n);
-        if (sink.push != nullptr) sink.push(sink.context, m.mix_block, n);
-        total += n;
+  int total = 0;
+  for (;;) {
+    int n = audio_block_size;
+    for (int i = 0; i < 4; ++i) n = std::min(n, pokey_samples_available(pokeys[i]));
+    if (n <= 0) break;
+    for (int i = 0; i < 4; ++i) pokey_read_samples(pokeys[i], m.pokey_block[i], n);
+    for (int j = 0; j < n; ++j) {
+      // The speech sample this output sample falls in; kept when it does not exist yet
+      // or has already been overwritten in the ring.
+      const uint64_t k = m.mixed_count + static_cast<uint64_t>(j);
+      const uint64_t s = k * 8000 / 44100;
+      if (s < m.speech_count && m.speech_count - s < speech_ring_size)
+        m.speech_hold = m.speech_ring[s & (speech_ring_size - 1)];
+      const int64_t p = int64_t{m.pokey_block[0][j]} + m.pokey_block[1][j] + m.pokey_block[2][j] + m.pokey_block[3][j];
+      const int64_t v = p * m.pokey_volume / 400 + int64_t{m.speech_hold} * m.speech_volume / 200;
+      m.mix_block[j] = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
     }
-    report_overruns(m, pokeys, sink);
-    return total;
+    m.mixed_count += static_cast<uint64_t>(n);
+    if (sink.push != nullptr) sink.push(sink.context, m.mix_block, n);
+    total += n;
+  }
+  report_overruns(m, pokeys, sink);
+  return total;
 }
 
 int audio_mix_pending(machine_audio& m, pokey_state* pokeys, uint64_t& pokey_time, uint64_t sound_cycle,
                       const audio_sink& sink) {
-    pokey_catch_up(pokeys, 4, pokey_time, sound_cycle);
-    return audio_mix_blocks(m, pokeys, sink);
+  pokey_catch_up(pokeys, 4, pokey_time, sound_cycle);
+  return audio_mix_blocks(m, pokeys, sink);
 }

@@ -19,22 +19,22 @@ constexpr int audio_block_size = 2048;
 // Where finished blocks go; a null push discards them. overruns (may be null) receives the four
 // POKEYs' ring_overruns totals after a mix in which they changed, and after the first mix.
 struct audio_sink {
-    void (*push)(void* context, const int16_t* samples, int count);
-    void (*overruns)(void* context, const uint64_t* per_pokey, int count);
-    void* context;
+  void (*push)(void* context, const int16_t* samples, int count);
+  void (*overruns)(void* context, const uint64_t* per_pokey, int count);
+  void* context;
 };
 
 struct machine_audio {
-    int16_t speech_ring[speech_ring_size];  // speech samples, indexed by speech_count & 0x3FFF
-    uint64_t speech_count;                  // speech samples produced since machine start
-    int16_t speech_hold;                    // last speech value used
-    uint64_t mixed_count;                   // output samples produced since machine start
-    int16_t pokey_block[4][audio_block_size];   // samples drained from the POKEYs
-    int16_t mix_block[audio_block_size];        // the mixed block
-    int pokey_volume;                       // percent-like scale: each POKEY enters at volume/400
-    int speech_volume;                      // speech enters at volume/200
-    uint64_t pokey_overruns[4];             // the POKEYs' ring_overruns as last reported
-    bool overruns_reported;                 // reported at least once
+  int16_t speech_ring[speech_ring_size];     // speech samples, indexed by speech_count & 0x3FFF
+  uint64_t speech_count;                     // speech samples produced since machine start
+  int16_t speech_hold;                       // last speech value used
+  uint64_t mixed_count;                      // output samples produced since machine start
+  int16_t pokey_block[4][audio_block_size];  // samples drained from the POKEYs
+  int16_t mix_block[audio_block_size];       // the mixed block
+  int pokey_volume;                          // percent-like scale: each POKEY enters at volume/400
+  int speech_volume;                         // speech enters at volume/200
+  uint64_t pokey_overruns[4];                // the POKEYs' ring_overruns as last reported
+  bool overruns_reported;                    // reported at least once
 };
 
 // Rings and counters to zero; stores the two volumes ([sound] pokey_volume, speech_volume).

@@ -9,12 +9,12 @@
 #include <vector>
 
 struct rom_images {
-  uint8_t main[0x10000];   // indexed by main CPU address, fill 0xFF
-  uint8_t bank1[0x2000];   // second bank of 0x6000-0x7FFF, fill 0x00
-  uint8_t sound[0x10000];  // indexed by sound CPU address, fill 0xFF
-  uint8_t mathbox[0x1000]; // mathbox PROM, fill 0x00
-  uint8_t avgprom[0x100];  // vector generator state PROM, fill 0x00
-  int revision = 2;        // revision of the loaded set
+  uint8_t main[0x10000];    // indexed by main CPU address, fill 0xFF
+  uint8_t bank1[0x2000];    // second bank of 0x6000-0x7FFF, fill 0x00
+  uint8_t sound[0x10000];   // indexed by sound CPU address, fill 0xFF
+  uint8_t mathbox[0x1000];  // mathbox PROM, fill 0x00
+  uint8_t avgprom[0x100];   // vector generator state PROM, fill 0x00
+  int revision = 2;         // revision of the loaded set
 };
 
 // One member of the archive table. Destinations: where the member's bytes go.
@@ -23,8 +23,8 @@ enum class rom_dest { main_banked, main, sound, mathbox, avgprom };
 struct rom_member {
   uint32_t size;
   rom_dest dest;
-  uint32_t offset;                 // address or PROM offset of the destination
-  std::vector<uint32_t> crcs;      // accepted CRC-32 values; for the banked member, [rev2, rev1]
+  uint32_t offset;             // address or PROM offset of the destination
+  std::vector<uint32_t> crcs;  // accepted CRC-32 values; for the banked member, [rev2, rev1]
 };
 
 struct rom_id_table {

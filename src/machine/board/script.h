@@ -37,8 +37,8 @@ struct script_actions {
 };
 
 // Reads the script file. 0, or 1 with "cannot open script %s" / "bad script line: %s" in error.
-int load_script(const char* path, const script_name* names, size_t name_count, script_state& script,
-                char* error, size_t error_size);
+int load_script(const char* path, const script_name* names, size_t name_count, script_state& script, char* error,
+                size_t error_size);
 
 // Applies every event due at pass p (pass <= p), in file order; the cursor never moves back.
 void apply_script(script_state& script, uint32_t p, const script_actions& actions);

@@ -5,14 +5,14 @@
 #include <cstdint>
 
 struct novram_state {
-    uint8_t cells[256];   // working RAM, one 4-bit cell per byte (low nibble)
-    uint8_t shadow[256];  // the non-volatile copy
-    bool recall_level;    // last level seen on the recall line
+  uint8_t cells[256];   // working RAM, one 4-bit cell per byte (low nibble)
+  uint8_t shadow[256];  // the non-volatile copy
+  bool recall_level;    // last level seen on the recall line
 
-    // Diagnostics; nothing in the machine depends on them.
-    uint64_t writes;
-    uint64_t stores;
-    uint64_t recalls;
+  // Diagnostics; nothing in the machine depends on them.
+  uint64_t writes;
+  uint64_t stores;
+  uint64_t recalls;
 };
 
 // Cells and shadow blank (0xFF), recall line low.

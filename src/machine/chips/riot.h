@@ -8,29 +8,29 @@
 #include <cstdint>
 
 enum : uint8_t {
-    riot_flag_timer = 0x80,  // interrupt flag / enable: timer expired
-    riot_flag_pa7 = 0x40,    // interrupt flag / enable: PA7 edge
+  riot_flag_timer = 0x80,  // interrupt flag / enable: timer expired
+  riot_flag_pa7 = 0x40,    // interrupt flag / enable: PA7 edge
 };
 
 struct riot_callbacks {
-    uint8_t (*read_a)(void* context);               // port A pins; null = use in_a as set
-    void (*write_a)(void* context, uint8_t value);  // port A output register written
-    uint8_t (*read_b)(void* context);
-    void (*write_b)(void* context, uint8_t value);
-    void* context;
+  uint8_t (*read_a)(void* context);               // port A pins; null = use in_a as set
+  void (*write_a)(void* context, uint8_t value);  // port A output register written
+  uint8_t (*read_b)(void* context);
+  void (*write_b)(void* context, uint8_t value);
+  void* context;
 };
 
 struct riot_state {
-    uint8_t in_a, or_a, ddr_a;  // port A input pins, output register, direction (1 = output)
-    uint8_t in_b, or_b, ddr_b;  // port B
-    uint8_t flags;              // interrupt flags: bit 7 timer, bit 6 PA7 edge
-    uint8_t enables;            // interrupt enables: bit 7 timer, bit 6 PA7 edge
-    uint8_t edge_positive;      // 0x80 = PA7 interrupt on a rising edge, 0 = falling
-    uint8_t pa7_last;           // last PA7 level (0x80 or 0)
-    uint8_t shift;              // prescaler as a shift: 0, 3, 6 or 10
-    int timer_state;            // 0 stopped, 1 counting, 2 expired (counting every cycle)
-    uint64_t timer_target;      // cycle of the next underflow
-    riot_callbacks callbacks;
+  uint8_t in_a, or_a, ddr_a;  // port A input pins, output register, direction (1 = output)
+  uint8_t in_b, or_b, ddr_b;  // port B
+  uint8_t flags;              // interrupt flags: bit 7 timer, bit 6 PA7 edge
+  uint8_t enables;            // interrupt enables: bit 7 timer, bit 6 PA7 edge
+  uint8_t edge_positive;      // 0x80 = PA7 interrupt on a rising edge, 0 = falling
+  uint8_t pa7_last;           // last PA7 level (0x80 or 0)
+  uint8_t shift;              // prescaler as a shift: 0, 3, 6 or 10
+  int timer_state;            // 0 stopped, 1 counting, 2 expired (counting every cycle)
+  uint64_t timer_target;      // cycle of the next underflow
+  riot_callbacks callbacks;
 };
 
 // All fields and callbacks zero.

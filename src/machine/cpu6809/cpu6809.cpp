@@ -6,62 +6,98 @@
 using namespace cpu6809_detail;
 
 void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions, const bus_region* write_regions) {
-    cpu = cpu6809{};
-    cpu.read_regions = read_regions;
-    cpu.write_regions = write_regions;
-    cpu.cpu_number = number;
+  cpu = cpu6809{};
+  cpu.read_regions = read_regions;
+  cpu.write_regions = write_regions;
+  cpu.cpu_number = number;
 }
 
 void cpu6809_reset(cpu6809& cpu) {
-    cpu.cc = fI | fF;
-    cpu.dp = 0;
-    cpu.nmi_pending = cpu.irq_pending = cpu.firq_pending = 0;
-    cpu.nmi_armed = 0;
-    cpu.sync_wait = cpu.cwai_wait = 0;
-    cpu.pc = read16(cpu, 0xFFFE);
-    cpu.op_pc = cpu.pc;
+  cpu.cc = fI | fF;
+  cpu.dp = 0;
+  cpu.nmi_pending = cpu.irq_pending = cpu.firq_pending = 0;
+  cpu.nmi_armed = 0;
+  cpu.sync_wait = cpu.cwai_wait = 0;
+  cpu.pc = read16(cpu, 0xFFFE);
+  cpu.op_pc = cpu.pc;
 }
 
 namespace {
 
 // Page-0 bytes with no instruction (0x10 and 0x11 are the prefixes).
 constexpr bool page0_low_illegal(uint8_t op) {
-    switch (op) {
+  // clang-format off
+  switch (op) {
     case 0x01: case 0x02: case 0x05: case 0x0B: case 0x14: case 0x15: case 0x18: case 0x1B:
     case 0x38: case 0x3E: case 0x41: case 0x42: case 0x45: case 0x4B: case 0x4E: case 0x51:
     case 0x52: case 0x55: case 0x5B: case 0x5E: case 0x61: case 0x62: case 0x65: case 0x6B:
     case 0x71: case 0x72: case 0x75: case 0x7B:
-        return true;
+      return true;
     default:
-        return false;
-    }
+      return false;
+  }
+  // clang-format on
 }
 
 // The read-modify-write family on a value (low nibble of opcodes 0x00-0x7F). Returns the result;
 // `store` is cleared for TST, whose result is not written back.
 inline uint8_t unary_op(cpu6809& c, unsigned low, uint8_t v, bool& store) {
-    alu8 r{};
-    uint8_t mask = 0;
-    switch (low) {
-    case 0x0: r = neg8(v); mask = neg_flags; break;
-    case 0x3: r = com8(v); mask = com_flags; break;
-    case 0x4: r = lsr8(v); mask = lsr_flags; break;
-    case 0x6: r = ror8(v, c.cc & fC); mask = ror_flags; break;
-    case 0x7: r = asr8(v); mask = asr_flags; break;
-    case 0x8: r = asl8(v); mask = asl_flags; break;
-    case 0x9: r = rol8(v, c.cc & fC); mask = rol_flags; break;
-    case 0xA: r = dec8(v); mask = dec_flags; break;
-    case 0xC: r = inc8(v); mask = inc_flags; break;
-    case 0xD: r = {v, logic8(v)}; mask = logic_flags; store = false; break;
-    default:  r = clr8(); mask = clr_flags; break;  // 0xF
-    }
-    merge_flags(c, mask, r.f);
-    return r.r;
+  alu8 r{};
+  uint8_t mask = 0;
+  switch (low) {
+    case 0x0:
+      r = neg8(v);
+      mask = neg_flags;
+      break;
+    case 0x3:
+      r = com8(v);
+      mask = com_flags;
+      break;
+    case 0x4:
+      r = lsr8(v);
+      mask = lsr_flags;
+      break;
+    case 0x6:
+      r = ror8(v, c.cc & fC);
+      mask = ror_flags;
+      break;
+    case 0x7:
+      r = asr8(v);
+      mask = asr_flags;
+      break;
+    case 0x8:
+      r = asl8(v);
+      mask = asl_flags;
+      break;
+    case 0x9:
+      r = rol8(v, c.cc & fC);
+      mask = rol_flags;
+      break;
+    case 0xA:
+      r = dec8(v);
+      mask = dec_flags;
+      break;
+    case 0xC:
+      r = inc8(v);
+      mask = inc_flags;
+      break;
+    case 0xD:
+      r = {v, logic8(v)};
+      mask = logic_flags;
+      store = false;
+      break;
+    default:
+      r = clr8();
+      mask = clr_flags;
+      break;  // 0xF
+  }
+  merge_flags(c, mask, r.f);
+  return r.r;
 }
 
 // TFR/EXG register file: 8-bit registers read as 0xFF00 + value, undefined codes as 0xFFFF.
 inline uint16_t transfer_read(const cpu6809& c, unsigned code) {
-    switch (code) {
+  switch (code) {
     case 0: return c.d;
     case 1: return c.x;
     case 2: return c.y;
@@ -73,11 +109,11 @@ inline uint16_t transfer_read(const cpu6809& c, unsigned code) {
     case 10: return static_cast<uint16_t>(0xFF00 | c.cc);
     case 11: return static_cast<uint16_t>(0xFF00 | c.dp);
     default: return 0xFFFF;
-    }
+  }
 }
 
 inline void transfer_write(cpu6809& c, unsigned code, uint16_t v) {
-    switch (code) {
+  switch (code) {
     case 0: c.d = v; break;
     case 1: c.x = v; break;
     case 2: c.y = v; break;
@@ -89,142 +125,197 @@ inline void transfer_write(cpu6809& c, unsigned code, uint16_t v) {
     case 10: c.cc = static_cast<uint8_t>(v); break;
     case 11: c.dp = static_cast<uint8_t>(v); break;
     default: break;  // undefined codes take nothing
-    }
+  }
 }
 
 // PSHS/PSHU: mask bits 7..0 = PC, U or S, Y, X, DP, B, A, CC; pushed in that order.
 inline int push_registers(cpu6809& c, uint16_t& sp, uint16_t other, uint8_t mask) {
-    int bytes = 0;
-    if (mask & 0x80) { push16(c, sp, c.pc); bytes += 2; }
-    if (mask & 0x40) { push16(c, sp, other); bytes += 2; }
-    if (mask & 0x20) { push16(c, sp, c.y); bytes += 2; }
-    if (mask & 0x10) { push16(c, sp, c.x); bytes += 2; }
-    if (mask & 0x08) { push8(c, sp, c.dp); bytes += 1; }
-    if (mask & 0x04) { push8(c, sp, cpu6809_b(c)); bytes += 1; }
-    if (mask & 0x02) { push8(c, sp, cpu6809_a(c)); bytes += 1; }
-    if (mask & 0x01) { push8(c, sp, c.cc); bytes += 1; }
-    return bytes;
+  int bytes = 0;
+  if (mask & 0x80) {
+    push16(c, sp, c.pc);
+    bytes += 2;
+  }
+  if (mask & 0x40) {
+    push16(c, sp, other);
+    bytes += 2;
+  }
+  if (mask & 0x20) {
+    push16(c, sp, c.y);
+    bytes += 2;
+  }
+  if (mask & 0x10) {
+    push16(c, sp, c.x);
+    bytes += 2;
+  }
+  if (mask & 0x08) {
+    push8(c, sp, c.dp);
+    bytes += 1;
+  }
+  if (mask & 0x04) {
+    push8(c, sp, cpu6809_b(c));
+    bytes += 1;
+  }
+  if (mask & 0x02) {
+    push8(c, sp, cpu6809_a(c));
+    bytes += 1;
+  }
+  if (mask & 0x01) {
+    push8(c, sp, c.cc);
+    bytes += 1;
+  }
+  return bytes;
 }
 
 // PULS/PULU: pulled CC, A, B, DP, X, Y, U or S, PC. `other` is U for PULS and S for PULU.
 inline int pull_registers(cpu6809& c, uint16_t& sp, uint16_t& other, uint8_t mask, bool other_is_s) {
-    int bytes = 0;
-    if (mask & 0x01) { c.cc = pull8(c, sp); bytes += 1; }
-    if (mask & 0x02) { cpu6809_set_a(c, pull8(c, sp)); bytes += 1; }
-    if (mask & 0x04) { cpu6809_set_b(c, pull8(c, sp)); bytes += 1; }
-    if (mask & 0x08) { c.dp = pull8(c, sp); bytes += 1; }
-    if (mask & 0x10) { c.x = pull16(c, sp); bytes += 2; }
-    if (mask & 0x20) { c.y = pull16(c, sp); bytes += 2; }
-    if (mask & 0x40) {
-        other = pull16(c, sp);
-        if (other_is_s) c.nmi_armed = 1;
-        bytes += 2;
-    }
-    if (mask & 0x80) { c.pc = pull16(c, sp); bytes += 2; }
-    return bytes;
+  int bytes = 0;
+  if (mask & 0x01) {
+    c.cc = pull8(c, sp);
+    bytes += 1;
+  }
+  if (mask & 0x02) {
+    cpu6809_set_a(c, pull8(c, sp));
+    bytes += 1;
+  }
+  if (mask & 0x04) {
+    cpu6809_set_b(c, pull8(c, sp));
+    bytes += 1;
+  }
+  if (mask & 0x08) {
+    c.dp = pull8(c, sp);
+    bytes += 1;
+  }
+  if (mask & 0x10) {
+    c.x = pull16(c, sp);
+    bytes += 2;
+  }
+  if (mask & 0x20) {
+    c.y = pull16(c, sp);
+    bytes += 2;
+  }
+  if (mask & 0x40) {
+    other = pull16(c, sp);
+    if (other_is_s) c.nmi_armed = 1;
+    bytes += 2;
+  }
+  if (mask & 0x80) {
+    c.pc = pull16(c, sp);
+    bytes += 2;
+  }
+  return bytes;
 }
 
 int illegal_page0(cpu6809& c, uint8_t op) {
-    cpu6809_note("CPU%d: Unrecognized opcode @%04X: %02X", static_cast<int>(c.cpu_number), c.op_pc, op);
-    return 2;
+  cpu6809_note("CPU%d: Unrecognized opcode @%04X: %02X", static_cast<int>(c.cpu_number), c.op_pc, op);
+  return 2;
 }
 
 // Opcodes 0x00-0x7F.
 int execute_low(cpu6809& c, uint8_t op) {
-    int cycles = base_cycles[0][op];
-    switch (op >> 4) {
-    case 0x0: case 0x6: case 0x7: {  // memory read-modify-write, JMP
-        if (page0_low_illegal(op)) return illegal_page0(c, op);
-        unsigned low = op & 0x0F;
-        uint16_t ea = operand_address(c, op < 0x10 ? 1u : (op >> 4) - 4u, 0, cycles);
-        if (low == 0xE) {
-            c.pc = ea;
-        } else if (low == 0xF) {
-            bool store = true;
-            write8(c, ea, unary_op(c, low, 0, store));  // CLR writes without reading first
-        } else {
-            bool store = true;
-            uint8_t r = unary_op(c, low, read8(c, ea), store);
-            if (store) write8(c, ea, r);
-        }
-        return cycles;
+  int cycles = base_cycles[0][op];
+  switch (op >> 4) {
+    case 0x0:
+    case 0x6:
+    case 0x7: {  // memory read-modify-write, JMP
+      if (page0_low_illegal(op)) return illegal_page0(c, op);
+      unsigned low = op & 0x0F;
+      uint16_t ea = operand_address(c, op < 0x10 ? 1u : (op >> 4) - 4u, 0, cycles);
+      if (low == 0xE) {
+        c.pc = ea;
+      } else if (low == 0xF) {
+        bool store = true;
+        write8(c, ea, unary_op(c, low, 0, store));  // CLR writes without reading first
+      } else {
+        bool store = true;
+        uint8_t r = unary_op(c, low, read8(c, ea), store);
+        if (store) write8(c, ea, r);
+      }
+      return cycles;
     }
     case 0x4: {
-        if (page0_low_illegal(op)) return illegal_page0(c, op);
-        bool store = true;
-        uint8_t r = unary_op(c, op & 0x0F, cpu6809_a(c), store);
-        if (store) cpu6809_set_a(c, r);
-        return cycles;
+      if (page0_low_illegal(op)) return illegal_page0(c, op);
+      bool store = true;
+      uint8_t r = unary_op(c, op & 0x0F, cpu6809_a(c), store);
+      if (store) cpu6809_set_a(c, r);
+      return cycles;
     }
     case 0x5: {
-        if (page0_low_illegal(op)) return illegal_page0(c, op);
-        bool store = true;
-        uint8_t r = unary_op(c, op & 0x0F, cpu6809_b(c), store);
-        if (store) cpu6809_set_b(c, r);
-        return cycles;
+      if (page0_low_illegal(op)) return illegal_page0(c, op);
+      bool store = true;
+      uint8_t r = unary_op(c, op & 0x0F, cpu6809_b(c), store);
+      if (store) cpu6809_set_b(c, r);
+      return cycles;
     }
     case 0x2: {  // short branches: 3 cycles taken or not
-        auto off = static_cast<int8_t>(fetch8(c));
-        if (branch_taken(op & 0x0F, c.cc)) c.pc = static_cast<uint16_t>(c.pc + off);
-        return cycles;
+      auto off = static_cast<int8_t>(fetch8(c));
+      if (branch_taken(op & 0x0F, c.cc)) c.pc = static_cast<uint16_t>(c.pc + off);
+      return cycles;
     }
-    default:
-        break;
-    }
-    switch (op) {
+    default: break;
+  }
+  switch (op) {
     case 0x10: return execute_page2(c);
     case 0x11: return execute_page3(c);
     case 0x12: return cycles;  // NOP
     case 0x13:                 // SYNC: wait for any interrupt line
-        c.sync_wait = 1;
-        return cycles;
+      c.sync_wait = 1;
+      return cycles;
     case 0x16: {  // LBRA
-        uint16_t off = fetch16(c);
-        c.pc = static_cast<uint16_t>(c.pc + off);
-        return cycles;
+      uint16_t off = fetch16(c);
+      c.pc = static_cast<uint16_t>(c.pc + off);
+      return cycles;
     }
     case 0x17: {  // LBSR
-        uint16_t off = fetch16(c);
-        push16(c, c.s, c.pc);
-        c.pc = static_cast<uint16_t>(c.pc + off);
-        return cycles;
+      uint16_t off = fetch16(c);
+      push16(c, c.s, c.pc);
+      c.pc = static_cast<uint16_t>(c.pc + off);
+      return cycles;
     }
     case 0x19: {  // DAA (V cleared)
-        alu8 r = daa8(cpu6809_a(c), c.cc);
-        cpu6809_set_a(c, r.r);
-        merge_flags(c, daa_flags_clear_v, r.f);
-        return cycles;
+      alu8 r = daa8(cpu6809_a(c), c.cc);
+      cpu6809_set_a(c, r.r);
+      merge_flags(c, daa_flags_clear_v, r.f);
+      return cycles;
     }
-    case 0x1A: c.cc |= fetch8(c); return cycles;    // ORCC
-    case 0x1C: c.cc &= fetch8(c); return cycles;    // ANDCC
-    case 0x1D: {                                    // SEX
-        alu16 r = sex8(cpu6809_b(c));
-        c.d = r.r;
-        merge_flags(c, sex_flags, r.f);
-        return cycles;
+    case 0x1A: c.cc |= fetch8(c); return cycles;  // ORCC
+    case 0x1C: c.cc &= fetch8(c); return cycles;  // ANDCC
+    case 0x1D: {                                  // SEX
+      alu16 r = sex8(cpu6809_b(c));
+      c.d = r.r;
+      merge_flags(c, sex_flags, r.f);
+      return cycles;
     }
     case 0x1E: {  // EXG: high-nibble register read first
-        uint8_t pb = fetch8(c);
-        unsigned r1 = pb >> 4, r2 = pb & 0x0F;
-        uint16_t v1 = transfer_read(c, r1);
-        transfer_write(c, r1, transfer_read(c, r2));
-        transfer_write(c, r2, v1);
-        return cycles;
+      uint8_t pb = fetch8(c);
+      unsigned r1 = pb >> 4, r2 = pb & 0x0F;
+      uint16_t v1 = transfer_read(c, r1);
+      transfer_write(c, r1, transfer_read(c, r2));
+      transfer_write(c, r2, v1);
+      return cycles;
     }
     case 0x1F: {  // TFR src (high nibble) -> dst (low nibble)
-        uint8_t pb = fetch8(c);
-        transfer_write(c, pb & 0x0F, transfer_read(c, pb >> 4));
-        return cycles;
+      uint8_t pb = fetch8(c);
+      transfer_write(c, pb & 0x0F, transfer_read(c, pb >> 4));
+      return cycles;
     }
-    case 0x30: case 0x31: case 0x32: case 0x33: {  // LEAX LEAY LEAS LEAU
-        uint16_t ea = indexed_address(c, cycles);
-        switch (op & 3) {
-        case 0: c.x = ea; merge_flags(c, fZ, ea == 0 ? fZ : 0); break;
-        case 1: c.y = ea; merge_flags(c, fZ, ea == 0 ? fZ : 0); break;
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x33: {  // LEAX LEAY LEAS LEAU
+      uint16_t ea = indexed_address(c, cycles);
+      switch (op & 3) {
+        case 0:
+          c.x = ea;
+          merge_flags(c, fZ, ea == 0 ? fZ : 0);
+          break;
+        case 1:
+          c.y = ea;
+          merge_flags(c, fZ, ea == 0 ? fZ : 0);
+          break;
         case 2: load_s(c, ea); break;
         default: c.u = ea; break;
-        }
-        return cycles;
+      }
+      return cycles;
     }
     case 0x34: return cycles + push_registers(c, c.s, c.u, fetch8(c));          // PSHS
     case 0x35: return cycles + pull_registers(c, c.s, c.u, fetch8(c), false);   // PULS
@@ -233,141 +324,173 @@ int execute_low(cpu6809& c, uint8_t op) {
     case 0x39: c.pc = pull16(c, c.s); return cycles;                            // RTS
     case 0x3A: c.x = static_cast<uint16_t>(c.x + cpu6809_b(c)); return cycles;  // ABX
     case 0x3B: {                                                                // RTI
-        c.cc = pull8(c, c.s);
-        bool entire = c.cc & fE;
-        if (entire) {
-            cpu6809_set_a(c, pull8(c, c.s));
-            cpu6809_set_b(c, pull8(c, c.s));
-            c.dp = pull8(c, c.s);
-            c.x = pull16(c, c.s);
-            c.y = pull16(c, c.s);
-            c.u = pull16(c, c.s);
-        }
-        c.pc = pull16(c, c.s);
-        return entire ? find_opcode(0, 0x3B)->cycles_taken : cycles;
+      c.cc = pull8(c, c.s);
+      bool entire = c.cc & fE;
+      if (entire) {
+        cpu6809_set_a(c, pull8(c, c.s));
+        cpu6809_set_b(c, pull8(c, c.s));
+        c.dp = pull8(c, c.s);
+        c.x = pull16(c, c.s);
+        c.y = pull16(c, c.s);
+        c.u = pull16(c, c.s);
+      }
+      c.pc = pull16(c, c.s);
+      return entire ? find_opcode(0, 0x3B)->cycles_taken : cycles;
     }
     case 0x3C: {  // CWAI: stack everything now, then wait for an enabled interrupt
-        c.cc &= fetch8(c);
-        c.cc |= fE;
-        push_entire(c);
-        c.cwai_wait = 1;
-        c.sync_wait = 0;
-        return cycles;
+      c.cc &= fetch8(c);
+      c.cc |= fE;
+      push_entire(c);
+      c.cwai_wait = 1;
+      c.sync_wait = 0;
+      return cycles;
     }
     case 0x3D: {  // MUL
-        alu16 r = mul8(cpu6809_a(c), cpu6809_b(c));
-        c.d = r.r;
-        merge_flags(c, mul_flags, r.f);
-        return cycles;
+      alu16 r = mul8(cpu6809_a(c), cpu6809_b(c));
+      c.d = r.r;
+      merge_flags(c, mul_flags, r.f);
+      return cycles;
     }
     case 0x3F: return enter_interrupt(c, 0xFFFA, true, fI | fF, cycles);  // SWI
     default: return illegal_page0(c, op);
-    }
+  }
 }
 
 // Opcodes 0x80-0xFF, decoded by field: bit 6 side (A or B), bits 5-4 mode, low nibble operation.
 int execute_high(cpu6809& c, uint8_t op) {
-    const bool side_b = op & 0x40;
-    const unsigned mode_bits = (op >> 4) & 3;
-    const unsigned low = op & 0x0F;
-    if (mode_bits == 0 && (low == 0x7 || low == 0xF || (side_b && low == 0xD))) {
-        cpu6809_note("CPU%d: illegal store-immediate opcode %02X @%04X", static_cast<int>(c.cpu_number), op, c.op_pc);
-        return 2;
-    }
-    int cycles = base_cycles[0][op];
-    if (op == 0x8D) {  // BSR
-        auto off = static_cast<int8_t>(fetch8(c));
-        push16(c, c.s, c.pc);
-        c.pc = static_cast<uint16_t>(c.pc + off);
-        return cycles;
-    }
-    const bool wide = low == 0x3 || low >= 0xC;
-    const uint16_t ea = operand_address(c, mode_bits, wide ? 2 : 1, cycles);
-    uint8_t acc = side_b ? cpu6809_b(c) : cpu6809_a(c);
-    alu8 r{};
-    switch (low) {
-    case 0x0: r = sub8(acc, read8(c, ea), 0); merge_flags(c, sub8_flags, r.f); acc = r.r; break;  // SUB
-    case 0x1: r = sub8(acc, read8(c, ea), 0); merge_flags(c, sub8_flags, r.f); return cycles;     // CMP
-    case 0x2: r = sub8(acc, read8(c, ea), c.cc & fC); merge_flags(c, sub8_flags, r.f); acc = r.r; break;  // SBC
+  const bool side_b = op & 0x40;
+  const unsigned mode_bits = (op >> 4) & 3;
+  const unsigned low = op & 0x0F;
+  if (mode_bits == 0 && (low == 0x7 || low == 0xF || (side_b && low == 0xD))) {
+    cpu6809_note("CPU%d: illegal store-immediate opcode %02X @%04X", static_cast<int>(c.cpu_number), op, c.op_pc);
+    return 2;
+  }
+  int cycles = base_cycles[0][op];
+  if (op == 0x8D) {  // BSR
+    auto off = static_cast<int8_t>(fetch8(c));
+    push16(c, c.s, c.pc);
+    c.pc = static_cast<uint16_t>(c.pc + off);
+    return cycles;
+  }
+  const bool wide = low == 0x3 || low >= 0xC;
+  const uint16_t ea = operand_address(c, mode_bits, wide ? 2 : 1, cycles);
+  uint8_t acc = side_b ? cpu6809_b(c) : cpu6809_a(c);
+  alu8 r{};
+  switch (low) {
+    case 0x0:
+      r = sub8(acc, read8(c, ea), 0);
+      merge_flags(c, sub8_flags, r.f);
+      acc = r.r;
+      break;  // SUB
+    case 0x1:
+      r = sub8(acc, read8(c, ea), 0);
+      merge_flags(c, sub8_flags, r.f);
+      return cycles;  // CMP
+    case 0x2:
+      r = sub8(acc, read8(c, ea), c.cc & fC);
+      merge_flags(c, sub8_flags, r.f);
+      acc = r.r;
+      break;  // SBC
     case 0x3: {
-        alu16 w = side_b ? add16(c.d, read16(c, ea)) : sub16(c.d, read16(c, ea));  // ADDD / SUBD
-        c.d = w.r;
-        merge_flags(c, fNZVC, w.f);
-        return cycles;
+      alu16 w = side_b ? add16(c.d, read16(c, ea)) : sub16(c.d, read16(c, ea));  // ADDD / SUBD
+      c.d = w.r;
+      merge_flags(c, fNZVC, w.f);
+      return cycles;
     }
-    case 0x4: acc &= read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;  // AND
+    case 0x4:
+      acc &= read8(c, ea);
+      merge_flags(c, logic_flags, logic8(acc));
+      break;                                                                           // AND
     case 0x5: merge_flags(c, logic_flags, logic8(acc & read8(c, ea))); return cycles;  // BIT
-    case 0x6: acc = read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;     // LD
-    case 0x7: write8(c, ea, acc); merge_flags(c, logic_flags, logic8(acc)); return cycles;  // ST
-    case 0x8: acc ^= read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;  // EOR
-    case 0x9: r = add8(acc, read8(c, ea), c.cc & fC); merge_flags(c, add8_flags, r.f); acc = r.r; break;  // ADC
-    case 0xA: acc |= read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;  // OR
-    case 0xB: r = add8(acc, read8(c, ea), 0); merge_flags(c, add8_flags, r.f); acc = r.r; break;  // ADD
+    case 0x6:
+      acc = read8(c, ea);
+      merge_flags(c, logic_flags, logic8(acc));
+      break;  // LD
+    case 0x7:
+      write8(c, ea, acc);
+      merge_flags(c, logic_flags, logic8(acc));
+      return cycles;  // ST
+    case 0x8:
+      acc ^= read8(c, ea);
+      merge_flags(c, logic_flags, logic8(acc));
+      break;  // EOR
+    case 0x9:
+      r = add8(acc, read8(c, ea), c.cc & fC);
+      merge_flags(c, add8_flags, r.f);
+      acc = r.r;
+      break;  // ADC
+    case 0xA:
+      acc |= read8(c, ea);
+      merge_flags(c, logic_flags, logic8(acc));
+      break;  // OR
+    case 0xB:
+      r = add8(acc, read8(c, ea), 0);
+      merge_flags(c, add8_flags, r.f);
+      acc = r.r;
+      break;  // ADD
     case 0xC:
-        if (side_b) {  // LDD
-            c.d = read16(c, ea);
-            merge_flags(c, logic_flags, logic16(c.d));
-        } else {  // CMPX
-            merge_flags(c, sub16_flags, sub16(c.x, read16(c, ea)).f);
-        }
-        return cycles;
+      if (side_b) {  // LDD
+        c.d = read16(c, ea);
+        merge_flags(c, logic_flags, logic16(c.d));
+      } else {  // CMPX
+        merge_flags(c, sub16_flags, sub16(c.x, read16(c, ea)).f);
+      }
+      return cycles;
     case 0xD:
-        if (side_b) {  // STD
-            write16(c, ea, c.d);
-            merge_flags(c, logic_flags, logic16(c.d));
-        } else {  // JSR
-            push16(c, c.s, c.pc);
-            c.pc = ea;
-        }
-        return cycles;
+      if (side_b) {  // STD
+        write16(c, ea, c.d);
+        merge_flags(c, logic_flags, logic16(c.d));
+      } else {  // JSR
+        push16(c, c.s, c.pc);
+        c.pc = ea;
+      }
+      return cycles;
     case 0xE: {  // LDX / LDU
-        uint16_t v = read16(c, ea);
-        (side_b ? c.u : c.x) = v;
-        merge_flags(c, logic_flags, logic16(v));
-        return cycles;
+      uint16_t v = read16(c, ea);
+      (side_b ? c.u : c.x) = v;
+      merge_flags(c, logic_flags, logic16(v));
+      return cycles;
     }
     default: {  // STX / STU
-        uint16_t v = side_b ? c.u : c.x;
-        write16(c, ea, v);
-        merge_flags(c, logic_flags, logic16(v));
-        return cycles;
+      uint16_t v = side_b ? c.u : c.x;
+      write16(c, ea, v);
+      merge_flags(c, logic_flags, logic16(v));
+      return cycles;
     }
-    }
-    if (side_b)
-        cpu6809_set_b(c, acc);
-    else
-        cpu6809_set_a(c, acc);
-    return cycles;
+  }
+  if (side_b) cpu6809_set_b(c, acc);
+  else cpu6809_set_a(c, acc);
+  return cycles;
 }
 
-} // namespace
+}  // namespace
 
 int cpu6809_step(cpu6809& c) {
-    if (c.sync_wait | c.cwai_wait | c.nmi_pending | c.firq_pending | c.irq_pending) {
-        const bool any = c.nmi_pending | c.firq_pending | c.irq_pending;
-        if (c.sync_wait) {
-            if (!any) return 1;  // idle: no bus activity
-            c.sync_wait = 0;
-        }
-        const bool nmi = c.nmi_pending && c.nmi_armed;
-        const bool firq = c.firq_pending && !(c.cc & fF);
-        const bool irq = c.irq_pending && !(c.cc & fI);
-        if (c.cwai_wait && !(nmi || firq || irq)) return 1;
-        // Interrupts are sampled here, between instructions.
-        if (nmi) {
-            c.nmi_pending = 0;
-            return enter_interrupt(c, 0xFFFC, true, fI | fF, 19);
-        }
-        if (firq) {
-            c.firq_pending = 0;
-            return enter_interrupt(c, 0xFFF6, false, fI | fF, 10);
-        }
-        if (irq) {
-            c.irq_pending = 0;
-            return enter_interrupt(c, 0xFFF8, true, fI, 19);
-        }
+  if (c.sync_wait | c.cwai_wait | c.nmi_pending | c.firq_pending | c.irq_pending) {
+    const bool any = c.nmi_pending | c.firq_pending | c.irq_pending;
+    if (c.sync_wait) {
+      if (!any) return 1;  // idle: no bus activity
+      c.sync_wait = 0;
     }
-    c.op_pc = c.pc;
-    uint8_t op = fetch8(c);
-    return op & 0x80 ? execute_high(c, op) : execute_low(c, op);
+    const bool nmi = c.nmi_pending && c.nmi_armed;
+    const bool firq = c.firq_pending && !(c.cc & fF);
+    const bool irq = c.irq_pending && !(c.cc & fI);
+    if (c.cwai_wait && !(nmi || firq || irq)) return 1;
+    // Interrupts are sampled here, between instructions.
+    if (nmi) {
+      c.nmi_pending = 0;
+      return enter_interrupt(c, 0xFFFC, true, fI | fF, 19);
+    }
+    if (firq) {
+      c.firq_pending = 0;
+      return enter_interrupt(c, 0xFFF6, false, fI | fF, 10);
+    }
+    if (irq) {
+      c.irq_pending = 0;
+      return enter_interrupt(c, 0xFFF8, true, fI, 19);
+    }
+  }
+  c.op_pc = c.pc;
+  uint8_t op = fetch8(c);
+  return op & 0x80 ? execute_high(c, op) : execute_low(c, op);
 }

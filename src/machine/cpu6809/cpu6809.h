@@ -16,33 +16,33 @@ using bus_write_handler = void (*)(uint32_t offset, uint8_t value, const bus_reg
 // In a read list `read_handler` is used (and `write_handler` ignored), in a write list the
 // opposite; when the handler is null, `direct_data` is read or written at the offset.
 struct bus_region {
-    uint32_t first_address;
-    uint32_t last_address;            // inclusive
-    bus_read_handler read_handler;    // read lists only
-    bus_write_handler write_handler;  // write lists only
-    uint8_t* direct_data;
-    void* context;                    // the board's own pointer, for its handlers
+  uint32_t first_address;
+  uint32_t last_address;            // inclusive
+  bus_read_handler read_handler;    // read lists only
+  bus_write_handler write_handler;  // write lists only
+  uint8_t* direct_data;
+  void* context;  // the board's own pointer, for its handlers
 };
 
 inline constexpr uint32_t bus_list_end = 0xFFFFFFFF;
 
 struct cpu6809 {
-    const bus_region* read_regions;   // not owned
-    const bus_region* write_regions;  // not owned
-    uint16_t d;        // accumulator pair: A is the high byte, B the low byte (see cpu6809_a/b)
-    uint16_t x, y;     // index registers
-    uint16_t u, s;     // user and hardware stack pointers
-    uint16_t pc;       // program counter
-    uint16_t op_pc;    // first byte (prefix included) of the instruction being executed
-    uint8_t dp;        // direct page
-    uint8_t cc;        // condition codes, bits 7..0 = E F H I N Z V C
-    uint32_t cpu_number;   // used only in diagnostics
-    uint8_t nmi_pending;   // latches: set by the owner, cleared when the interrupt is taken
-    uint8_t irq_pending;
-    uint8_t firq_pending;
-    uint8_t nmi_armed;     // 0 after reset; set by every load of S
-    uint8_t sync_wait;     // set by SYNC until any latch is seen
-    uint8_t cwai_wait;     // set by CWAI; the entire state is already stacked
+  const bus_region* read_regions;   // not owned
+  const bus_region* write_regions;  // not owned
+  uint16_t d;                       // accumulator pair: A is the high byte, B the low byte (see cpu6809_a/b)
+  uint16_t x, y;                    // index registers
+  uint16_t u, s;                    // user and hardware stack pointers
+  uint16_t pc;                      // program counter
+  uint16_t op_pc;                   // first byte (prefix included) of the instruction being executed
+  uint8_t dp;                       // direct page
+  uint8_t cc;                       // condition codes, bits 7..0 = E F H I N Z V C
+  uint32_t cpu_number;              // used only in diagnostics
+  uint8_t nmi_pending;              // latches: set by the owner, cleared when the interrupt is taken
+  uint8_t irq_pending;
+  uint8_t firq_pending;
+  uint8_t nmi_armed;  // 0 after reset; set by every load of S
+  uint8_t sync_wait;  // set by SYNC until any latch is seen
+  uint8_t cwai_wait;  // set by CWAI; the entire state is already stacked
 };
 
 // A and B as views of D.
@@ -65,8 +65,8 @@ int cpu6809_step(cpu6809& cpu);
 inline constexpr int cpu6809_note_slots = 4;
 inline constexpr int cpu6809_note_size = 160;
 struct cpu6809_notes {
-    char text[cpu6809_note_slots][cpu6809_note_size];
-    uint32_t count;  // diagnostics raised, including those not stored
+  char text[cpu6809_note_slots][cpu6809_note_size];
+  uint32_t count;  // diagnostics raised, including those not stored
 };
 extern cpu6809_notes cpu6809_diagnostics;
 

@@ -27,9 +27,7 @@ fiber g_host;
 fiber* g_current = &g_host;
 
 // Stores the context of the fiber that just switched away, then returns to the caller.
-void arrived(ctx::transfer_t t) {
-  static_cast<fiber*>(t.data)->context = t.fctx;
-}
+void arrived(ctx::transfer_t t) { static_cast<fiber*>(t.data)->context = t.fctx; }
 
 void entry(ctx::transfer_t t) {
   arrived(t);

@@ -25,5 +25,5 @@ const routine_entry* routine_at_or_below(const routine_table& table, uint16_t ad
 
 // One line: the cause, the address and bank, the routine at or below it with the offset, and
 // the registers. Returns out.
-const char* describe_halt(char* out, size_t size, halt_cause cause, uint16_t address, uint8_t bank,
-                          const cpu_state& c, const routine_table& table);
+const char* describe_halt(char* out, size_t size, halt_cause cause, uint16_t address, uint8_t bank, const cpu_state& c,
+                          const routine_table& table);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/board/machine_audio.h"
+#include "machine/board/script.h"
 #include "machine/chips/mathbox/mathbox.h"
 #include "machine/chips/novram.h"
 #include "machine/chips/pokey/pokey.h"
@@ -15,13 +16,12 @@
 #include "machine/native/cpu_state.h"
 #include "machine/native/fiber.h"
 #include "machine/native/halt_report.h"
-#include "machine/board/script.h"
 #include "shell/machine_api.h"
 #include "shell/platform.h"
 
 constexpr uint64_t irq_period = 6144;
 constexpr uint64_t watchdog_limit_cycles = 0x30000;
-constexpr uint64_t speech_period = 189;  // sound-CPU cycles per 8 kHz speech sample
+constexpr uint64_t speech_period = 189;     // sound-CPU cycles per 8 kHz speech sample
 constexpr uint16_t phase_address = 0x4841;  // RAM byte of the game's phase (statistics)
 constexpr size_t cpu_stack_reserve = 256u << 20;
 constexpr size_t sound_stack_reserve = 8u << 20;
@@ -36,7 +36,7 @@ struct native_board {
   uint8_t bank_latch;       // bit 7 of the last write to 0x4684
 
   // timing (main CPU cycles)
-  uint64_t now;             // cycle count at the last catch-up
+  uint64_t now;  // cycle count at the last catch-up
   uint64_t next_irq;
   bool irq_pending;
   uint64_t watchdog_last;
@@ -47,10 +47,10 @@ struct native_board {
   uint32_t irqs, irqs_lost, watchdog_bites, sound_resets, swi;
 
   // sound board
-  uint64_t sound_time;        // up to which the sound board's devices have been brought
+  uint64_t sound_time;  // up to which the sound board's devices have been brought
   uint64_t next_speech_time;
   uint8_t main_to_sound, sound_to_main;
-  uint8_t speech_status;      // latched by the last read strobe
+  uint8_t speech_status;  // latched by the last read strobe
   uint8_t port_a_last;
   uint64_t pokey_time;
 
@@ -96,9 +96,9 @@ void board_reset(reset_kind kind);
 
 // Sound board (sound_board.cpp)
 void sound_board_start(halt_hook halted);  // hooks and RIOT; halted is told where the program halts
-void sound_board_reset();   // the sound-board part of every board reset
-void sound_cpu_restart();   // fresh sound fiber at sound_time (null, logged, when none can be made)
-void sound_port_reset();    // main write to 0x46E0-0x46FF
+void sound_board_reset();                  // the sound-board part of every board reset
+void sound_cpu_restart();                  // fresh sound fiber at sound_time (null, logged, when none can be made)
+void sound_port_reset();                   // main write to 0x46E0-0x46FF
 void main_write_sound_latch(uint8_t value);
 uint8_t main_read_sound_latch();
 uint8_t main_read_latch_status();

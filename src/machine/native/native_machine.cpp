@@ -36,15 +36,24 @@ struct native_machine_state {
 native_machine_state g_machine;
 
 const script_name script_names[] = {
-    {"in0", event_set, &g_board.in0, 0},           {"in1", event_set, &g_board.in1, 0},
-    {"dsw0", event_set, &g_board.dsw0, 0},         {"dsw1", event_set, &g_board.dsw1, 0},
-    {"pitch", event_set, &g_board.pitch, 0},       {"yaw", event_set, &g_board.yaw, 0},
-    {"coinr", event_press, &g_board.in0, 0x01},    {"coinl", event_press, &g_board.in0, 0x02},
-    {"coinaux", event_press, &g_board.in0, 0x04},  {"slam", event_press, &g_board.in0, 0x08},
-    {"test", event_press, &g_board.in0, 0x10},     {"firer", event_press, &g_board.in0, 0x40},
-    {"firel", event_press, &g_board.in0, 0x80},    {"diag", event_press, &g_board.in1, 0x04},
-    {"thumbr", event_press, &g_board.in1, 0x10},   {"thumbl", event_press, &g_board.in1, 0x20},
-    {"sndtest", event_press, &g_board.sndtest, 0x10}, {"reset", event_reset, nullptr, 0},
+    {"in0", event_set, &g_board.in0, 0},
+    {"in1", event_set, &g_board.in1, 0},
+    {"dsw0", event_set, &g_board.dsw0, 0},
+    {"dsw1", event_set, &g_board.dsw1, 0},
+    {"pitch", event_set, &g_board.pitch, 0},
+    {"yaw", event_set, &g_board.yaw, 0},
+    {"coinr", event_press, &g_board.in0, 0x01},
+    {"coinl", event_press, &g_board.in0, 0x02},
+    {"coinaux", event_press, &g_board.in0, 0x04},
+    {"slam", event_press, &g_board.in0, 0x08},
+    {"test", event_press, &g_board.in0, 0x10},
+    {"firer", event_press, &g_board.in0, 0x40},
+    {"firel", event_press, &g_board.in0, 0x80},
+    {"diag", event_press, &g_board.in1, 0x04},
+    {"thumbr", event_press, &g_board.in1, 0x10},
+    {"thumbl", event_press, &g_board.in1, 0x20},
+    {"sndtest", event_press, &g_board.sndtest, 0x10},
+    {"reset", event_reset, nullptr, 0},
     {"end", event_end, nullptr, 0},
 };
 
@@ -189,8 +198,9 @@ int native_start(const machine_config& config) {
 
   main_routines = m.program->main.routines;
   sound_routines = m.program->sound.routines;
-  main_board = {board_io_read, board_io_write, board_bank_latch, cpu_sync_main,
-                pass_callback, g_board.main_irq->routine, &g_board.swi, main_halted};
+  main_board = {board_io_read, board_io_write, board_bank_latch,
+                cpu_sync_main, pass_callback,  g_board.main_irq->routine,
+                &g_board.swi,  main_halted};
   std::memset(m.halt_reported, 0, sizeof m.halt_reported);
   if (machine_start_cpus() != 0) return 1;
   m.anchored = false;

@@ -10,11 +10,11 @@
 // of these): the routine table, the routines the machine starts, and the fingerprint of the
 // images the code was made from with the function that forms the same hash over loaded images.
 struct generated_program {
-  const char* name;          // the generated code's namespace, for messages
+  const char* name;  // the generated code's namespace, for messages
   routine_table routines;
-  uint16_t reset_address;    // the reset routine's row (bank 0)
+  uint16_t reset_address;  // the reset routine's row (bank 0)
   bool has_irq;
-  uint16_t irq_address;      // the IRQ routine's row (bank 0), when has_irq
+  uint16_t irq_address;  // the IRQ routine's row (bank 0), when has_irq
   uint64_t fingerprint;
   uint64_t (*image_fingerprint)(const uint8_t* image, const uint8_t* second_bank);
 };

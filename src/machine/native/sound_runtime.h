@@ -11,11 +11,11 @@
 #include "machine/native/routine_table.h"
 
 struct sound_board_hooks {
-  uint8_t (*io_read)(uint16_t addr);               // I/O decode (15-bit address)
+  uint8_t (*io_read)(uint16_t addr);  // I/O decode (15-bit address)
   void (*io_write)(uint16_t addr, uint8_t value);
-  void (*sync)();                                  // speech, RIOT, interrupts, hand-back
-  void (*restart)();                               // the program halted: I = 1, RESET; never returns
-  halt_hook halted = nullptr;                      // told where the program halted (may be null)
+  void (*sync)();              // speech, RIOT, interrupts, hand-back
+  void (*restart)();           // the program halted: I = 1, RESET; never returns
+  halt_hook halted = nullptr;  // told where the program halted (may be null)
 };
 
 extern cpu_state sound_cpu;

@@ -10,43 +10,43 @@
 
 // Control bits of a microinstruction.
 enum : uint8_t {
-    mb_lda = 0x80,  // load a from the memory word
-    mb_ldb = 0x40,  // load b from the memory word
-    mb_mac = 0x20,  // acc += ((a - b) * m) << 2; then a and b keep only their sign
-    mb_clr = 0x10,  // acc = 0
-    mb_inc = 0x08,  // ma += 1 (after this step's address is formed)
-    mb_hlt = 0x04,  // halt after this step
-    mb_sta = 0x02,  // store acc >> 16 to the memory word
-    mb_lac = 0x01,  // acc = m << 16
+  mb_lda = 0x80,  // load a from the memory word
+  mb_ldb = 0x40,  // load b from the memory word
+  mb_mac = 0x20,  // acc += ((a - b) * m) << 2; then a and b keep only their sign
+  mb_clr = 0x10,  // acc = 0
+  mb_inc = 0x08,  // ma += 1 (after this step's address is formed)
+  mb_hlt = 0x04,  // halt after this step
+  mb_sta = 0x02,  // store acc >> 16 to the memory word
+  mb_lac = 0x01,  // acc = m << 16
 };
 
 constexpr uint32_t mathbox_step_limit = 100000;  // a microprogram that never halts stops here
 
 struct mathbox_state {
-    uint32_t pc;            // microprogram address, 10 bits
-    uint32_t ma;            // memory address register, 9 bits (word address >> 2)
-    int16_t a, b;           // multiplier operands
-    int32_t acc;            // accumulator; STA stores its high half
-    uint64_t busy_until;    // vector clock at which the last microprogram finishes
-    uint8_t ctrl[1024];     // control byte per microinstruction
-    uint8_t addr[1024];     // 7-bit address field
-    uint8_t direct[1024];   // 1 = direct word address, 0 = (ma << 2) | (addr & 3)
-    uint8_t* ram;           // 2048 big-endian words (borrowed)
-    uint16_t dvd_shift;     // divider working dividend
-    uint16_t quotient;      // divider result, 1.14 fixed point
-    uint16_t divisor;
-    uint16_t dividend;
-    uint32_t prng;          // 23-bit random shift register
-    uint32_t prng_run;      // 1 while the generator runs
-    uint64_t prng_time;     // vector clock up to which prng has been advanced
+  uint32_t pc;           // microprogram address, 10 bits
+  uint32_t ma;           // memory address register, 9 bits (word address >> 2)
+  int16_t a, b;          // multiplier operands
+  int32_t acc;           // accumulator; STA stores its high half
+  uint64_t busy_until;   // vector clock at which the last microprogram finishes
+  uint8_t ctrl[1024];    // control byte per microinstruction
+  uint8_t addr[1024];    // 7-bit address field
+  uint8_t direct[1024];  // 1 = direct word address, 0 = (ma << 2) | (addr & 3)
+  uint8_t* ram;          // 2048 big-endian words (borrowed)
+  uint16_t dvd_shift;    // divider working dividend
+  uint16_t quotient;     // divider result, 1.14 fixed point
+  uint16_t divisor;
+  uint16_t dividend;
+  uint32_t prng;       // 23-bit random shift register
+  uint32_t prng_run;   // 1 while the generator runs
+  uint64_t prng_time;  // vector clock up to which prng has been advanced
 
-    // Diagnostics; nothing in the machine depends on them.
-    uint64_t runs;
-    uint64_t runaway_stops;
-    uint64_t steps;         // microinstructions executed in total
-    uint32_t largest_run;   // most steps of one run
-    uint64_t divisions;
-    uint64_t prng_reads;
+  // Diagnostics; nothing in the machine depends on them.
+  uint64_t runs;
+  uint64_t runaway_stops;
+  uint64_t steps;        // microinstructions executed in total
+  uint32_t largest_run;  // most steps of one run
+  uint64_t divisions;
+  uint64_t prng_reads;
 };
 
 // Zeroes the state, unpacks the 4096-byte PROM image (low nibbles of four 1 KiB PROMs) and binds

@@ -6,31 +6,29 @@
 namespace pokey_detail {
 
 // AUDCTL bits.
-constexpr uint8_t ctl_poly9 = 0x80;    // nine-bit polynomial instead of seventeen
-constexpr uint8_t ctl_ch1_fast = 0x40; // channel 1 at the machine clock
-constexpr uint8_t ctl_ch3_fast = 0x20; // channel 3 at the machine clock
-constexpr uint8_t ctl_join12 = 0x10;   // channels 1+2 form one 16-bit timer
-constexpr uint8_t ctl_join34 = 0x08;   // channels 3+4 form one 16-bit timer
-constexpr uint8_t ctl_hp1 = 0x04;      // channel 1 high-passed by channel 3
-constexpr uint8_t ctl_hp2 = 0x02;      // channel 2 high-passed by channel 4
-constexpr uint8_t ctl_15khz = 0x01;    // base clock 114 cycles instead of 28
+constexpr uint8_t ctl_poly9 = 0x80;     // nine-bit polynomial instead of seventeen
+constexpr uint8_t ctl_ch1_fast = 0x40;  // channel 1 at the machine clock
+constexpr uint8_t ctl_ch3_fast = 0x20;  // channel 3 at the machine clock
+constexpr uint8_t ctl_join12 = 0x10;    // channels 1+2 form one 16-bit timer
+constexpr uint8_t ctl_join34 = 0x08;    // channels 3+4 form one 16-bit timer
+constexpr uint8_t ctl_hp1 = 0x04;       // channel 1 high-passed by channel 3
+constexpr uint8_t ctl_hp2 = 0x02;       // channel 2 high-passed by channel 4
+constexpr uint8_t ctl_15khz = 0x01;     // base clock 114 cycles instead of 28
 
 // Timers are processed in the order channel 1, 2, 4, 3 (indexes 0, 1, 3, 2); the event bits
 // follow the same order: bit 0 channel 1, bit 1 channel 2, bit 2 channel 4, bit 3 channel 3.
 constexpr int timer_order[4] = {0, 1, 3, 2};
-constexpr int event_bit[4] = {0, 1, 3, 2};   // indexed by channel
+constexpr int event_bit[4] = {0, 1, 3, 2};  // indexed by channel
 
-inline bool joined(const pokey_state& s, int c) {
-    return (s.audctl & (c < 2 ? ctl_join12 : ctl_join34)) != 0;
-}
+inline bool joined(const pokey_state& s, int c) { return (s.audctl & (c < 2 ? ctl_join12 : ctl_join34)) != 0; }
 
 inline bool fast(const pokey_state& s, int c) {
-    switch (c) {
+  switch (c) {
     case 0: return (s.audctl & ctl_ch1_fast) != 0;
     case 1: return (s.audctl & (ctl_ch1_fast | ctl_join12)) == (ctl_ch1_fast | ctl_join12);
     case 2: return (s.audctl & ctl_ch3_fast) != 0;
     default: return (s.audctl & (ctl_ch3_fast | ctl_join34)) == (ctl_ch3_fast | ctl_join34);
-    }
+  }
 }
 
 // Counting channels: all four while running; in init mode only the machine-clocked ones.
@@ -41,19 +39,19 @@ inline uint32_t ceil_div(uint64_t a, uint64_t b) { return static_cast<uint32_t>(
 // Cycles from now to the next base tick of the selected clock (a tick at the current cycle has
 // passed). 21 and 80 are the distances of the first ticks after leaving init mode.
 inline uint32_t next_tick(const pokey_state& s) {
-    const bool slow = (s.audctl & ctl_15khz) != 0;
-    const uint64_t t = slow ? s.tick15_time : s.tick64_time;
-    if (t == 0) return slow ? 80 : 21;
-    if (t > s.cycle) return static_cast<uint32_t>(t - s.cycle);
-    const uint64_t r = (s.cycle - t) % s.base;
-    return r != 0 ? static_cast<uint32_t>(s.base - r) : s.base;
+  const bool slow = (s.audctl & ctl_15khz) != 0;
+  const uint64_t t = slow ? s.tick15_time : s.tick64_time;
+  if (t == 0) return slow ? 80 : 21;
+  if (t > s.cycle) return static_cast<uint32_t>(t - s.cycle);
+  const uint64_t r = (s.cycle - t) % s.base;
+  return r != 0 ? static_cast<uint32_t>(s.base - r) : s.base;
 }
 
 // Base ticks until a slow channel's timer underflows.
 inline uint32_t ticks_left(const pokey_state& s, int c) {
-    const uint32_t d = next_tick(s);
-    if (s.counter[c] <= d) return 1;
-    return ceil_div(s.counter[c] - d, s.base) + 1;
+  const uint32_t d = next_tick(s);
+  if (s.counter[c] <= d) return 1;
+  return ceil_div(s.counter[c] - d, s.base) + 1;
 }
 
 // round(acc * 65536 / den), halves away from zero: the 16.16 average level of one sample.
@@ -64,4 +62,4 @@ void recompute_period(pokey_state& s, int c);
 void recompute_level(pokey_state& s);
 void reload(pokey_state& s, int c);
 
-} // namespace pokey_detail
+}  // namespace pokey_detail

@@ -16,187 +16,190 @@ namespace {
 constexpr uint64_t len4 = 15, len5 = 31, len9 = 511, len17 = 131071;
 
 struct orbit {
-    std::vector<uint32_t> seq;     // states in walking order (packed)
-    std::vector<int32_t> pos_of;   // packed state -> index in seq, -1 when off the cycle
-    std::vector<uint8_t> hist;     // output history after arriving at seq[i] (bit 0 newest)
-    std::vector<uint8_t> b_after;  // nine-bit mode only: poly_b after arriving at seq[i]
+  std::vector<uint32_t> seq;     // states in walking order (packed)
+  std::vector<int32_t> pos_of;   // packed state -> index in seq, -1 when off the cycle
+  std::vector<uint8_t> hist;     // output history after arriving at seq[i] (bit 0 newest)
+  std::vector<uint8_t> b_after;  // nine-bit mode only: poly_b after arriving at seq[i]
 };
 
 // Packing of each walked state; `out` is the counter's output bit.
 template <typename Next, typename Out>
 orbit build_orbit(uint32_t seed, uint32_t key_count, Next next, Out out) {
-    orbit o;
-    o.pos_of.assign(key_count, -1);
-    uint32_t st = seed;
-    do {
-        o.pos_of[st] = static_cast<int32_t>(o.seq.size());
-        o.seq.push_back(st);
-        st = next(st);
-    } while (st != seed && o.seq.size() < key_count);
-    const size_t len = o.seq.size();
-    o.hist.resize(len);
-    for (size_t i = 0; i < len; ++i) {
-        uint8_t h = 0;
-        for (size_t j = 0; j < 8; ++j) h |= static_cast<uint8_t>(out(o.seq[(i + len * 8 - j) % len]) << j);
-        o.hist[i] = h;
-    }
-    return o;
+  orbit o;
+  o.pos_of.assign(key_count, -1);
+  uint32_t st = seed;
+  do {
+    o.pos_of[st] = static_cast<int32_t>(o.seq.size());
+    o.seq.push_back(st);
+    st = next(st);
+  } while (st != seed && o.seq.size() < key_count);
+  const size_t len = o.seq.size();
+  o.hist.resize(len);
+  for (size_t i = 0; i < len; ++i) {
+    uint8_t h = 0;
+    for (size_t j = 0; j < 8; ++j) h |= static_cast<uint8_t>(out(o.seq[(i + len * 8 - j) % len]) << j);
+    o.hist[i] = h;
+  }
+  return o;
 }
 
 // Steady running mode: h = 0 and the nine-bit latches equal.
 uint32_t next17(uint32_t k) {
-    const poly_regs r{uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), 0, 0};
-    const poly_regs o = next_poly(r, false, false, false);
-    return o.a | (uint32_t{o.b} << 8) | (uint32_t{o.c} << 16);
+  const poly_regs r{uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), 0, 0};
+  const poly_regs o = next_poly(r, false, false, false);
+  return o.a | (uint32_t{o.b} << 8) | (uint32_t{o.c} << 16);
 }
 
 uint32_t next9(uint32_t k) {
-    const poly_regs r{uint8_t(k), 0, uint8_t((k >> 8) << 2), 0, 0};
-    const poly_regs o = next_poly(r, false, true, true);
-    return o.a | (uint32_t{o.c} >> 2) << 8;
+  const poly_regs r{uint8_t(k), 0, uint8_t((k >> 8) << 2), 0, 0};
+  const poly_regs o = next_poly(r, false, true, true);
+  return o.a | (uint32_t{o.c} >> 2) << 8;
 }
 
 const orbit& orbit4() {
-    static const orbit o = build_orbit(
-        0, 16,
-        [](uint32_t k) { return uint32_t{next_poly({0, 0, 0, uint8_t(k), 0}, false, false, false).p4}; },
-        [](uint32_t k) { return k & 1; });
-    return o;
+  static const orbit o = build_orbit(
+      0, 16,
+      [](uint32_t k) {
+        return uint32_t{next_poly({0, 0, 0, uint8_t(k), 0}, false, false, false).p4};
+      },
+      [](uint32_t k) { return k & 1; });
+  return o;
 }
 
 const orbit& orbit5() {
-    static const orbit o = build_orbit(
-        0, 32,
-        [](uint32_t k) { return uint32_t{next_poly({0, 0, 0, 0, uint8_t(k)}, false, false, false).p5}; },
-        [](uint32_t k) { return k & 1; });
-    return o;
+  static const orbit o = build_orbit(
+      0, 32,
+      [](uint32_t k) {
+        return uint32_t{next_poly({0, 0, 0, 0, uint8_t(k)}, false, false, false).p5};
+      },
+      [](uint32_t k) { return k & 1; });
+  return o;
 }
 
 // Seeded with the state the reset leaves (poly_a 0, poly_b 0xFF, poly_c 0).
 const orbit& orbit17() {
-    static const orbit o = build_orbit(0xFF00, 1u << 17, next17, [](uint32_t k) { return k & 1; });
-    return o;
+  static const orbit o = build_orbit(0xFF00, 1u << 17, next17, [](uint32_t k) { return k & 1; });
+  return o;
 }
 
 const orbit& orbit9() {
-    static const orbit o = [] {
-        orbit r = build_orbit(0, 1u << 9, next9, [](uint32_t k) { return k & 1; });
-        // poly_b only records the feedback bits here: f of each of the eight previous states.
-        const size_t len = r.seq.size();
-        r.b_after.resize(len);
-        for (size_t i = 0; i < len; ++i) {
-            uint8_t b = 0;
-            for (size_t j = 0; j < 8; ++j) {
-                const uint32_t a = r.seq[(i + len * 8 - 1 - j) % len] & 0xFF;
-                const unsigned f = (~(a ^ (a >> 5))) & 1u;
-                b |= static_cast<uint8_t>(f << (7 - j));
-            }
-            r.b_after[i] = b;
-        }
-        return r;
-    }();
-    return o;
+  static const orbit o = [] {
+    orbit r = build_orbit(0, 1u << 9, next9, [](uint32_t k) { return k & 1; });
+    // poly_b only records the feedback bits here: f of each of the eight previous states.
+    const size_t len = r.seq.size();
+    r.b_after.resize(len);
+    for (size_t i = 0; i < len; ++i) {
+      uint8_t b = 0;
+      for (size_t j = 0; j < 8; ++j) {
+        const uint32_t a = r.seq[(i + len * 8 - 1 - j) % len] & 0xFF;
+        const unsigned f = (~(a ^ (a >> 5))) & 1u;
+        b |= static_cast<uint8_t>(f << (7 - j));
+      }
+      r.b_after[i] = b;
+    }
+    return r;
+  }();
+  return o;
 }
 
 poly_regs regs_of(const pokey_state& s) { return {s.poly_a, s.poly_b, s.poly_c, s.p4, s.p5}; }
 
 bool steady(const pokey_state& s) {
-    const bool n = (s.audctl & 0x80) != 0;
-    return s.hold == !s.running && s.nine_bit == n && s.nine_bit_prev == n;
+  const bool n = (s.audctl & 0x80) != 0;
+  return s.hold == !s.running && s.nine_bit == n && s.nine_bit_prev == n;
 }
 
 // The jump along the cycles, for k >= 8 steady running cycles; false if a counter sits off its
 // cycle (a lock-up state), in which case nothing was changed.
 bool jump(pokey_state& s, uint64_t k) {
-    const orbit& o4 = orbit4();
-    const orbit& o5 = orbit5();
-    const int32_t i4 = o4.pos_of[s.p4 & 15];
-    const int32_t i5 = o5.pos_of[s.p5 & 31];
-    if (i4 < 0 || i5 < 0 || o4.seq.size() != len4 || o5.seq.size() != len5) return false;
-    if (s.nine_bit) {
-        if ((s.poly_c & ~4) != 0) return false;
-        const orbit& o9 = orbit9();
-        const int32_t i9 = o9.pos_of[s.poly_a | (uint32_t{s.poly_c} >> 2) << 8];
-        if (i9 < 0 || o9.seq.size() != len9) return false;
-        const size_t n9 = (static_cast<uint64_t>(i9) + k) % len9;
-        s.poly_a = static_cast<uint8_t>(o9.seq[n9]);
-        s.poly_c = static_cast<uint8_t>((o9.seq[n9] >> 8) << 2);
-        s.poly_b = o9.b_after[n9];
-        s.hist17 = o9.hist[n9];
-    } else {
-        if (s.poly_c > 1) return false;
-        const orbit& o17 = orbit17();
-        const int32_t i17 =
-            o17.pos_of[s.poly_a | (uint32_t{s.poly_b} << 8) | (uint32_t{s.poly_c} << 16)];
-        if (i17 < 0 || o17.seq.size() != len17) return false;
-        const size_t n17 = (static_cast<uint64_t>(i17) + k) % len17;
-        const uint32_t st = o17.seq[n17];
-        s.poly_a = static_cast<uint8_t>(st);
-        s.poly_b = static_cast<uint8_t>(st >> 8);
-        s.poly_c = static_cast<uint8_t>(st >> 16);
-        s.hist17 = o17.hist[n17];
-    }
-    const size_t n4 = (static_cast<uint64_t>(i4) + k) % len4;
-    const size_t n5 = (static_cast<uint64_t>(i5) + k) % len5;
-    s.p4 = static_cast<uint8_t>(o4.seq[n4]);
-    s.hist4 = o4.hist[n4];
-    s.p5 = static_cast<uint8_t>(o5.seq[n5]);
-    s.hist5 = o5.hist[n5];
-    return true;
+  const orbit& o4 = orbit4();
+  const orbit& o5 = orbit5();
+  const int32_t i4 = o4.pos_of[s.p4 & 15];
+  const int32_t i5 = o5.pos_of[s.p5 & 31];
+  if (i4 < 0 || i5 < 0 || o4.seq.size() != len4 || o5.seq.size() != len5) return false;
+  if (s.nine_bit) {
+    if ((s.poly_c & ~4) != 0) return false;
+    const orbit& o9 = orbit9();
+    const int32_t i9 = o9.pos_of[s.poly_a | (uint32_t{s.poly_c} >> 2) << 8];
+    if (i9 < 0 || o9.seq.size() != len9) return false;
+    const size_t n9 = (static_cast<uint64_t>(i9) + k) % len9;
+    s.poly_a = static_cast<uint8_t>(o9.seq[n9]);
+    s.poly_c = static_cast<uint8_t>((o9.seq[n9] >> 8) << 2);
+    s.poly_b = o9.b_after[n9];
+    s.hist17 = o9.hist[n9];
+  } else {
+    if (s.poly_c > 1) return false;
+    const orbit& o17 = orbit17();
+    const int32_t i17 = o17.pos_of[s.poly_a | (uint32_t{s.poly_b} << 8) | (uint32_t{s.poly_c} << 16)];
+    if (i17 < 0 || o17.seq.size() != len17) return false;
+    const size_t n17 = (static_cast<uint64_t>(i17) + k) % len17;
+    const uint32_t st = o17.seq[n17];
+    s.poly_a = static_cast<uint8_t>(st);
+    s.poly_b = static_cast<uint8_t>(st >> 8);
+    s.poly_c = static_cast<uint8_t>(st >> 16);
+    s.hist17 = o17.hist[n17];
+  }
+  const size_t n4 = (static_cast<uint64_t>(i4) + k) % len4;
+  const size_t n5 = (static_cast<uint64_t>(i5) + k) % len5;
+  s.p4 = static_cast<uint8_t>(o4.seq[n4]);
+  s.hist4 = o4.hist[n4];
+  s.p5 = static_cast<uint8_t>(o5.seq[n5]);
+  s.hist5 = o5.hist[n5];
+  return true;
 }
 
-} // namespace
+}  // namespace
 
 void step_poly(pokey_state& s) {
-    const poly_regs o = next_poly(regs_of(s), s.hold, s.nine_bit, s.nine_bit_prev);
-    s.poly_a = o.a;
-    s.poly_b = o.b;
-    s.poly_c = o.c;
-    s.p4 = o.p4;
-    s.p5 = o.p5;
-    s.hist4 = static_cast<uint8_t>((s.hist4 << 1) | (o.p4 & 1));
-    s.hist5 = static_cast<uint8_t>((s.hist5 << 1) | (o.p5 & 1));
-    s.hist17 = static_cast<uint8_t>((s.hist17 << 1) | (o.a & 1));
-    s.nine_bit_prev = s.nine_bit;
-    s.hold = !s.running;
-    s.nine_bit = (s.audctl & 0x80) != 0;
+  const poly_regs o = next_poly(regs_of(s), s.hold, s.nine_bit, s.nine_bit_prev);
+  s.poly_a = o.a;
+  s.poly_b = o.b;
+  s.poly_c = o.c;
+  s.p4 = o.p4;
+  s.p5 = o.p5;
+  s.hist4 = static_cast<uint8_t>((s.hist4 << 1) | (o.p4 & 1));
+  s.hist5 = static_cast<uint8_t>((s.hist5 << 1) | (o.p5 & 1));
+  s.hist17 = static_cast<uint8_t>((s.hist17 << 1) | (o.a & 1));
+  s.nine_bit_prev = s.nine_bit;
+  s.hold = !s.running;
+  s.nine_bit = (s.audctl & 0x80) != 0;
 }
 
 void settle_poly(pokey_state& s) {
-    if (s.poly_lag == 0) return;
-    const uint64_t owed = s.poly_lag;
-    s.poly_lag = 0;
-    advance_poly(s, owed);
+  if (s.poly_lag == 0) return;
+  const uint64_t owed = s.poly_lag;
+  s.poly_lag = 0;
+  advance_poly(s, owed);
 }
 
 void advance_poly(pokey_state& s, uint64_t cycles) {
-    // Two cycles settle the latches; after that the mode is steady for the whole advance.
-    while (cycles > 0 && !steady(s)) {
-        step_poly(s);
-        --cycles;
+  // Two cycles settle the latches; after that the mode is steady for the whole advance.
+  while (cycles > 0 && !steady(s)) {
+    step_poly(s);
+    --cycles;
+  }
+  if (s.hold) {
+    // Held counters fill with zeros and then stay put; stop stepping once nothing moves.
+    while (cycles > 0) {
+      const poly_regs r = regs_of(s);
+      const uint32_t h = s.hist4 | (uint32_t{s.hist5} << 8) | (uint32_t{s.hist17} << 16);
+      step_poly(s);
+      --cycles;
+      const poly_regs q = regs_of(s);
+      if (q.a == r.a && q.b == r.b && q.c == r.c && q.p4 == r.p4 && q.p5 == r.p5 &&
+          (s.hist4 | (uint32_t{s.hist5} << 8) | (uint32_t{s.hist17} << 16)) == h)
+        break;
     }
-    if (s.hold) {
-        // Held counters fill with zeros and then stay put; stop stepping once nothing moves.
-        while (cycles > 0) {
-            const poly_regs r = regs_of(s);
-            const uint32_t h = s.hist4 | (uint32_t{s.hist5} << 8) | (uint32_t{s.hist17} << 16);
-            step_poly(s);
-            --cycles;
-            const poly_regs q = regs_of(s);
-            if (q.a == r.a && q.b == r.b && q.c == r.c && q.p4 == r.p4 && q.p5 == r.p5 &&
-                (s.hist4 | (uint32_t{s.hist5} << 8) | (uint32_t{s.hist17} << 16)) == h)
-                break;
-        }
-        return;
-    }
-    // One single step brings poly_c into its steady range; the jump needs eight steady cycles
-    // to rebuild the histories.
-    if (cycles > 9) {
-        step_poly(s);
-        --cycles;
-        if (jump(s, cycles)) return;
-    }
-    for (; cycles > 0; --cycles) step_poly(s);
+    return;
+  }
+  // One single step brings poly_c into its steady range; the jump needs eight steady cycles
+  // to rebuild the histories.
+  if (cycles > 9) {
+    step_poly(s);
+    --cycles;
+    if (jump(s, cycles)) return;
+  }
+  for (; cycles > 0; --cycles) step_poly(s);
 }
 
-} // namespace pokey_detail
+}  // namespace pokey_detail

@@ -8,24 +8,23 @@ struct pokey_state;
 namespace pokey_detail {
 
 struct poly_regs {
-    uint8_t a, b, c;   // poly_a, poly_b, poly_c
-    uint8_t p4, p5;
+  uint8_t a, b, c;  // poly_a, poly_b, poly_c
+  uint8_t p4, p5;
 };
 
 // One clock of all polynomial counters. h = held, n = nine-bit mode, n_prev = nine-bit mode on
 // the cycle before (all as latched at the end of the previous cycle).
 inline poly_regs next_poly(const poly_regs& r, bool h, bool n, bool n_prev) {
-    const unsigned f = (~(r.a ^ (r.a >> 5))) & 1u;
-    poly_regs o;
-    o.a = static_cast<uint8_t>((r.a >> 1) | ((!(r.c != 0 || h)) ? 0x80 : 0));
-    o.b = static_cast<uint8_t>((r.b >> 1) | (f << 7));
-    o.c = static_cast<uint8_t>(((n && !f) ? 4 : 0) | ((n && !n_prev) ? 2 : 0) |
-                               (!((r.b & 1) || n) ? 1 : 0));
-    o.p4 = static_cast<uint8_t>(((r.p4 >> 1) & 3) | (!(((r.p4 >> 3) & 1) || h) ? 4 : 0) |
-                                (((r.p4 ^ (r.p4 >> 1)) & 1) << 3));
-    o.p5 = static_cast<uint8_t>(((r.p5 >> 1) & 7) | (!(((r.p5 >> 4) & 1) || h) ? 8 : 0) |
-                                (((r.p5 ^ (r.p5 >> 2)) & 1) << 4));
-    return o;
+  const unsigned f = (~(r.a ^ (r.a >> 5))) & 1u;
+  poly_regs o;
+  o.a = static_cast<uint8_t>((r.a >> 1) | ((!(r.c != 0 || h)) ? 0x80 : 0));
+  o.b = static_cast<uint8_t>((r.b >> 1) | (f << 7));
+  o.c = static_cast<uint8_t>(((n && !f) ? 4 : 0) | ((n && !n_prev) ? 2 : 0) | (!((r.b & 1) || n) ? 1 : 0));
+  o.p4 =
+      static_cast<uint8_t>(((r.p4 >> 1) & 3) | (!(((r.p4 >> 3) & 1) || h) ? 4 : 0) | (((r.p4 ^ (r.p4 >> 1)) & 1) << 3));
+  o.p5 =
+      static_cast<uint8_t>(((r.p5 >> 1) & 7) | (!(((r.p5 >> 4) & 1) || h) ? 8 : 0) | (((r.p5 ^ (r.p5 >> 2)) & 1) << 4));
+  return o;
 }
 
 // One cycle of the counters, their output histories and the latches of hold and nine-bit mode.
@@ -38,4 +37,4 @@ void advance_poly(pokey_state& s, uint64_t cycles);
 // lazily: only when an output needs them, before a register write and when a run ends.
 void settle_poly(pokey_state& s);
 
-} // namespace pokey_detail
+}  // namespace pokey_detail

@@ -13,25 +13,25 @@ namespace {
 // A bulk advance covers at most this many cycles, which keeps the resampler's sums in range.
 constexpr uint64_t max_bulk = 1u << 20;
 
-} // namespace
+}  // namespace
 
 // The quotient is estimated in floating point and corrected in integers, so it is exact for
 // every accumulator the resampler can hold.
 int64_t pokey_detail::scaled_average(int64_t acc, uint64_t den) {
-    const uint64_t m = static_cast<uint64_t>(acc < 0 ? -acc : acc);
-    const uint64_t num = m * 131072 + den;   // floor((2 * 65536 * m + den) / (2 * den))
-    const uint64_t d2 = 2 * den;
-    uint64_t q = static_cast<uint64_t>(static_cast<double>(num) / static_cast<double>(d2));
-    int64_t r = static_cast<int64_t>(num - q * d2);
-    while (r < 0) {
-        --q;
-        r += static_cast<int64_t>(d2);
-    }
-    while (r >= static_cast<int64_t>(d2)) {
-        ++q;
-        r -= static_cast<int64_t>(d2);
-    }
-    return acc < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+  const uint64_t m = static_cast<uint64_t>(acc < 0 ? -acc : acc);
+  const uint64_t num = m * 131072 + den;  // floor((2 * 65536 * m + den) / (2 * den))
+  const uint64_t d2 = 2 * den;
+  uint64_t q = static_cast<uint64_t>(static_cast<double>(num) / static_cast<double>(d2));
+  int64_t r = static_cast<int64_t>(num - q * d2);
+  while (r < 0) {
+    --q;
+    r += static_cast<int64_t>(d2);
+  }
+  while (r >= static_cast<int64_t>(d2)) {
+    ++q;
+    r -= static_cast<int64_t>(d2);
+  }
+  return acc < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
 }
 
 namespace {
@@ -39,214 +39,209 @@ namespace {
 // Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring
 // (dropping the oldest sample when full).
 void emit_sample(pokey_state& s, int64_t a) {
-    const int64_t d = a - s.dc_state;
-    s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
-    const int64_t v = (((int64_t{s.gain} * d) >> 16) + 0x8000) >> 16;
-    const int16_t sample = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-    if (s.ring_count == pokey_ring_size) {
-        s.ring_read = (s.ring_read + 1) & (pokey_ring_size - 1);
-        --s.ring_count;
-        ++s.ring_overruns;
-    }
-    s.ring[(s.ring_read + s.ring_count) & (pokey_ring_size - 1)] = sample;
-    ++s.ring_count;
+  const int64_t d = a - s.dc_state;
+  s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
+  const int64_t v = (((int64_t{s.gain} * d) >> 16) + 0x8000) >> 16;
+  const int16_t sample = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+  if (s.ring_count == pokey_ring_size) {
+    s.ring_read = (s.ring_read + 1) & (pokey_ring_size - 1);
+    --s.ring_count;
+    ++s.ring_overruns;
+  }
+  s.ring[(s.ring_read + s.ring_count) & (pokey_ring_size - 1)] = sample;
+  ++s.ring_count;
 }
 
 // Area-average resampling: every half cycle carries `rate` units of time at the current level;
 // a sample ends exactly where 2 * clock units have gathered.
 void resample(pokey_state& s, uint64_t half_cycles) {
-    uint64_t amount = half_cycles * s.rate;
-    const uint64_t full = 2 * uint64_t{s.clock};
-    while (s.res_pos + amount >= full) {
-        const uint64_t take = full - s.res_pos;
-        if (take == full) {   // a whole sample at one level: its average is the level itself
-            emit_sample(s, int64_t{s.level} * 65536);
-        } else {
-            s.res_acc += int64_t{s.level} * static_cast<int64_t>(take);
-            emit_sample(s, scaled_average(s.res_acc, full));
-        }
-        s.res_pos = 0;
-        s.res_acc = 0;
-        amount -= take;
+  uint64_t amount = half_cycles * s.rate;
+  const uint64_t full = 2 * uint64_t{s.clock};
+  while (s.res_pos + amount >= full) {
+    const uint64_t take = full - s.res_pos;
+    if (take == full) {  // a whole sample at one level: its average is the level itself
+      emit_sample(s, int64_t{s.level} * 65536);
+    } else {
+      s.res_acc += int64_t{s.level} * static_cast<int64_t>(take);
+      emit_sample(s, scaled_average(s.res_acc, full));
     }
-    s.res_pos += amount;
-    s.res_acc += int64_t{s.level} * static_cast<int64_t>(amount);
+    s.res_pos = 0;
+    s.res_acc = 0;
+    amount -= take;
+  }
+  s.res_pos += amount;
+  s.res_acc += int64_t{s.level} * static_cast<int64_t>(amount);
 }
 
 void reload_now(pokey_state& s, int c) {
-    reload(s, c);
-    if (fast(s, c)) s.counter[c] -= 3;
-    s.reload_delay[c] = 0;
+  reload(s, c);
+  if (fast(s, c)) s.counter[c] -= 3;
+  s.reload_delay[c] = 0;
 }
 
 // A joined low half that ran out before its high half starts a full 256-step round.
 void wrap(pokey_state& s, int c) {
-    if (fast(s, c)) {
-        s.counter[c] = 253;
-    } else {
-        s.tick_count[c] = 256;
-        s.counter[c] = s.running ? 255 * s.base + next_tick(s) : 256 * s.base;
-    }
-    s.reload_delay[c] = 0;
+  if (fast(s, c)) {
+    s.counter[c] = 253;
+  } else {
+    s.tick_count[c] = 256;
+    s.counter[c] = s.running ? 255 * s.base + next_tick(s) : 256 * s.base;
+  }
+  s.reload_delay[c] = 0;
 }
 
 void realign_ticks(pokey_state& s) {
-    if (s.tick64_time != 0 && s.tick64_time <= s.cycle)
-        s.tick64_time += 28 * ((s.cycle - s.tick64_time) / 28 + 1);
-    if (s.tick15_time != 0 && s.tick15_time <= s.cycle)
-        s.tick15_time += 114 * ((s.cycle - s.tick15_time) / 114 + 1);
+  if (s.tick64_time != 0 && s.tick64_time <= s.cycle) s.tick64_time += 28 * ((s.cycle - s.tick64_time) / 28 + 1);
+  if (s.tick15_time != 0 && s.tick15_time <= s.cycle) s.tick15_time += 114 * ((s.cycle - s.tick15_time) / 114 + 1);
 }
 
 void step_cycle(pokey_state& s) {
-    // 1. Output of the cycle's two halves; a pending high-pass latch takes effect mid-cycle.
-    if ((s.hp_delay[0] | s.hp_delay[1]) == 0) {
-        resample(s, 2);
+  // 1. Output of the cycle's two halves; a pending high-pass latch takes effect mid-cycle.
+  if ((s.hp_delay[0] | s.hp_delay[1]) == 0) {
+    resample(s, 2);
+  } else {
+    for (int half = 0; half < 2; ++half) {
+      resample(s, 1);
+      for (int i = 0; i < 2; ++i) {
+        if (s.hp_delay[i] == 0 || --s.hp_delay[i] != 0) continue;
+        if (s.hp[i] != s.out[i]) {
+          s.hp[i] = s.out[i];
+          recompute_level(s);
+        }
+      }
+    }
+  }
+
+  // 2-3. (The polynomial step is owed until something reads the counters.)
+  ++s.cycle;
+  ++s.poly_lag;
+
+  // 4. Timers, in the order 1, 2, 4, 3.
+  bool expired[4] = {false, false, false, false};
+  unsigned events = 0;
+  for (int c : timer_order) {
+    const bool delayed = s.reload_delay[c] != 0;
+    if (delayed && --s.reload_delay[c] == 0) expired[c] = true;
+    if (delayed || !active(s, c)) continue;
+    if (s.counter[c] > 1) {
+      --s.counter[c];
     } else {
-        for (int half = 0; half < 2; ++half) {
-            resample(s, 1);
-            for (int i = 0; i < 2; ++i) {
-                if (s.hp_delay[i] == 0 || --s.hp_delay[i] != 0) continue;
-                if (s.hp[i] != s.out[i]) {
-                    s.hp[i] = s.out[i];
-                    recompute_level(s);
-                }
-            }
-        }
+      s.counter[c] = s.period[c];
+      s.reload_delay[c] = 3;
+      events |= 1u << event_bit[c];
     }
+  }
 
-    // 2-3. (The polynomial step is owed until something reads the counters.)
-    ++s.cycle;
-    ++s.poly_lag;
+  // 5. Reloads once the delay has run out; a joined pair reloads both halves when its high
+  // half expires.
+  if (expired[0] | expired[1] | expired[2] | expired[3]) {
+    const bool join12 = joined(s, 0), join34 = joined(s, 2);
+    if (expired[1] && join12) reload_now(s, 0);
+    else if (expired[0]) join12 ? wrap(s, 0) : reload_now(s, 0);
+    if (expired[1]) reload_now(s, 1);
+    if (expired[3]) reload_now(s, 3);
+    if (expired[3] && join34) reload_now(s, 2);
+    else if (expired[2]) join34 ? wrap(s, 2) : reload_now(s, 2);
+  }
 
-    // 4. Timers, in the order 1, 2, 4, 3.
-    bool expired[4] = {false, false, false, false};
-    unsigned events = 0;
-    for (int c : timer_order) {
-        const bool delayed = s.reload_delay[c] != 0;
-        if (delayed && --s.reload_delay[c] == 0) expired[c] = true;
-        if (delayed || !active(s, c)) continue;
-        if (s.counter[c] > 1) {
-            --s.counter[c];
-        } else {
-            s.counter[c] = s.period[c];
-            s.reload_delay[c] = 3;
-            events |= 1u << event_bit[c];
-        }
-    }
+  // 6.
+  if (s.running) realign_ticks(s);
 
-    // 5. Reloads once the delay has run out; a joined pair reloads both halves when its high
-    // half expires.
-    if (expired[0] | expired[1] | expired[2] | expired[3]) {
-        const bool join12 = joined(s, 0), join34 = joined(s, 2);
-        if (expired[1] && join12) reload_now(s, 0);
-        else if (expired[0]) join12 ? wrap(s, 0) : reload_now(s, 0);
-        if (expired[1]) reload_now(s, 1);
-        if (expired[3]) reload_now(s, 3);
-        if (expired[3] && join34) reload_now(s, 2);
-        else if (expired[2]) join34 ? wrap(s, 2) : reload_now(s, 2);
+  // 7. Outputs follow their timer events four cycles late.
+  s.event_line = ((s.event_line << 4) | events) & 0xFFFFF;
+  bool changed = false;
+  if (s.stimer_delay != 0 && --s.stimer_delay == 0) {
+    for (uint8_t& o : s.out) {
+      changed |= o != 1;
+      o = 1;
     }
-
-    // 6.
-    if (s.running) realign_ticks(s);
-
-    // 7. Outputs follow their timer events four cycles late.
-    s.event_line = ((s.event_line << 4) | events) & 0xFFFFF;
-    bool changed = false;
-    if (s.stimer_delay != 0 && --s.stimer_delay == 0) {
-        for (uint8_t& o : s.out) {
-            changed |= o != 1;
-            o = 1;
-        }
+  }
+  if (const unsigned due = s.event_line >> 16; due != 0) {
+    for (int c = 0; c < 4; ++c) {
+      // Anything but a pure tone reads the polynomial histories.
+      if ((due & (1u << event_bit[c])) != 0 && (s.audc[c] & 0xA0) != 0xA0) {
+        settle_poly(s);
+        break;
+      }
     }
-    if (const unsigned due = s.event_line >> 16; due != 0) {
-        for (int c = 0; c < 4; ++c) {
-            // Anything but a pure tone reads the polynomial histories.
-            if ((due & (1u << event_bit[c])) != 0 && (s.audc[c] & 0xA0) != 0xA0) {
-                settle_poly(s);
-                break;
-            }
-        }
-        for (int c = 0; c < 4; ++c) {
-            if ((due & (1u << event_bit[c])) == 0) continue;
-            const uint8_t ctl = s.audc[c];
-            if ((ctl & 0x80) == 0 && ((s.hist5 >> (c + 1)) & 1) == 0) continue;
-            const uint8_t o = (ctl & 0x20) ? uint8_t(s.out[c] ^ 1)
-                                           : uint8_t((((ctl & 0x40) ? s.hist4 : s.hist17) >> c) & 1);
-            changed |= o != s.out[c];
-            s.out[c] = o;
-        }
+    for (int c = 0; c < 4; ++c) {
+      if ((due & (1u << event_bit[c])) == 0) continue;
+      const uint8_t ctl = s.audc[c];
+      if ((ctl & 0x80) == 0 && ((s.hist5 >> (c + 1)) & 1) == 0) continue;
+      const uint8_t o = (ctl & 0x20) ? uint8_t(s.out[c] ^ 1) : uint8_t((((ctl & 0x40) ? s.hist4 : s.hist17) >> c) & 1);
+      changed |= o != s.out[c];
+      s.out[c] = o;
     }
-    const bool ev3 = (events & (1u << event_bit[2])) != 0;
-    const bool ev4 = (events & (1u << event_bit[3])) != 0;
-    if ((s.audctl & ctl_hp1) == 0) {
-        changed |= s.hp[0] != 1;
-        s.hp[0] = 1;
-        s.hp_delay[0] = 0;
-    } else if (ev3) {
-        s.hp_delay[0] = 5;
-    }
-    if ((s.audctl & ctl_hp2) == 0) {
-        changed |= s.hp[1] != 1;
-        s.hp[1] = 1;
-        s.hp_delay[1] = 0;
-    } else if (ev4) {
-        s.hp_delay[1] = 5;
-    }
-    if (changed) recompute_level(s);
+  }
+  const bool ev3 = (events & (1u << event_bit[2])) != 0;
+  const bool ev4 = (events & (1u << event_bit[3])) != 0;
+  if ((s.audctl & ctl_hp1) == 0) {
+    changed |= s.hp[0] != 1;
+    s.hp[0] = 1;
+    s.hp_delay[0] = 0;
+  } else if (ev3) {
+    s.hp_delay[0] = 5;
+  }
+  if ((s.audctl & ctl_hp2) == 0) {
+    changed |= s.hp[1] != 1;
+    s.hp[1] = 1;
+    s.hp_delay[1] = 0;
+  } else if (ev4) {
+    s.hp_delay[1] = 5;
+  }
+  if (changed) recompute_level(s);
 }
 
 // Cycles that may be covered at once: none while anything is pending, otherwise up to one
 // cycle before the first possible underflow. (The keyboard scanner, which would also stop at
 // 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
 uint64_t bulk_limit(const pokey_state& s) {
-    if ((s.reload_delay[0] | s.reload_delay[1] | s.reload_delay[2] | s.reload_delay[3]) != 0)
-        return 0;
-    if ((s.hp_delay[0] | s.hp_delay[1] | s.stimer_delay) != 0 || s.event_line != 0) return 0;
-    if ((s.hp[0] != 1 && (s.audctl & ctl_hp1) == 0) || (s.hp[1] != 1 && (s.audctl & ctl_hp2) == 0))
-        return 0;
-    if ((s.skctl & 0x30) != 0) return 0;
-    uint64_t limit = max_bulk;
-    for (int c = 0; c < 4; ++c) {
-        if (!active(s, c)) continue;
-        if (s.counter[c] <= 1) return 0;
-        limit = std::min<uint64_t>(limit, s.counter[c] - 1);
-    }
-    return limit;
+  if ((s.reload_delay[0] | s.reload_delay[1] | s.reload_delay[2] | s.reload_delay[3]) != 0) return 0;
+  if ((s.hp_delay[0] | s.hp_delay[1] | s.stimer_delay) != 0 || s.event_line != 0) return 0;
+  if ((s.hp[0] != 1 && (s.audctl & ctl_hp1) == 0) || (s.hp[1] != 1 && (s.audctl & ctl_hp2) == 0)) return 0;
+  if ((s.skctl & 0x30) != 0) return 0;
+  uint64_t limit = max_bulk;
+  for (int c = 0; c < 4; ++c) {
+    if (!active(s, c)) continue;
+    if (s.counter[c] <= 1) return 0;
+    limit = std::min<uint64_t>(limit, s.counter[c] - 1);
+  }
+  return limit;
 }
 
 void bulk_advance(pokey_state& s, uint64_t k) {
-    resample(s, 2 * k);
-    s.cycle += k;
-    s.poly_lag += k;
-    for (int c = 0; c < 4; ++c)
-        if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
-    if (s.running) realign_ticks(s);
-    s.bulk_cycles += k;
+  resample(s, 2 * k);
+  s.cycle += k;
+  s.poly_lag += k;
+  for (int c = 0; c < 4; ++c)
+    if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
+  if (s.running) realign_ticks(s);
+  s.bulk_cycles += k;
 }
 
-} // namespace
+}  // namespace
 
 void pokey_run(pokey_state& s, uint64_t cycles) {
-    while (cycles > 0) {
-        const uint64_t k = std::min(bulk_limit(s), cycles);
-        if (k >= 2) {
-            bulk_advance(s, k);
-            cycles -= k;
-        } else {
-            step_cycle(s);
-            --cycles;
-        }
+  while (cycles > 0) {
+    const uint64_t k = std::min(bulk_limit(s), cycles);
+    if (k >= 2) {
+      bulk_advance(s, k);
+      cycles -= k;
+    } else {
+      step_cycle(s);
+      --cycles;
     }
-    settle_poly(s);
+  }
+  settle_poly(s);
 }
 
 void pokey_run_stepwise(pokey_state& s, uint64_t cycles) {
-    // The reference: counters stepped on every cycle, as the hardware does.
-    for (; cycles > 0; --cycles) {
-        step_cycle(s);
-        if (s.poly_lag != 0) {   // at most this cycle's step is owed
-            s.poly_lag = 0;
-            step_poly(s);
-        }
+  // The reference: counters stepped on every cycle, as the hardware does.
+  for (; cycles > 0; --cycles) {
+    step_cycle(s);
+    if (s.poly_lag != 0) {  // at most this cycle's step is owed
+      s.poly_lag = 0;
+      step_poly(s);
     }
+  }
 }

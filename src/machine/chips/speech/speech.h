@@ -11,30 +11,30 @@
 #include <cstdint>
 
 struct speech_state {
-    uint8_t fifo[16];           // input bytes
-    int fifo_read;              // ring index of the oldest byte
-    int fifo_write;             // ring index of the next free slot
-    int fifo_count;             // bytes held
-    int fifo_bit;               // bits already taken from the byte at fifo_read (0-7)
-    bool external_mode;         // speak-external entered
-    bool speaking;              // talk status (TS)
-    bool low_flag;              // buffer low (BL): fewer than 8 bytes held
-    bool empty_flag;            // buffer empty (BE)
-    bool irq_flag;              // interrupt pending (no consumer on the boards)
-    uint16_t prev_energy, prev_pitch;   // the frame before the newest parsed one
-    int32_t prev_k[10];
-    uint16_t next_energy, next_pitch;   // the newest parsed frame
-    int32_t next_k[10];
-    uint16_t cur_energy, cur_pitch;     // interpolated values in use
-    int32_t cur_k[10];
-    uint16_t goal_energy, goal_pitch;   // interpolation targets
-    int32_t goal_k[10];
-    int interp_step;            // sample within the current 25-sample interpolation step
-    int frame_sample;           // sample within the 200-sample frame
-    int pitch_phase;            // position in the pitch period
-    int32_t lat_u[11];          // lattice forward values
-    int32_t lat_x[10];          // lattice backward values
-    uint32_t noise;             // 17-bit noise register
+  uint8_t fifo[16];                  // input bytes
+  int fifo_read;                     // ring index of the oldest byte
+  int fifo_write;                    // ring index of the next free slot
+  int fifo_count;                    // bytes held
+  int fifo_bit;                      // bits already taken from the byte at fifo_read (0-7)
+  bool external_mode;                // speak-external entered
+  bool speaking;                     // talk status (TS)
+  bool low_flag;                     // buffer low (BL): fewer than 8 bytes held
+  bool empty_flag;                   // buffer empty (BE)
+  bool irq_flag;                     // interrupt pending (no consumer on the boards)
+  uint16_t prev_energy, prev_pitch;  // the frame before the newest parsed one
+  int32_t prev_k[10];
+  uint16_t next_energy, next_pitch;  // the newest parsed frame
+  int32_t next_k[10];
+  uint16_t cur_energy, cur_pitch;  // interpolated values in use
+  int32_t cur_k[10];
+  uint16_t goal_energy, goal_pitch;  // interpolation targets
+  int32_t goal_k[10];
+  int interp_step;    // sample within the current 25-sample interpolation step
+  int frame_sample;   // sample within the 200-sample frame
+  int pitch_phase;    // position in the pitch period
+  int32_t lat_u[11];  // lattice forward values
+  int32_t lat_x[10];  // lattice backward values
+  uint32_t noise;     // 17-bit noise register
 };
 
 // FIFO emptied, buffer-low set, every other flag, parameter, counter and lattice value 0,

@@ -16,37 +16,37 @@
 #include "machine/chips/vector/vector_list.h"
 
 struct avg_state {
-    uint16_t pc;            // byte address into vector memory (low 14 bits fetch)
-    uint8_t sp;             // subroutine stack pointer, 4 bits; the stack uses its low 2 bits
-    uint16_t dvx, dvy;      // 13-bit two's-complement deltas; also jump target and STAT/SCAL operand
-    uint8_t scale_select;   // bit 4 of the opcode byte: 1 SCAL, 0 STAT
-    uint16_t timer;         // vector duration counter (normalisation and binary scale)
-    uint16_t stack[4];      // return byte addresses
-    uint8_t data;           // byte last fetched
-    uint8_t state;          // bits 0-3 PROM state, bit 4 halt latch
-    uint8_t int_latch;      // high nibble of the latch 3 byte: bits 3-1 Z brightness
-    uint8_t scale;          // linear scale, 0 full size .. 255 smallest
-    uint8_t bin_scale;      // binary scale 0-7
-    uint8_t intensity;      // brightness set by STAT
-    uint8_t colour;         // colour set by STAT (bit 0 blue, 1 green, 2 red)
-    uint8_t op;             // current opcode 0-7
-    uint8_t halt;           // halt flag set by strobe 3
-    int32_t x, y;           // beam position, 16.16
-    const uint8_t* prom;            // 256-byte state PROM (borrowed)
-    const uint8_t* vector_memory;   // 16 KiB vector memory (borrowed)
-    uint64_t clock;         // vector clock reached
-    uint64_t halt_time;     // vector clock at which the halt becomes visible
-    uint32_t done;          // 1 = halted and halt time reached (the board's halted status)
-    uint64_t go_time;       // vector clock of the last go; identifies the picture in the list
-    vector_list list;
+  uint16_t pc;                   // byte address into vector memory (low 14 bits fetch)
+  uint8_t sp;                    // subroutine stack pointer, 4 bits; the stack uses its low 2 bits
+  uint16_t dvx, dvy;             // 13-bit two's-complement deltas; also jump target and STAT/SCAL operand
+  uint8_t scale_select;          // bit 4 of the opcode byte: 1 SCAL, 0 STAT
+  uint16_t timer;                // vector duration counter (normalisation and binary scale)
+  uint16_t stack[4];             // return byte addresses
+  uint8_t data;                  // byte last fetched
+  uint8_t state;                 // bits 0-3 PROM state, bit 4 halt latch
+  uint8_t int_latch;             // high nibble of the latch 3 byte: bits 3-1 Z brightness
+  uint8_t scale;                 // linear scale, 0 full size .. 255 smallest
+  uint8_t bin_scale;             // binary scale 0-7
+  uint8_t intensity;             // brightness set by STAT
+  uint8_t colour;                // colour set by STAT (bit 0 blue, 1 green, 2 red)
+  uint8_t op;                    // current opcode 0-7
+  uint8_t halt;                  // halt flag set by strobe 3
+  int32_t x, y;                  // beam position, 16.16
+  const uint8_t* prom;           // 256-byte state PROM (borrowed)
+  const uint8_t* vector_memory;  // 16 KiB vector memory (borrowed)
+  uint64_t clock;                // vector clock reached
+  uint64_t halt_time;            // vector clock at which the halt becomes visible
+  uint32_t done;                 // 1 = halted and halt time reached (the board's halted status)
+  uint64_t go_time;              // vector clock of the last go; identifies the picture in the list
+  vector_list list;
 
-    // Picture hand-over memory: the go time of the picture handed over last.
-    uint32_t handed_any;
-    uint64_t handed_go_time;
+  // Picture hand-over memory: the go time of the picture handed over last.
+  uint32_t handed_any;
+  uint64_t handed_go_time;
 
-    // Diagnostics; nothing in the machine depends on them.
-    uint64_t steps;
-    uint64_t dropped_points;
+  // Diagnostics; nothing in the machine depends on them.
+  uint64_t steps;
+  uint64_t dropped_points;
 };
 
 // Clears the state, binds the PROM and vector memory, centres the beam and leaves the generator
@@ -70,14 +70,12 @@ uint32_t avg_halted(avg_state& s, uint64_t t);
 // unless it is empty or the picture of this go was handed over already. Returns the number of
 // strokes drawn, or -1 when nothing was handed over.
 template <class Sink>
-    requires picture_drawer<std::remove_reference_t<Sink>>
-int avg_hand_over_picture(avg_state& s, Sink&& sink)
-{
-    if (s.list.count == 0 || (s.handed_any && s.handed_go_time == s.go_time))
-        return -1;
-    s.handed_any = 1;
-    s.handed_go_time = s.go_time;
-    return vector_list_draw(s.list, sink);
+requires picture_drawer<std::remove_reference_t<Sink>>
+int avg_hand_over_picture(avg_state& s, Sink&& sink) {
+  if (s.list.count == 0 || (s.handed_any && s.handed_go_time == s.go_time)) return -1;
+  s.handed_any = 1;
+  s.handed_go_time = s.go_time;
+  return vector_list_draw(s.list, sink);
 }
 
 int avg_hand_over_picture(avg_state& s, const picture_sink& sink);
