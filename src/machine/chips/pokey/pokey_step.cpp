@@ -37,8 +37,9 @@ int64_t pokey_detail::scaled_average(int64_t acc, uint64_t den) {
 namespace {
 
 // Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring
-// (dropping the oldest sample when full).
-void emit_sample(pokey_state& s, int64_t a) {
+// (dropping the oldest sample when full). Kept inside the resampler's loop: as a call it costs
+// the loop its registers, about 4% of a turbo run.
+[[gnu::always_inline]] inline void emit_sample(pokey_state& s, int64_t a) {
   const int64_t d = a - s.dc_state;
   s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
   const int64_t v = (((int64_t{s.gain} * d) >> 16) + 0x8000) >> 16;
