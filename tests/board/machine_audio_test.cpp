@@ -179,10 +179,36 @@ TEST(AudioMix, OverrunsAreReportedWhenTheyChange) {
   ASSERT_EQ(r.overruns.size(), 2u);
   const uint64_t lost = 4410 - pokey_ring_size;
   EXPECT_EQ(r.overruns[1], (std::vector<uint64_t>{0, 0, lost, 0}));
-  // A catch-up gap of 0.1 s overruns all four before they can be mixed.
-  audio_mix_pending(m, c.chip, pokey_time, 50400 + 151200, r.sink());
+  // All four run 0.1 s without a mix in between: each drops what does not fit.
+  for (pokey_state& p : c.chip) pokey_run(p, 151200);
+  audio_mix_blocks(m, c.chip, r.sink());
   ASSERT_EQ(r.overruns.size(), 3u);
   EXPECT_EQ(r.overruns[2], (std::vector<uint64_t>{lost, lost, lost + 4410, lost}));
+}
+
+// A long run slice (0.1 s after a stall) or a write after a long silence catches the POKEYs up
+// in pieces that fit their rings: every sample arrives, none is dropped.
+TEST(AudioMix, LongGapsArriveWhole) {
+  static machine_audio m;
+  audio_machine_init(m, 100, 100);
+  chips4 c;
+  for (pokey_state& p : c.chip) {
+    pokey_write(p, 15, 3);
+    pokey_write(p, 1, 0xA8);
+  }
+  uint64_t pokey_time = 0;
+  recorder r;
+  const int caught = audio_catch_up(m, c.chip, pokey_time, 151200, r.sink());  // a write 0.1 s later
+  EXPECT_GT(caught, 0);
+  EXPECT_EQ(pokey_time, 151200u);
+  audio_mix_pending(m, c.chip, pokey_time, 151200 + 151200, r.sink());  // a slice of 0.1 s
+  EXPECT_EQ(r.samples.size(), 8820u);                                   // 302400 cycles at 44100 / 1512000
+  for (const pokey_state& p : c.chip) EXPECT_EQ(p.ring_overruns, 0u);
+  // A gap beyond one second is still cut to one second of sound.
+  audio_mix_pending(m, c.chip, pokey_time, 302400 + 3 * 1512000, r.sink());
+  EXPECT_EQ(r.samples.size(), 8820u + 44100u);
+  EXPECT_EQ(pokey_time, 302400u + 3 * 1512000);
+  for (const pokey_state& p : c.chip) EXPECT_EQ(p.ring_overruns, 0u);
 }
 
 }  // namespace

@@ -56,8 +56,23 @@ int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& si
   return total;
 }
 
+int audio_catch_up(machine_audio& m, pokey_state* pokeys, uint64_t& pokey_time, uint64_t sound_cycle,
+                   const audio_sink& sink) {
+  if (sound_cycle <= pokey_time) return 0;
+  constexpr uint64_t piece = 22000;      // sound cycles: about 640 samples at 44100 Hz
+  constexpr uint64_t longest = 1512000;  // the one-second cut of pokey_catch_up
+  const uint64_t end = pokey_time + std::min(sound_cycle - pokey_time, longest);
+  int mixed = 0;
+  while (pokey_time < end) {
+    pokey_catch_up(pokeys, 4, pokey_time, std::min(end, pokey_time + piece));
+    if (pokey_samples_available(pokeys[0]) >= pokey_ring_size / 2) mixed += audio_mix_blocks(m, pokeys, sink);
+  }
+  pokey_time = sound_cycle;
+  return mixed;
+}
+
 int audio_mix_pending(machine_audio& m, pokey_state* pokeys, uint64_t& pokey_time, uint64_t sound_cycle,
                       const audio_sink& sink) {
-  pokey_catch_up(pokeys, 4, pokey_time, sound_cycle);
-  return audio_mix_blocks(m, pokeys, sink);
+  const int mixed = audio_catch_up(m, pokeys, pokey_time, sound_cycle, sink);
+  return mixed + audio_mix_blocks(m, pokeys, sink);
 }

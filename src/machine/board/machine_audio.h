@@ -49,7 +49,14 @@ void audio_push_speech(machine_audio& m, int16_t sample);
 // samples mixed.
 int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& sink);
 
-// End of a run slice: brings the four POKEYs, which share pokey_time, up to sound_cycle
-// (pokey_catch_up) and mixes every complete block. Returns the number of samples mixed.
+// Brings the four POKEYs, which share pokey_time, up to sound_cycle (pokey_catch_up, with its
+// one-second cut) in pieces of about 640 samples, mixing whenever their rings are half full, so a
+// long gap (a run slice after a stall, a write after a long silence) drops nothing. Returns the
+// number of samples mixed.
+int audio_catch_up(machine_audio& m, pokey_state* pokeys, uint64_t& pokey_time, uint64_t sound_cycle,
+                   const audio_sink& sink);
+
+// End of a run slice: audio_catch_up, then mixes every complete block. Returns the number of
+// samples mixed.
 int audio_mix_pending(machine_audio& m, pokey_state* pokeys, uint64_t& pokey_time, uint64_t sound_cycle,
                       const audio_sink& sink);

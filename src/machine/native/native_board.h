@@ -62,6 +62,7 @@ struct native_board {
   pokey_state pokeys[4];
   speech_state speech;
   machine_audio audio;
+  audio_sink audio_out;  // where mixed blocks and overrun counts go (set at machine start)
 
   // the routines the fibers start, found in the routine tables at machine start
   const routine_entry* main_reset;

@@ -190,6 +190,7 @@ int native_start(const machine_config& config) {
     pokey_set_output_filter(p, 20.0, 1.0);
   }
   audio_machine_init(g_board.audio, config.pokey_volume, config.speech_volume);
+  g_board.audio_out = audio_sink{push_audio, report_overruns, nullptr};
   m.audio_open = plat_audio_open(44100) == 0;
   if (config.script &&
       load_script(config.script, script_names, std::size(script_names), m.script, m.error, sizeof m.error) != 0)
@@ -252,8 +253,7 @@ void native_run(double now_ms) {
   }
   if (plat_widescreen() != m.widescreen_applied) apply_widescreen_now();
   run_until(target);
-  audio_mix_pending(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time,
-                    audio_sink{push_audio, report_overruns, nullptr});
+  audio_mix_pending(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time, g_board.audio_out);
 }
 
 void native_stop() {

@@ -53,7 +53,7 @@ void sound_io_write(uint16_t addr, uint8_t value) {
   } else if (addr >= 0x1080 && addr <= 0x109F) {
     riot_write(g_board.riot, addr & 0x1F, value, g_board.sound_time);
   } else if (addr >= 0x1800 && addr <= 0x183F) {
-    pokey_catch_up(g_board.pokeys, 4, g_board.pokey_time, g_board.sound_time);
+    audio_catch_up(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time, g_board.audio_out);
     const int chip = (addr >> 3) & 3;
     const int reg = ((addr >> 2) & 8) | (addr & 7);
     pokey_write(g_board.pokeys[chip], reg, value);
