@@ -44,53 +44,21 @@ constexpr bool page0_low_illegal(uint8_t op) {
 inline uint8_t unary_op(cpu6809& c, unsigned low, uint8_t v, bool& store) {
   alu8 r{};
   uint8_t mask = 0;
+  // clang-format off
   switch (low) {
-    case 0x0:
-      r = neg8(v);
-      mask = neg_flags;
-      break;
-    case 0x3:
-      r = com8(v);
-      mask = com_flags;
-      break;
-    case 0x4:
-      r = lsr8(v);
-      mask = lsr_flags;
-      break;
-    case 0x6:
-      r = ror8(v, c.cc & fC);
-      mask = ror_flags;
-      break;
-    case 0x7:
-      r = asr8(v);
-      mask = asr_flags;
-      break;
-    case 0x8:
-      r = asl8(v);
-      mask = asl_flags;
-      break;
-    case 0x9:
-      r = rol8(v, c.cc & fC);
-      mask = rol_flags;
-      break;
-    case 0xA:
-      r = dec8(v);
-      mask = dec_flags;
-      break;
-    case 0xC:
-      r = inc8(v);
-      mask = inc_flags;
-      break;
-    case 0xD:
-      r = {v, logic8(v)};
-      mask = logic_flags;
-      store = false;
-      break;
-    default:
-      r = clr8();
-      mask = clr_flags;
-      break;  // 0xF
+    case 0x0: r = neg8(v); mask = neg_flags; break;
+    case 0x3: r = com8(v); mask = com_flags; break;
+    case 0x4: r = lsr8(v); mask = lsr_flags; break;
+    case 0x6: r = ror8(v, c.cc & fC); mask = ror_flags; break;
+    case 0x7: r = asr8(v); mask = asr_flags; break;
+    case 0x8: r = asl8(v); mask = asl_flags; break;
+    case 0x9: r = rol8(v, c.cc & fC); mask = rol_flags; break;
+    case 0xA: r = dec8(v); mask = dec_flags; break;
+    case 0xC: r = inc8(v); mask = inc_flags; break;
+    case 0xD: r = {v, logic8(v)}; mask = logic_flags; store = false; break;
+    default:  r = clr8(); mask = clr_flags; break;  // 0xF
   }
+  // clang-format on
   merge_flags(c, mask, r.f);
   return r.r;
 }
@@ -131,77 +99,36 @@ inline void transfer_write(cpu6809& c, unsigned code, uint16_t v) {
 // PSHS/PSHU: mask bits 7..0 = PC, U or S, Y, X, DP, B, A, CC; pushed in that order.
 inline int push_registers(cpu6809& c, uint16_t& sp, uint16_t other, uint8_t mask) {
   int bytes = 0;
-  if (mask & 0x80) {
-    push16(c, sp, c.pc);
-    bytes += 2;
-  }
-  if (mask & 0x40) {
-    push16(c, sp, other);
-    bytes += 2;
-  }
-  if (mask & 0x20) {
-    push16(c, sp, c.y);
-    bytes += 2;
-  }
-  if (mask & 0x10) {
-    push16(c, sp, c.x);
-    bytes += 2;
-  }
-  if (mask & 0x08) {
-    push8(c, sp, c.dp);
-    bytes += 1;
-  }
-  if (mask & 0x04) {
-    push8(c, sp, cpu6809_b(c));
-    bytes += 1;
-  }
-  if (mask & 0x02) {
-    push8(c, sp, cpu6809_a(c));
-    bytes += 1;
-  }
-  if (mask & 0x01) {
-    push8(c, sp, c.cc);
-    bytes += 1;
-  }
+  // clang-format off
+  if (mask & 0x80) { push16(c, sp, c.pc); bytes += 2; }
+  if (mask & 0x40) { push16(c, sp, other); bytes += 2; }
+  if (mask & 0x20) { push16(c, sp, c.y); bytes += 2; }
+  if (mask & 0x10) { push16(c, sp, c.x); bytes += 2; }
+  if (mask & 0x08) { push8(c, sp, c.dp); bytes += 1; }
+  if (mask & 0x04) { push8(c, sp, cpu6809_b(c)); bytes += 1; }
+  if (mask & 0x02) { push8(c, sp, cpu6809_a(c)); bytes += 1; }
+  if (mask & 0x01) { push8(c, sp, c.cc); bytes += 1; }
+  // clang-format on
   return bytes;
 }
 
 // PULS/PULU: pulled CC, A, B, DP, X, Y, U or S, PC. `other` is U for PULS and S for PULU.
 inline int pull_registers(cpu6809& c, uint16_t& sp, uint16_t& other, uint8_t mask, bool other_is_s) {
   int bytes = 0;
-  if (mask & 0x01) {
-    c.cc = pull8(c, sp);
-    bytes += 1;
-  }
-  if (mask & 0x02) {
-    cpu6809_set_a(c, pull8(c, sp));
-    bytes += 1;
-  }
-  if (mask & 0x04) {
-    cpu6809_set_b(c, pull8(c, sp));
-    bytes += 1;
-  }
-  if (mask & 0x08) {
-    c.dp = pull8(c, sp);
-    bytes += 1;
-  }
-  if (mask & 0x10) {
-    c.x = pull16(c, sp);
-    bytes += 2;
-  }
-  if (mask & 0x20) {
-    c.y = pull16(c, sp);
-    bytes += 2;
-  }
+  // clang-format off
+  if (mask & 0x01) { c.cc = pull8(c, sp); bytes += 1; }
+  if (mask & 0x02) { cpu6809_set_a(c, pull8(c, sp)); bytes += 1; }
+  if (mask & 0x04) { cpu6809_set_b(c, pull8(c, sp)); bytes += 1; }
+  if (mask & 0x08) { c.dp = pull8(c, sp); bytes += 1; }
+  if (mask & 0x10) { c.x = pull16(c, sp); bytes += 2; }
+  if (mask & 0x20) { c.y = pull16(c, sp); bytes += 2; }
   if (mask & 0x40) {
     other = pull16(c, sp);
     if (other_is_s) c.nmi_armed = 1;
     bytes += 2;
   }
-  if (mask & 0x80) {
-    c.pc = pull16(c, sp);
-    bytes += 2;
-  }
+  if (mask & 0x80) { c.pc = pull16(c, sp); bytes += 2; }
+  // clang-format on
   return bytes;
 }
 
@@ -298,23 +225,16 @@ int execute_low(cpu6809& c, uint8_t op) {
       transfer_write(c, pb & 0x0F, transfer_read(c, pb >> 4));
       return cycles;
     }
-    case 0x30:
-    case 0x31:
-    case 0x32:
-    case 0x33: {  // LEAX LEAY LEAS LEAU
+    // clang-format off
+    case 0x30: case 0x31: case 0x32: case 0x33: {  // LEAX LEAY LEAS LEAU
       uint16_t ea = indexed_address(c, cycles);
       switch (op & 3) {
-        case 0:
-          c.x = ea;
-          merge_flags(c, fZ, ea == 0 ? fZ : 0);
-          break;
-        case 1:
-          c.y = ea;
-          merge_flags(c, fZ, ea == 0 ? fZ : 0);
-          break;
+        case 0: c.x = ea; merge_flags(c, fZ, ea == 0 ? fZ : 0); break;
+        case 1: c.y = ea; merge_flags(c, fZ, ea == 0 ? fZ : 0); break;
         case 2: load_s(c, ea); break;
         default: c.u = ea; break;
       }
+      // clang-format on
       return cycles;
     }
     case 0x34: return cycles + push_registers(c, c.s, c.u, fetch8(c));          // PSHS
@@ -376,58 +296,25 @@ int execute_high(cpu6809& c, uint8_t op) {
   const uint16_t ea = operand_address(c, mode_bits, wide ? 2 : 1, cycles);
   uint8_t acc = side_b ? cpu6809_b(c) : cpu6809_a(c);
   alu8 r{};
+  // clang-format off
   switch (low) {
-    case 0x0:
-      r = sub8(acc, read8(c, ea), 0);
-      merge_flags(c, sub8_flags, r.f);
-      acc = r.r;
-      break;  // SUB
-    case 0x1:
-      r = sub8(acc, read8(c, ea), 0);
-      merge_flags(c, sub8_flags, r.f);
-      return cycles;  // CMP
-    case 0x2:
-      r = sub8(acc, read8(c, ea), c.cc & fC);
-      merge_flags(c, sub8_flags, r.f);
-      acc = r.r;
-      break;  // SBC
+    case 0x0: r = sub8(acc, read8(c, ea), 0); merge_flags(c, sub8_flags, r.f); acc = r.r; break;  // SUB
+    case 0x1: r = sub8(acc, read8(c, ea), 0); merge_flags(c, sub8_flags, r.f); return cycles;     // CMP
+    case 0x2: r = sub8(acc, read8(c, ea), c.cc & fC); merge_flags(c, sub8_flags, r.f); acc = r.r; break;  // SBC
     case 0x3: {
       alu16 w = side_b ? add16(c.d, read16(c, ea)) : sub16(c.d, read16(c, ea));  // ADDD / SUBD
       c.d = w.r;
       merge_flags(c, fNZVC, w.f);
       return cycles;
     }
-    case 0x4:
-      acc &= read8(c, ea);
-      merge_flags(c, logic_flags, logic8(acc));
-      break;                                                                           // AND
-    case 0x5: merge_flags(c, logic_flags, logic8(acc & read8(c, ea))); return cycles;  // BIT
-    case 0x6:
-      acc = read8(c, ea);
-      merge_flags(c, logic_flags, logic8(acc));
-      break;  // LD
-    case 0x7:
-      write8(c, ea, acc);
-      merge_flags(c, logic_flags, logic8(acc));
-      return cycles;  // ST
-    case 0x8:
-      acc ^= read8(c, ea);
-      merge_flags(c, logic_flags, logic8(acc));
-      break;  // EOR
-    case 0x9:
-      r = add8(acc, read8(c, ea), c.cc & fC);
-      merge_flags(c, add8_flags, r.f);
-      acc = r.r;
-      break;  // ADC
-    case 0xA:
-      acc |= read8(c, ea);
-      merge_flags(c, logic_flags, logic8(acc));
-      break;  // OR
-    case 0xB:
-      r = add8(acc, read8(c, ea), 0);
-      merge_flags(c, add8_flags, r.f);
-      acc = r.r;
-      break;  // ADD
+    case 0x4: acc &= read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;          // AND
+    case 0x5: merge_flags(c, logic_flags, logic8(acc & read8(c, ea))); return cycles;        // BIT
+    case 0x6: acc = read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;           // LD
+    case 0x7: write8(c, ea, acc); merge_flags(c, logic_flags, logic8(acc)); return cycles;   // ST
+    case 0x8: acc ^= read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;          // EOR
+    case 0x9: r = add8(acc, read8(c, ea), c.cc & fC); merge_flags(c, add8_flags, r.f); acc = r.r; break;  // ADC
+    case 0xA: acc |= read8(c, ea); merge_flags(c, logic_flags, logic8(acc)); break;          // OR
+    case 0xB: r = add8(acc, read8(c, ea), 0); merge_flags(c, add8_flags, r.f); acc = r.r; break;  // ADD
     case 0xC:
       if (side_b) {  // LDD
         c.d = read16(c, ea);
@@ -458,6 +345,7 @@ int execute_high(cpu6809& c, uint8_t op) {
       return cycles;
     }
   }
+  // clang-format on
   if (side_b) cpu6809_set_b(c, acc);
   else cpu6809_set_a(c, acc);
   return cycles;
