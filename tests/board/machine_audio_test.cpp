@@ -38,6 +38,13 @@ struct chips4 {
       ++c.ring_count;
     }
   }
+  // Channel 1 of every chip sounds at volume 8, so running the chips makes samples.
+  void play_a_tone() {
+    for (pokey_state& p : chip) {
+      pokey_write(p, 15, 3);
+      pokey_write(p, 1, 0xA8);
+    }
+  }
   void fill_all(int16_t a, int16_t b, int16_t c, int16_t d, int n) {
     fill(0, std::vector<int16_t>(n, a));
     fill(1, std::vector<int16_t>(n, b));
@@ -143,10 +150,7 @@ TEST(AudioMix, PendingCatchesThePokeysUpThenMixes) {
   static machine_audio m;
   audio_machine_init(m, 100, 100);
   chips4 c;
-  for (pokey_state& p : c.chip) {
-    pokey_write(p, 15, 3);
-    pokey_write(p, 1, 0xA8);
-  }
+  c.play_a_tone();
   uint64_t pokey_time = 0;
   recorder r;
   // Three run slices of 1/60 s: every sample of each slice arrives, in blocks of <= 2048.
@@ -192,10 +196,7 @@ TEST(AudioMix, LongGapsArriveWhole) {
   static machine_audio m;
   audio_machine_init(m, 100, 100);
   chips4 c;
-  for (pokey_state& p : c.chip) {
-    pokey_write(p, 15, 3);
-    pokey_write(p, 1, 0xA8);
-  }
+  c.play_a_tone();
   uint64_t pokey_time = 0;
   recorder r;
   const int caught = audio_catch_up(m, c.chip, pokey_time, 151200, r.sink());  // a write 0.1 s later
