@@ -16,9 +16,7 @@ bool track_direct_page(pass_context& cx) {
   analysis& out = cx.out;
   std::map<place, int> declared_dp;
   for (const dp_decl& x : d.dps) declared_dp[prog.normalise(x.at)] = x.value;
-  const int dp_rounds = cx.rounds(cx.limits.dp_rounds);
-  const routine* unsettled = nullptr;  // a routine whose values changed in the last round
-  for (int round = 0; round < dp_rounds; ++round) {
+  const bool settled = cx.settle("direct-page", cx.limits.dp_rounds, [&]() -> const routine* {
     std::map<place, int> incoming;  // meet of DP at call and jump sites
     const routine* changed = nullptr;
     for (auto& [entry, r] : out.routines) {
@@ -123,10 +121,9 @@ bool track_direct_page(pass_context& cx) {
         changed = &r;
       }
     }
-    unsettled = changed;
-    if (!changed) break;
-  }
-  if (unsettled) return cx.fail(cx.not_settled("direct-page", dp_rounds, *unsettled));
+    return changed;
+  });
+  if (!settled) return false;
   for (auto& [entry, r] : out.routines) {
     for (auto& [p, n] : r.code) {
       if (n.dp == dp_entry) n.dp = r.entry_dp;

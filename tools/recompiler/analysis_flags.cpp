@@ -36,9 +36,7 @@ bool find_flags_written(pass_context& cx) {
   }
   // Flags certainly written on every path from the entry to a return.
   for (auto& [e, r] : out.routines) r.must_set = all_flags;
-  const int must_rounds = cx.rounds(cx.limits.must_set_rounds);
-  const routine* unsettled = nullptr;  // a routine whose value changed in the last round
-  for (int round = 0; round < must_rounds; ++round) {
+  const bool settled = cx.settle("flags-written", cx.limits.must_set_rounds, [&]() -> const routine* {
     const routine* changed = nullptr;
     for (auto& [entry, r] : out.routines) {
       std::map<place, uint8_t> must_in;
@@ -96,23 +94,20 @@ bool find_flags_written(pass_context& cx) {
         changed = &r;
       }
     }
-    unsettled = changed;
-    if (!changed) break;
-  }
-  if (unsettled) return cx.fail(cx.not_settled("flags-written", must_rounds, *unsettled));
+    return changed;
+  });
+  if (!settled) return false;
   return true;
 }
 
 bool find_live_flags(pass_context& cx) {
   const description& d = *cx.prog.desc;
   analysis& out = cx.out;
-  const routine* unsettled = nullptr;  // a routine whose value changed in the last round
   for (auto& [e, r] : out.routines) {
     if (r.outside_entry) r.flags_out = all_flags;  // callers the generator does not see
     if (d.exact_flags) r.flags_out = all_flags;
   }
-  const int live_rounds = cx.rounds(cx.limits.liveness_rounds);
-  for (int round = 0; round < live_rounds; ++round) {
+  const bool settled = cx.settle("flag-liveness", cx.limits.liveness_rounds, [&]() -> const routine* {
     const routine* changed = nullptr;
     std::map<place, uint8_t> wanted;  // flags read after routines return, from this round
     // Any row can be reached through call_address: what indirect call sites read after the
@@ -217,10 +212,9 @@ bool find_live_flags(pass_context& cx) {
         changed = &r;
       }
     }
-    unsettled = changed;
-    if (!changed) break;
-  }
-  if (unsettled) return cx.fail(cx.not_settled("flag-liveness", live_rounds, *unsettled));
+    return changed;
+  });
+  if (!settled) return false;
   if (d.all_flags) {  // no analysis: every flag an instruction writes is stored
     for (auto& [e, r] : out.routines) {
       r.flags_out = all_flags;

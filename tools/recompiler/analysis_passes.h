@@ -24,7 +24,20 @@ struct pass_context {
   place resolve(place src, uint16_t addr, bool& both) const;
   // The transfer by falling through from `in`, an instruction of routine r.
   target_ref fall_through(const routine& r, const insn& in) const;
-  // Rounds a fix-point loop may take, and the error when it has not settled in them.
+  // Runs a fix-point loop: `round` returns a routine whose value changed in it (null when none
+  // did) and runs again until a round changes nothing. When that has not happened within the
+  // limit (0: a bound from the routine count), the error names `what` and a routine still
+  // changing, and the result is false.
+  template <class Round>
+  bool settle(const char* what, int limit, Round round) {
+    const int allowed = rounds(limit);
+    for (int i = 0; i < allowed; ++i) {
+      const routine* changed = round();
+      if (!changed) return true;
+      if (i + 1 == allowed) return fail(not_settled(what, allowed, *changed));
+    }
+    return true;
+  }
   int rounds(int limit) const;
   std::string not_settled(const char* what, int rounds, const routine& r) const;
 };
