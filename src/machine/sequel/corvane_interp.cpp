@@ -33,8 +33,14 @@ uint8_t corvane_read(uint32_t addr, const bus_region&) {
 
 // RAM takes writes; ROM drops them.
 void corvane_write(uint32_t addr, uint8_t value, const bus_region&) {
-  if (addr < 0x3000 || (addr >= 0x4800 && addr < 0x6000)) g_board.main_mem[addr] = value;
-  else if (addr >= 0x4000 && addr < 0x4800) interp::main_io_write(static_cast<uint16_t>(addr), value);
+  if (addr < 0x3000) {
+    interp::vector_catch_up();  // the generator reads vector RAM as it was until now
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4800 && addr < 0x6000) {
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4000 && addr < 0x4800) {
+    interp::main_io_write(static_cast<uint16_t>(addr), value);
+  }
 }
 
 // The byte an instruction fetch at addr would see; the I/O window reads as 0 without touching it.

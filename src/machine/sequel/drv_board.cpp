@@ -43,10 +43,16 @@ uint8_t drv_read(uint32_t addr, const bus_region&) {
 
 // RAM takes writes; ROM drops them, though the bank window still sees every access.
 void drv_write(uint32_t addr, uint8_t value, const bus_region&) {
-  if (addr < 0x3000 || (addr >= 0x4800 && addr < 0x6000)) g_board.main_mem[addr] = value;
-  else if (addr >= 0x4000 && addr < 0x4800) interp::main_io_write(static_cast<uint16_t>(addr), value);
-  else if (addr >= 0x8000 && addr < 0xA000)
+  if (addr < 0x3000) {
+    interp::vector_catch_up();  // the generator reads vector RAM as it was until now
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4800 && addr < 0x6000) {
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4000 && addr < 0x4800) {
+    interp::main_io_write(static_cast<uint16_t>(addr), value);
+  } else if (addr >= 0x8000 && addr < 0xA000) {
     bank_select_access(g_drv.banks, static_cast<uint16_t>(addr), bank_access::write);
+  }
 }
 
 const bus_region drv_reads[] = {{0x0000, 0xFFFF, drv_read, nullptr, nullptr, nullptr},

@@ -74,6 +74,15 @@ inline void main_io_write(uint16_t addr, uint8_t value) {
   io_window_write(g_board.dev, actions, addr, value, g_board.main_cycles * 8);
 }
 
+// Brings the vector generator up to the current main cycle. The loop does this lazily: before
+// anything that changes what the generator reads (a write to vector RAM, a ROM rebuild) and at
+// the end of a run call; its ports run it themselves. The pictures are those of running it at
+// every step, without a call per instruction.
+inline void vector_catch_up() {
+  const uint64_t t = g_board.main_cycles * 8;
+  if (g_board.dev.avg.clock < t) avg_run(g_board.dev.avg, t);
+}
+
 // Power-on: RAM cleared, clocks to 0, chips initialised again, then a machine reset.
 void power_on(const uint8_t* avg_prom);
 // Machine reset of the given kind (counted unless power-on counts it itself).

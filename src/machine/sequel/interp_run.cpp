@@ -63,8 +63,8 @@ void sound_catch_up() {
   }
 }
 
-// One main step: watchdog, IRQ timer, vector generator, then a script reset or one instruction
-// followed by the sound CPU's catch-up.
+// One main step: watchdog, IRQ timer, then a script reset or one instruction followed by the
+// sound CPU's catch-up. (The vector generator follows lazily: vector_catch_up.)
 void main_step() {
   board& b = g_board;
   if (b.main_cycles - b.last_watchdog_clear > watchdog_limit) {
@@ -78,7 +78,6 @@ void main_step() {
     ++b.irqs;
     b.next_irq += irq_period;
   }
-  avg_run(b.dev.avg, b.main_cycles * 8);
   if (b.reset_request) {
     b.reset_request = false;
     machine_reset(reset_script);
@@ -104,6 +103,7 @@ const board_actions actions{watchdog_kick, irq_acknowledge, sound_reset, picture
 
 void run_to(uint64_t target) {
   while (g_board.main_cycles < target) main_step();
+  vector_catch_up();
 }
 
 void machine_reset(reset_kind kind) {

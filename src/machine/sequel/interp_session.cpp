@@ -102,6 +102,7 @@ void run(double now_ms) {
   uint64_t target = 0;
   if (!run_target(now_ms, target)) return;
   if (const bool wide = plat_widescreen(); wide != s.widescreen_built) {
+    vector_catch_up();  // the vector ROM changes under the generator
     b.variant->rebuild_widescreen(wide);
     s.widescreen_built = wide;
   }
