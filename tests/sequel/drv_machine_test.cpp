@@ -446,6 +446,49 @@ TEST_F(DrvMachine, ScriptPokesReachOnlyProgramRamAndPassesArePictures) {
   EXPECT_EQ(headless().ring.picture_count, s.pictures);
 }
 
+// The generator reads vector RAM as it runs: a list entry the program overwrites after the beam
+// has passed it is drawn as it was, so every picture keeps its eight strokes.
+TEST_F(DrvMachine, VectorRamWritesMeetTheGeneratorWhereItIsNow) {
+  if (demo_avgprom().size() != 256) GTEST_SKIP() << "demo state PROM not built";
+  set.avgprom = demo_avgprom();
+  ASSERT_EQ(start_with(R"(
+        ORG   $A000
+RESET   LDS   #$4FFF
+LOOP    STA   $4640
+        LDD   #$67FF            ; STAT white, full intensity
+        STD   $0000
+        LDX   #$0002
+        LDY   #8
+FILL    LDD   #$0100            ; VCTR dy $100, z 7, dx $100: 512 cycles of drawing each
+        STD   ,X++
+        LDD   #$E100
+        STD   ,X++
+        LEAY  -1,Y
+        BNE   FILL
+        LDD   #$2000            ; HALT
+        STD   ,X
+        STA   $4600             ; go
+        LDX   #40               ; the generator takes the first vector meanwhile
+DLY1    LEAX  -1,X
+        BNE   DLY1
+        LDD   #$2000
+        STD   $0002             ; too late to stop this picture
+        LDX   #1000             ; the picture finishes
+DLY2    LEAX  -1,X
+        BNE   DLY2
+        BRA   LOOP
+        ORG   $FFFE
+        FDB   RESET
+)"),
+            0)
+      << api->error();
+  for (int i = 0; i < 100; ++i) api->run(0);
+  const machine_stats s = stats();
+  EXPECT_GT(s.pictures, 40u);
+  EXPECT_EQ(s.vectors, 8u);
+  EXPECT_EQ(headless().ring.vector_count, 8 * headless().ring.picture_count);
+}
+
 TEST_F(DrvMachine, CoinPressedAtPassZeroIsHeldUntilReleased) {
   if (demo_avgprom().size() != 256) GTEST_SKIP() << "demo state PROM not built";
   set.avgprom = demo_avgprom();
