@@ -27,12 +27,12 @@ struct place {
   const char* image;
   uint32_t offset;
 };
-struct row_spec {
+struct row_layout {
   const char* name;
   uint32_t size, chunk;
   std::vector<place> places;
 };
-const std::vector<row_spec> board_rows = {
+const std::vector<row_layout> board_rows = {
     {"drv-demo-6000.bin", 16384, 8192, {{"main", 0x6000}, {"alt_low", 0}}},
     {"drv-demo-a000.bin", 16384, 8192, {{"main", 0xA000}, {"alt_high", 0}}},
     {"drv-demo-c000.bin", 16384, 8192, {{"main", 0xC000}, {"alt_high", 0x2000}}},
@@ -79,7 +79,7 @@ constexpr size_t avgprom_row = 9;
 std::vector<bytes> make_files(uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<bytes> files;
-  for (const row_spec& r : board_rows) {
+  for (const row_layout& r : board_rows) {
     bytes b(r.size);
     for (uint8_t& v : b) v = static_cast<uint8_t>(random());
     files.push_back(std::move(b));
@@ -91,7 +91,7 @@ std::vector<bytes> make_files(uint32_t seed) {
 std::string table_text(const std::vector<bytes>& files) {
   std::string text = "# name size chunk destinations crc\n";
   for (size_t i = 0; i < board_rows.size(); ++i) {
-    const row_spec& r = board_rows[i];
+    const row_layout& r = board_rows[i];
     char line[200];
     std::snprintf(line, sizeof line, "%s %u %u ", r.name, r.size, r.chunk);
     text += line;
