@@ -1,10 +1,8 @@
 // The 1983 board on the interpreted cores ("Corvane ROMs on 6809 cores"), for ROM sets the build
 // has no recompiled program for: its images through the 1983 loader, the main CPU's map with the
 // second bank at 0x6000-0x7FFF, the wide-screen patch table, and its machine interface.
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "machine/board/rom_set.h"
 #include "machine/sequel/interp_machine.h"
@@ -74,14 +72,7 @@ int corvane_start(const machine_config& config) {
   char* error = interp::g_session.error;
   const size_t error_size = sizeof interp::g_session.error;
   rom_id_table table;
-  const char* text = c.setup.builtin_rom_table;
-  if (text && text[0]) {
-    const std::string table_error = parse_rom_id_table(text, table);
-    if (!table_error.empty()) {
-      std::snprintf(error, error_size, "ROM identification table: %s", table_error.c_str());
-      return 1;
-    }
-  }
+  if (choose_corvane_rom_table(c.setup.builtin_rom_table, config.romdir, table, error, error_size) != 0) return 1;
   if (!c.images) c.images = std::make_unique<rom_images>();
   rom_images& img = *c.images;
   if (load_rom_set(table, config.romdir, config.rev, img, error, error_size) != 0) return 1;
