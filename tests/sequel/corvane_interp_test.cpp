@@ -226,14 +226,27 @@ TEST_F(CorvaneInterp, WidescreenWordsFollowTheSetting) {
   EXPECT_EQ(words(), wide);
 }
 
-TEST_F(CorvaneInterp, MissingRomsFailWithTheLoadersMessage) {
-  const std::string empty = (dir / "none").string();
-  fs::create_directories(empty);
-  config.romdir = empty.c_str();
-  const machine_api* m = interpreted();
-  EXPECT_EQ(m->start(config), 1);
-  EXPECT_EQ(std::string(m->error()).rfind("No ROMs found in " + empty, 0), 0u) << m->error();
-  EXPECT_FALSE(headless().stream_open);
+TEST_F(CorvaneInterp, StartFailuresGiveTheLoadersMessages) {
+  const fs::path none = dir / "none", owner = dir / "owner";
+  fs::create_directories(none);
+  fs::create_directories(owner);
+  std::ofstream(owner / "corvane-romset.txt")
+      << "16384 nowhere:0 12345678\n";  // an owner's table replaces the built-in one
+  const struct {
+    fs::path romdir;
+    std::string message;
+  } cases[] = {
+      {none, "No ROMs found in " + none.string()},
+      {owner, (owner / "corvane-romset.txt").string() + ": line 1: "},
+  };
+  for (const auto& c : cases) {
+    const std::string romdir = c.romdir.string();
+    config.romdir = romdir.c_str();
+    const machine_api* m = interpreted();
+    EXPECT_EQ(m->start(config), 1);
+    EXPECT_EQ(std::string(m->error()).rfind(c.message, 0), 0u) << m->error();
+    EXPECT_FALSE(headless().stream_open);
+  }
 }
 
 }  // namespace
