@@ -61,8 +61,14 @@ void corvane_machine_reset() {}  // the bank latch is cleared with the output la
 // its wide-screen picture may differ in those places. A known, accepted difference.
 void corvane_rebuild(bool wide) { apply_widescreen(g_board.main_mem, wide); }
 
-interp::board_variant g_corvane_variant{
-    corvane_reads, corvane_writes, corvane_machine_reset, corvane_rebuild, corvane_peek, false, 0x602F, true};
+interp::board_variant g_corvane_variant{.main_reads = corvane_reads,
+                                        .main_writes = corvane_writes,
+                                        .machine_reset = corvane_machine_reset,
+                                        .rebuild_widescreen = corvane_rebuild,
+                                        .peek_main = corvane_peek,
+                                        .passes_are_pictures = false,
+                                        .frame_address = 0x602F,  // set by corvane_interp_machine
+                                        .count_swi = true};
 
 const char* corvane_name() { return "Corvane ROMs on 6809 cores"; }
 const char* corvane_error() { return interp::g_session.error; }

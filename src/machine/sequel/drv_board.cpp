@@ -76,7 +76,14 @@ void drv_rebuild(bool wide) {
   std::memcpy(g_board.main_mem + 0xA000, d.built_main + 0xA000, 0x6000);
 }
 
-const interp::board_variant drv_variant{drv_reads, drv_writes, drv_machine_reset, drv_rebuild, nullptr, true, 0, false};
+const interp::board_variant drv_variant{.main_reads = drv_reads,
+                                        .main_writes = drv_writes,
+                                        .machine_reset = drv_machine_reset,
+                                        .rebuild_widescreen = drv_rebuild,
+                                        .peek_main = nullptr,
+                                        .passes_are_pictures = true,
+                                        .frame_address = 0,
+                                        .count_swi = false};
 
 const char* drv_name() { return "DRV ROMs on 6809 cores"; }
 const char* drv_error() { return interp::g_session.error; }
