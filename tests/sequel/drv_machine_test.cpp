@@ -94,22 +94,10 @@ class DrvMachine : public ::testing::Test {
     for (int guard = 0; guard < 10000 && stats().passes < n; ++guard) api->run(0);
   }
   // The two CPUs' bus paths, as an instruction's access takes them.
-  static uint8_t main_read(uint16_t a) {
-    const bus_region& r = g_board.main_cpu.read_regions[0];
-    return r.read_handler(a - r.first_address, r);
-  }
-  static void main_write(uint16_t a, uint8_t v) {
-    const bus_region& r = g_board.main_cpu.write_regions[0];
-    r.write_handler(a - r.first_address, v, r);
-  }
-  static uint8_t sound_read(uint16_t a) {
-    const bus_region& r = g_board.sound_cpu.read_regions[0];
-    return r.read_handler(a - r.first_address, r);
-  }
-  static void sound_write(uint16_t a, uint8_t v) {
-    const bus_region& r = g_board.sound_cpu.write_regions[0];
-    r.write_handler(a - r.first_address, v, r);
-  }
+  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(g_board.main_cpu, a); }
+  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.main_cpu, a, v); }
+  static uint8_t sound_read(uint16_t a) { return cpu6809_bus_read(g_board.sound_cpu, a); }
+  static void sound_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.sound_cpu, a, v); }
   void write_script(const std::string& text) {
     script_path = (dir / "script.txt").string();
     FILE* f = std::fopen(script_path.c_str(), "w");

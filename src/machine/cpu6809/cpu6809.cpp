@@ -5,12 +5,67 @@
 
 using namespace cpu6809_detail;
 
+namespace {
+
+// The first region of a list that covers addr, or null.
+const bus_region* region_of(const bus_region* list, uint32_t addr) {
+  for (const bus_region* r = list; r && r->first_address != bus_list_end; ++r)
+    if (addr >= r->first_address && addr <= r->last_address) return r;
+  return nullptr;
+}
+
+// Fills the page index of one list (see cpu6809): a page is indexed when the scan ends in the
+// same region for all its addresses; `has_handler` tells a handler region from a direct one.
+void index_pages(const bus_region* list, bool (*has_handler)(const bus_region&), uint8_t* (&data)[256],
+                 const bus_region* (&regions)[256]) {
+  for (uint32_t page = 0; page < 256; ++page) {
+    const uint32_t first = page << 8;
+    const uint32_t last = first + 255;
+    const bus_region* r = region_of(list, first);
+    if (r && r->last_address < last) r = nullptr;  // the page continues beyond it
+    // An earlier entry that reaches into the page takes some of its addresses first.
+    for (const bus_region* e = list; r && e != r; ++e)
+      if (e->first_address <= last && e->last_address >= first) r = nullptr;
+    regions[page] = r;
+    data[page] = r && !has_handler(*r) ? r->direct_data + (first - r->first_address) : nullptr;
+  }
+}
+
+bool reads_through_handler(const bus_region& r) { return r.read_handler != nullptr; }
+bool writes_through_handler(const bus_region& r) { return r.write_handler != nullptr; }
+
+}  // namespace
+
+namespace cpu6809_detail {
+
+uint8_t read8_scan(const cpu6809& c, uint16_t addr) {
+  const bus_region* r = region_of(c.read_regions, addr);
+  if (!r) return 0;  // outside every region
+  const uint32_t offset = addr - r->first_address;
+  return r->read_handler ? r->read_handler(offset, *r) : r->direct_data[offset];
+}
+
+void write8_scan(const cpu6809& c, uint16_t addr, uint8_t value) {
+  const bus_region* r = region_of(c.write_regions, addr);
+  if (!r) return;  // outside every region: dropped
+  const uint32_t offset = addr - r->first_address;
+  if (r->write_handler) r->write_handler(offset, value, *r);
+  else r->direct_data[offset] = value;
+}
+
+}  // namespace cpu6809_detail
+
 void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions, const bus_region* write_regions) {
   cpu = cpu6809{};
   cpu.read_regions = read_regions;
   cpu.write_regions = write_regions;
   cpu.cpu_number = number;
+  index_pages(read_regions, reads_through_handler, cpu.read_page_data, cpu.read_page_region);
+  index_pages(write_regions, writes_through_handler, cpu.write_page_data, cpu.write_page_region);
 }
+
+uint8_t cpu6809_bus_read(const cpu6809& cpu, uint16_t addr) { return read8(cpu, addr); }
+void cpu6809_bus_write(const cpu6809& cpu, uint16_t addr, uint8_t value) { write8(cpu, addr, value); }
 
 void cpu6809_reset(cpu6809& cpu) {
   cpu.cc = fI | fF;

@@ -10,25 +10,26 @@ namespace cpu6809_detail {
 
 using namespace m6809;
 
+// An access the page index cannot serve: the first region of the list that covers the address.
+uint8_t read8_scan(const cpu6809& c, uint16_t addr);
+void write8_scan(const cpu6809& c, uint16_t addr, uint8_t value);
+
 // Every read the CPU makes, fetches and dummy cycles included, goes through this one path.
 inline uint8_t read8(const cpu6809& c, uint16_t addr) {
-  for (const bus_region* r = c.read_regions; r && r->first_address != bus_list_end; ++r) {
-    if (addr >= r->first_address && addr <= r->last_address) {
-      uint32_t offset = addr - r->first_address;
-      return r->read_handler ? r->read_handler(offset, *r) : r->direct_data[offset];
-    }
-  }
-  return 0;  // outside every region
+  const unsigned page = addr >> 8;
+  if (const uint8_t* data = c.read_page_data[page]) return data[addr & 0xFF];
+  if (const bus_region* r = c.read_page_region[page]) return r->read_handler(addr - r->first_address, *r);
+  return read8_scan(c, addr);
 }
 
 inline void write8(const cpu6809& c, uint16_t addr, uint8_t value) {
-  for (const bus_region* r = c.write_regions; r && r->first_address != bus_list_end; ++r) {
-    if (addr >= r->first_address && addr <= r->last_address) {
-      uint32_t offset = addr - r->first_address;
-      if (r->write_handler) r->write_handler(offset, value, *r);
-      else r->direct_data[offset] = value;
-      return;
-    }
+  const unsigned page = addr >> 8;
+  if (uint8_t* data = c.write_page_data[page]) {
+    data[addr & 0xFF] = value;
+  } else if (const bus_region* r = c.write_page_region[page]) {
+    r->write_handler(addr - r->first_address, value, *r);
+  } else {
+    write8_scan(c, addr, value);
   }
 }
 

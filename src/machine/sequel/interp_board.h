@@ -83,6 +83,14 @@ inline void vector_catch_up() {
   if (g_board.dev.avg.clock < t) avg_run(g_board.dev.avg, t);
 }
 
+// Bus handlers both main CPU maps share: a write to vector RAM (0x0000-0x2FFF, region starting at
+// 0), which brings the generator up to now before the byte changes, and a dropped ROM write.
+inline void vector_ram_write(uint32_t offset, uint8_t value, const bus_region&) {
+  vector_catch_up();  // the generator reads vector RAM as it was until now
+  g_board.main_mem[offset] = value;
+}
+inline void drop_write(uint32_t, uint8_t, const bus_region&) {}
+
 // Power-on: RAM cleared, clocks to 0, chips initialised again, then a machine reset.
 void power_on(const uint8_t* avg_prom);
 // Machine reset of the given kind (counted unless power-on counts it itself).
