@@ -1,6 +1,9 @@
 // MC6809 interpreter core: reset, the step (waits, interrupts, dispatch) and page 0.
 #include "machine/cpu6809/cpu6809.h"
 
+#include <array>
+#include <utility>
+
 #include "machine/cpu6809/cpu6809_bus.h"
 
 using namespace cpu6809_detail;
@@ -192,8 +195,9 @@ int illegal_page0(cpu6809& c, uint8_t op) {
   return 2;
 }
 
-// Opcodes 0x00-0x7F.
-int execute_low(cpu6809& c, uint8_t op) {
+// Opcodes 0x00-0x7F. Inlined into one instance per opcode (see opcode_table), where the decoding
+// of the constant opcode folds away.
+[[gnu::always_inline]] inline int execute_low(cpu6809& c, uint8_t op) {
   int cycles = base_cycles[0][op];
   switch (op >> 4) {
     case 0x0:
@@ -332,7 +336,7 @@ int execute_low(cpu6809& c, uint8_t op) {
 }
 
 // Opcodes 0x80-0xFF, decoded by field: bit 6 side (A or B), bits 5-4 mode, low nibble operation.
-int execute_high(cpu6809& c, uint8_t op) {
+[[gnu::always_inline]] inline int execute_high(cpu6809& c, uint8_t op) {
   const bool side_b = op & 0x40;
   const unsigned mode_bits = (op >> 4) & 3;
   const unsigned low = op & 0x0F;
@@ -406,6 +410,22 @@ int execute_high(cpu6809& c, uint8_t op) {
   return cycles;
 }
 
+template <unsigned Op>
+int execute(cpu6809& c) {
+  if constexpr ((Op & 0x80) != 0) return execute_high(c, static_cast<uint8_t>(Op));
+  else return execute_low(c, static_cast<uint8_t>(Op));
+}
+
+using executor = int (*)(cpu6809&);
+
+template <size_t... Op>
+constexpr std::array<executor, 256> make_opcode_table(std::index_sequence<Op...>) {
+  return {&execute<Op>...};
+}
+
+// Page 0 by opcode byte: one dispatch per instruction.
+constexpr std::array<executor, 256> opcode_table = make_opcode_table(std::make_index_sequence<256>{});
+
 }  // namespace
 
 int cpu6809_step(cpu6809& c) {
@@ -434,6 +454,5 @@ int cpu6809_step(cpu6809& c) {
     }
   }
   c.op_pc = c.pc;
-  uint8_t op = fetch8(c);
-  return op & 0x80 ? execute_high(c, op) : execute_low(c, op);
+  return opcode_table[fetch8(c)](c);
 }
