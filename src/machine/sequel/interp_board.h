@@ -68,9 +68,20 @@ extern const bus_region sound_writes[];
 // Board actions of the main I/O window writes (watchdog, IRQ acknowledge, sound reset, pictures).
 extern const board_actions actions;
 
+// Runs the sound CPU until its count reaches the main CPU's. The loop does this lazily: before the
+// main board touches the sound board (the latches between them, a sound reset, a machine reset,
+// script events, which may change the sound-test switch) and at the end of a run call. The sound
+// board then meets the main board exactly where a catch-up after every main instruction would
+// have it, without the two cores taking turns at every instruction.
+void sound_catch_up();
+
 // Main-CPU I/O at the current main cycle (vector clock = main_cycles x 8).
-inline uint8_t main_io_read(uint16_t addr) { return io_window_read(g_board.dev, addr, g_board.main_cycles * 8); }
+inline uint8_t main_io_read(uint16_t addr) {
+  if (io_window_reaches_sound_board(addr, false)) sound_catch_up();
+  return io_window_read(g_board.dev, addr, g_board.main_cycles * 8);
+}
 inline void main_io_write(uint16_t addr, uint8_t value) {
+  if (io_window_reaches_sound_board(addr, true)) sound_catch_up();
   io_window_write(g_board.dev, actions, addr, value, g_board.main_cycles * 8);
 }
 

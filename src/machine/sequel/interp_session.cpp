@@ -134,7 +134,9 @@ void stop() {
 
 void count_pass() {
   ++g_board.live.passes;
-  if (!g_session.script.events.empty()) apply_script(g_session.script, g_board.live.passes, script_effects);
+  if (g_session.script.events.empty()) return;
+  sound_catch_up();  // an event may change what the sound CPU reads (the sound-test switch)
+  apply_script(g_session.script, g_board.live.passes, script_effects);
 }
 
 }  // namespace interp
