@@ -68,7 +68,11 @@ RESET    ORCC  #$50
          CLR   ROMSET
          STA   WDOG
          LDX   #$4800
-@clear   CLR   ,X+
+         CLRA
+         CLRB
+@clear   STD   ,X++              ; the interrupts that come meanwhile are dropped
+         STD   ,X++
+         STA   IRQACK
          CMPX  #STACKTOP
          BNE   @clear
          LDX   #ALTSRC
@@ -328,10 +332,10 @@ NEWLINE  LDX   #LEFTX                        ; $AAF6: x of the line
 
 * Rows of the score table: dy, x (binary scale 2).
          FILL  $FF,$AB16-*
-HIROWS   FDB   400,LEFTX                     ; title, x at $AB18
-         FDB   352,LEFTX                     ; first, x at $AB1C
+HIROWS   FDB   416,LEFTX                     ; title, x at $AB18
+         FDB   360,LEFTX                     ; first, x at $AB1C
          FDB   304,LEFTX                     ; second, x at $AB20
-         FDB   256,LEFTX                     ; third, x at $AB24
+         FDB   248,LEFTX                     ; third, x at $AB24
 
 * The score table: title, then rank and score a row; the newest entry in white.
 HITABLE  LDD   #SC_B2
