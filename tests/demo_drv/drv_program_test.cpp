@@ -30,7 +30,9 @@ class DrvProgram : public ::testing::TestWithParam<bool> {
   void run(drv_board& b, uint32_t pictures, const std::function<void(drv_board&, uint32_t)>& input) {
     for (uint32_t i = 0; i < pictures; ++i) {
       input(b, b.pictures);
+      const uint32_t before = b.pictures;
       run_pictures(b, 1);
+      if (b.pictures == before) return;  // the program stopped drawing: the checks will say so
     }
   }
   drv_images images;
