@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "drv_set.h"
+#include "machine/sequel/drv_rom_set.h"
+#include "machine/sequel/drv_widescreen.h"
 
 extern const char drv_rom_table_text[];
 
@@ -203,6 +206,39 @@ TEST(DrvPack, BadTemplateFailsWithoutOutput) {
       EXPECT_EQ(again[i].crcs, built[i].crcs) << built[i].name;
     }
   std::filesystem::remove_all(tmp);
+}
+
+}  // namespace
+
+namespace {
+
+// The board's own table parser and loader take the built set, and fill the images the tests'
+// reading fills; the board's wide-screen patch gives what the tests' reading of it gives.
+TEST(DrvPack, TheBoardsLoaderTakesTheBuiltSet) {
+  drv_rom_table table;
+  ASSERT_EQ(parse_drv_rom_table(drv_rom_table_text, table), "");
+  EXPECT_EQ(table.rows.size(), 14u);
+  auto board = std::make_unique<::drv_images>();
+  char error[300] = "";
+  const std::string romdir = std::filesystem::path(CORVANE_DRV_ZIP).parent_path().string();
+  ASSERT_EQ(load_drv_rom_set(table, romdir.c_str(), *board, error, sizeof error), 0) << error;
+  drv_test::drv_images ours;
+  ASSERT_EQ(drv_test::load_demo_set(ours), "");
+  auto same = [](const std::vector<uint8_t>& a, const uint8_t* b) { return std::equal(a.begin(), a.end(), b); };
+  EXPECT_TRUE(same(ours.main, board->main));
+  EXPECT_TRUE(same(ours.alt_low, board->alt_low));
+  EXPECT_TRUE(same(ours.alt_high, board->alt_high));
+  EXPECT_TRUE(same(ours.bank, board->bank));
+  EXPECT_TRUE(same(ours.sound, board->sound));
+  EXPECT_TRUE(same(ours.avgprom, board->avgprom));
+  EXPECT_TRUE(same(ours.mathbox, board->mathbox));
+
+  drv_widescreen_patch(board->main, board->alt_low, board->alt_high, board->bank);
+  drv_test::widen(ours);
+  EXPECT_TRUE(same(ours.main, board->main));
+  EXPECT_TRUE(same(ours.alt_low, board->alt_low));
+  EXPECT_TRUE(same(ours.alt_high, board->alt_high));
+  EXPECT_TRUE(same(ours.bank, board->bank));
 }
 
 }  // namespace
