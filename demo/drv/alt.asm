@@ -32,12 +32,26 @@ FAR      EQU   3200       ; ... to this one
 
 * Rotation about the vertical axis by A (256 steps a turn) into the mathbox matrix (rows at
 * MB_M), with the view offset t = 0 and the constants the VIEW routine reads.
-SETROT   LDX   #SINTAB
-         TFR   A,B
+SETROT   PSHS  A
          CLRA
-         ASLB
-         ROLA
-         LEAX  D,X
+         CLRB
+         LDX   #MB_T             ; t = 0
+@t       STD   ,X++
+         CMPX  #MB_R
+         BNE   @t
+         STD   MB_ZERO
+         LDX   #MB_M             ; every term 0, then the turn's own
+@m       STD   ,X++
+         CMPX  #MB_M+24
+         BNE   @m
+         LDD   #$4000            ; row 1: 0, 1, 0
+         STD   MB_M+10
+         LSRA                    ; one half
+         STD   MB_HALF
+         PULS  B
+         LDX   #SINTAB
+         ABX                     ; two bytes an entry
+         ABX
          LDD   128,X
          STD   MB_M              ; row 0: cos, 0, sin
          STD   MB_M+20           ; row 2: -sin, 0, cos
@@ -47,27 +61,11 @@ SETROT   LDX   #SINTAB
          NEGB
          SBCA  #0
          STD   MB_M+16
-         LDD   #$4000            ; row 1: 0, 1, 0
-         STD   MB_M+10
-         CLRA
-         CLRB
-         STD   MB_M+2
-         STD   MB_M+8
-         STD   MB_M+12
-         STD   MB_M+18
-         STD   MB_T
-         STD   MB_T+2
-         STD   MB_T+4
-         STD   MB_ZERO
-         LDD   #$2000
-         STD   MB_HALF
          RTS
 
 * Runs VIEW on MB_V: MB_R = M x v, MB_ZH = depth / 2.
-MBVIEW   CLRA
-         STA   MBMAHI
-         LDA   #MB_MA
-         STA   MBMALO
+MBVIEW   LDD   #MB_MA            ; ma: high bit, then the low byte
+         STD   MBMAHI
          LDA   #MB_VIEW
          STA   MBSTART
 @busy    LDA   IN1
@@ -83,25 +81,19 @@ PSCALE   CLR   <T0
          NEGA
          NEGB
          SBCA  #0
-@plus    STD   <T2
+@plus    STD   MBDVD             ; the dividend goes in before the divisor
+         LSRA
+         RORB
+         CMPD  <T6
+         BHS   @wide             ; |D| / 2 >= depth
          LDD   <T6
-         ASLB
-         ROLA
-         CMPD  <T2
-         BLS   @wide
-         LDD   <T2
-         STD   MBDVD
-         LDD   <T6
-         STD   MBDVS
+         STD   MBDVS             ; its low byte divides: quotient = |D| / depth, 14 fraction bits
+         LDX   #4
          LDD   MBQUOT
-         LSRA
+@scale   LSRA
          RORB
-         LSRA
-         RORB
-         LSRA
-         RORB
-         LSRA
-         RORB
+         LEAX  -1,X
+         BNE   @scale
          TST   <T0
          BPL   @done
          NEGA
@@ -594,10 +586,5 @@ CLAMPX   LDX   <CURX                         ; $D9B1
 
 * ---- vectors of this set -------------------------------------------------------------------------
          FILL  $FF,$FFF2-*
-         FDB   STOP              ; SWI3
-         FDB   STOP              ; SWI2
-         FDB   STOP              ; FIRQ
-         FDB   IRQ               ; IRQ
-         FDB   STOP              ; SWI
-         FDB   STOP              ; NMI
-         FDB   STOP              ; RESET (a reset always selects the primary set first)
+* SWI3, SWI2, FIRQ, IRQ, SWI, NMI; RESET is never taken here (a reset selects the primary set).
+         FDB   STOP,STOP,STOP,IRQ,STOP,STOP,STOP

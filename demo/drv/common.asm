@@ -48,10 +48,10 @@ VVECZ    ANDA  #$1F
          RTS
 
 * Back to the centre, then a move to (X, D).
-VAT      PSHS  D
-         LDD   #VG_CNTR
-         STD   ,Y++
-         PULS  D
+VAT      PSHS  X
+         LDX   #VG_CNTR
+         STX   ,Y++
+         PULS  X
          BRA   VMOVE
 
 * Text at X, ended by 0; characters without a glyph draw as a space.

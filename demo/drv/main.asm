@@ -379,10 +379,5 @@ HITABLE  LDD   #SC_B2
 
 * ---- vectors -------------------------------------------------------------------------------------
          FILL  $FF,$FFF2-*
-         FDB   STOP              ; SWI3
-         FDB   STOP              ; SWI2
-         FDB   STOP              ; FIRQ
-         FDB   IRQ               ; IRQ
-         FDB   STOP              ; SWI
-         FDB   STOP              ; NMI
-         FDB   RESET             ; RESET
+* SWI3, SWI2, FIRQ, IRQ, SWI, NMI, RESET.
+         FDB   STOP,STOP,STOP,IRQ,STOP,STOP,RESET

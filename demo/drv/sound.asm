@@ -11,50 +11,52 @@
 TOMAIN   EQU   $0000      ; write: answer to the main board
 FROMMAIN EQU   $0800      ; read: the main board's command
 RAM      EQU   $2000
-PORTA    EQU   $1080      ; RIOT port A: 7 command waiting, 4 test switch (0 = on), 2 speech busy;
-DDRA     EQU   $1081      ;   outputs 1 speech read strobe, 0 speech write strobe (falling edges)
-PORTB    EQU   $1082      ; speech data out, speech status in
-DDRB     EQU   $1083
-IFLAGS   EQU   $1085      ; interrupt flags: 7 timer, 6 command edge (reading clears 6)
-PA7RISE  EQU   $1087      ; write: interrupt on a rising PA7 (a command arrives)
-TIM64I   EQU   $109E      ; write: timer at divide-by-64 with its interrupt
+RIOT     EQU   $1080      ; RIOT registers, by the register select bits:
+PORTA    EQU   RIOT       ;   port A: 7 command waiting, 4 test switch (0 = on), 2 speech busy;
+DDRA     EQU   RIOT+1     ;   outputs 1 speech read strobe, 0 speech write strobe (falling edges)
+PORTB    EQU   RIOT+2     ;   port B: speech data out, speech status in
+DDRB     EQU   RIOT+3
+IFLAGS   EQU   RIOT+5     ;   interrupt flags: 7 timer, 6 command edge (reading clears 6)
+PA7RISE  EQU   RIOT+7     ;   write: interrupt on a rising PA7 (a command arrives)
+TIM64I   EQU   RIOT+$1E   ;   write: timer at divide-by-64 with its interrupt
 TICKLEN  EQU   123        ; 123 x 64 cycles: 192 ticks a second
 * POKEY c, register r: $1800 + 8c + r for r < 8, $1820 + 8c + r - 8 above.
-P0F1     EQU   $1800      ; melody
-P0C1     EQU   $1801
-P0F2     EQU   $1802      ; second voice
-P0C2     EQU   $1803
-P1F1     EQU   $1808      ; bass (chip 1 runs at the 15 kHz base clock)
-P1C1     EQU   $1809
-P1CTL    EQU   $1828
-P2F1     EQU   $1810      ; coin and shot
-P2C1     EQU   $1811
-P3F1     EQU   $1818      ; explosion
-P3C1     EQU   $1819
+POKEY    EQU   $1800
+P0F1     EQU   POKEY      ; melody: chip 0 channel 1
+P0C1     EQU   POKEY+1
+P0F2     EQU   POKEY+2    ; second voice: chip 0 channel 2
+P0C2     EQU   POKEY+3
+P1F1     EQU   POKEY+8    ; bass: chip 1 channel 1, at the 15 kHz base clock
+P1C1     EQU   POKEY+9
+P1CTL    EQU   POKEY+$28
+P2F1     EQU   POKEY+16   ; coin and shot: chip 2 channel 1
+P2C1     EQU   POKEY+17
+P3F1     EQU   POKEY+24   ; explosion: chip 3 channel 1
+P3C1     EQU   POKEY+25
 PURE     EQU   $A0        ; AUDC distortion bits of a pure tone (add the volume)
 
 * ---- RAM, direct page $20 -------------------------------------------------------------------------
-CQ       EQU   $2000      ; 8 queued commands
-CQH      EQU   $2008
-CQT      EQU   $2009
-TICK     EQU   $200A      ; timer interrupts counted
-DONE     EQU   $200B      ; ticks handled
-TUNE     EQU   $2010      ; position in the tune (0: none)
-LEFT     EQU   $2012      ; ticks left of the step
-VOL      EQU   $2013      ; melody volume (decays)
-DECAY    EQU   $2014
-MNOTE    EQU   $2015      ; melody AUDF of the step (0: a rest)
-COINT    EQU   $2018      ; ticks left of each effect
-SHOTT    EQU   $2019
-SHOTF    EQU   $201A
-BOOMT    EQU   $201B
-SPAT     EQU   $2020      ; next speech byte
-SPLEFT   EQU   $2022      ; bytes left (2)
-SPSTEP   EQU   $2024      ; 0 idle, 1 the command byte next, 2 frames
-TESTON   EQU   $2028
-TESTNEXT EQU   $2029
-QUIET    EQU   $202A
-SSTACK   EQU   $2800
+TICK     EQU   RAM        ; timer interrupts counted
+DONE     EQU   RAM+1      ; ticks handled
+TUNE     EQU   RAM+2      ; position in the tune (0: none)
+LEFT     EQU   RAM+4      ; ticks left of the step
+MNOTE    EQU   RAM+5      ; melody AUDF of the step (0: a rest)
+VOL      EQU   RAM+6      ; melody volume (decays)
+DECAY    EQU   RAM+7
+SPAT     EQU   RAM+8      ; next speech byte
+SPLEFT   EQU   RAM+10     ; bytes left (2)
+SPSTEP   EQU   RAM+12     ; 0 idle, 1 the command byte next, 2 frames
+COINT    EQU   RAM+13     ; ticks left of each effect
+SHOTT    EQU   RAM+14
+SHOTF    EQU   RAM+15
+BOOMT    EQU   RAM+16
+TESTON   EQU   RAM+17
+TESTNEXT EQU   RAM+18
+QUIET    EQU   RAM+19
+CQH      EQU   RAM+20     ; command queue: head, tail, 8 commands
+CQT      EQU   RAM+21
+CQ       EQU   RAM+22
+SSTACK   EQU   RAM+$800
 
          SETDP $20
 
@@ -132,26 +134,23 @@ BOOM     LDA   #120
          RTS
 
 * ---- tunes: steps of (ticks, melody AUDF, second voice AUDF, bass AUDF); 0 ends; AUDF 0 rests ---
-* Melody and second voice on the 64 kHz clock, the bass on the 15 kHz clock.
-C4       EQU   102
-D4       EQU   91
-E4       EQU   81
-F4       EQU   76
-G4       EQU   68
-A4       EQU   60
-B4       EQU   54
-C5       EQU   51
-D5       EQU   45
-E5       EQU   40
-F5       EQU   38
-G5       EQU   33
+* Melody and second voice on the 64 kHz clock (AUDF = 27000 / f - 1), the bass on the 15 kHz
+* clock (AUDF = 6632 / f - 1).
 A5       EQU   30
-A2       EQU   59
+G5       EQU   33
+F5       EQU   38
+E5       EQU   40
+D5       EQU   45
+C5       EQU   51
+B4       EQU   54
+A4       EQU   60
+G4       EQU   68
+E4       EQU   81
+E3       EQU   39         ; bass
 C3       EQU   50
-D3       EQU   44
-E3       EQU   39
-F2       EQU   75
+A2       EQU   59
 G2       EQU   67
+F2       EQU   75
 Q        EQU   48         ; a quarter at 192 ticks a second
 E        EQU   24
 JINGLE   FCB   E,A4,E4,A2, E,C5,E4,A2, E,E5,A4,A2, Q,A5,C5,A2
@@ -412,10 +411,5 @@ SIRQ     LDA   #$20
 @done    RTI
 
          FILL  $FF,$FFF2-*
-         FDB   SRESET            ; SWI3
-         FDB   SRESET            ; SWI2
-         FDB   SRESET            ; FIRQ
-         FDB   SIRQ              ; IRQ
-         FDB   SRESET            ; SWI
-         FDB   SRESET            ; NMI
-         FDB   SRESET            ; RESET
+* SWI3, SWI2, FIRQ, IRQ, SWI, NMI, RESET: only the RIOT interrupts; anything else restarts.
+         FDB   SRESET,SRESET,SRESET,SIRQ,SRESET,SRESET,SRESET
