@@ -1,0 +1,96 @@
+// The interpreted board: both CPUs on 6809 interpreter cores, stepped instruction by instruction
+// in one loop, around the 1983 board's devices. The sequel board and the 1983 board run on it;
+// they differ only in the main CPU's memory map (their own bus handlers), in how passes are
+// counted and in their wide-screen patches (board_variant).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/cpu6809/cpu6809.h"
+#include "machine/sequel/board_devices.h"
+#include "shell/machine_api.h"
+
+namespace interp {
+
+constexpr uint64_t irq_period = 6144;
+constexpr uint64_t watchdog_limit = 0x30000;
+constexpr uint64_t speech_period = 189;     // sound-CPU cycles per 8 kHz speech sample
+constexpr uint64_t turbo_slice = 6144;      // cycles a turbo run call advances at least
+constexpr uint16_t phase_address = 0x4841;  // RAM byte of the game's phase (statistics)
+
+enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_script = 2 };
+
+// What differs between the boards on this loop.
+struct board_variant {
+  const bus_region* main_reads;           // the main CPU's single read region (0x0000-0xFFFF)
+  const bus_region* main_writes;          // and its single write region
+  void (*machine_reset)();                // the board's own part of every machine reset
+  void (*rebuild_widescreen)(bool wide);  // the ROM parts of live memory, patched when wide
+  // Reads a main-CPU byte without side effects (instruction peeks for the statistics).
+  uint8_t (*peek_main)(uint16_t addr);
+  bool passes_are_pictures;  // sequel: one pass per picture; 1983: passes at frame_address
+  uint16_t frame_address;    // 1983: the per-pass point of the main program (bank 0)
+  bool count_swi;            // 1983: count SWI, SWI2, SWI3 executed by the main CPU
+};
+
+// Everything the loop runs on. Plain data: cleared as a whole when a machine starts.
+struct board {
+  board_devices dev;
+  cpu6809 main_cpu;            // CPU number 0
+  cpu6809 sound_cpu;           // CPU number 1
+  uint8_t main_mem[0x10000];   // main image: RAM, vector ROM, the primary program set
+  uint8_t sound_mem[0x10000];  // sound image: RAM at 0x1000-0x107F and 0x2000-0x27FF, ROM above 0x4000
+
+  // timing, in cycles of the shared 1.512 MHz clock
+  uint64_t main_cycles;
+  uint64_t sound_cycles;
+  uint64_t next_irq;
+  bool irq_outstanding;  // raised and not yet taken or acknowledged
+  uint64_t last_watchdog_clear;
+  uint64_t next_speech_tick;
+  bool reset_request;  // a script reset, performed by the next main step
+
+  // counters for the statistics
+  uint32_t irqs, irqs_lost, watchdog_bites, sound_resets, swi;
+  uint32_t reset_count[3];  // power-on, watchdog, script
+  machine_stats live;       // passes, pictures, vectors and quit are kept here as they happen
+
+  const board_variant* variant;
+};
+
+extern board g_board;
+
+// The sound CPU's bus, the same on both boards.
+extern const bus_region sound_reads[];
+extern const bus_region sound_writes[];
+
+// Board actions of the main I/O window writes (watchdog, IRQ acknowledge, sound reset, pictures).
+extern const board_actions actions;
+
+// Main-CPU I/O at the current main cycle (vector clock = main_cycles x 8).
+inline uint8_t main_io_read(uint16_t addr) { return io_window_read(g_board.dev, addr, g_board.main_cycles * 8); }
+inline void main_io_write(uint16_t addr, uint8_t value) {
+  io_window_write(g_board.dev, actions, addr, value, g_board.main_cycles * 8);
+}
+
+// Brings the vector generator up to the current main cycle. The loop does this lazily: before
+// anything that changes what the generator reads (a write to vector RAM, a ROM rebuild) and at
+// the end of a run call; its ports run it themselves. The pictures are those of running it at
+// every step, without a call per instruction.
+inline void vector_catch_up() {
+  const uint64_t t = g_board.main_cycles * 8;
+  if (g_board.dev.avg.clock < t) avg_run(g_board.dev.avg, t);
+}
+
+// Power-on: RAM cleared, clocks to 0, chips initialised again, then a machine reset.
+void power_on(const uint8_t* avg_prom);
+// Machine reset of the given kind (counted unless power-on counts it itself).
+void machine_reset(reset_kind kind);
+// Sound reset written by the main CPU (0x46E0-0x46FF).
+void sound_reset();
+
+// Steps both CPUs until main_cycles reaches target (whole main instructions).
+void run_to(uint64_t target);
+
+}  // namespace interp

@@ -1,0 +1,150 @@
+// The interpreted board's run loop: watchdog, the periodic IRQ, the vector generator, the main
+// CPU's step and the sound CPU's catch-up with its speech ticks and RIOT timer; the resets.
+#include <cstring>
+
+#include "machine/sequel/interp_board.h"
+#include "machine/sequel/interp_session.h"
+
+namespace interp {
+
+board g_board;
+
+namespace {
+
+constexpr uint8_t flag_i = 0x10;  // CC bit 4: IRQ masked
+
+void watchdog_kick() { g_board.last_watchdog_clear = g_board.main_cycles; }
+
+void irq_acknowledge() {
+  g_board.main_cpu.irq_pending = 0;
+  g_board.irq_outstanding = false;
+}
+
+void picture_handed(int lines) {
+  ++g_board.live.pictures;
+  g_board.live.vectors = static_cast<uint32_t>(lines);
+  if (g_board.variant->passes_are_pictures) count_pass();
+}
+
+// Whether the next step of the main CPU executes an instruction (rather than idling in SYNC or
+// CWAI or entering an interrupt). Only IRQ is ever raised on this board.
+bool main_step_executes(const cpu6809& c) {
+  const bool irq_taken = c.irq_pending && !(c.cc & flag_i);
+  if (c.cwai_wait) return false;
+  if (c.sync_wait && !c.irq_pending) return false;
+  return !irq_taken;
+}
+
+// The per-pass point is an address of bank 0: 0x6000-0x7FFF counts only while bank 0 is shown.
+bool in_bank0(uint16_t pc) { return pc < 0x6000 || pc >= 0x8000 || g_board.dev.bank_latch == 0; }
+
+// SWI (0x3F), SWI2 (0x10 0x3F) and SWI3 (0x11 0x3F) at pc.
+bool is_swi(uint16_t pc) {
+  const uint8_t op = g_board.variant->peek_main(pc);
+  if (op == 0x3F) return true;
+  return (op == 0x10 || op == 0x11) && g_board.variant->peek_main(static_cast<uint16_t>(pc + 1)) == 0x3F;
+}
+
+// The sound CPU runs until its count reaches the main CPU's: speech samples due up to its time,
+// its RIOT timer and IRQ line, then one instruction.
+void sound_catch_up() {
+  board& b = g_board;
+  while (b.sound_cycles < b.main_cycles) {
+    while (b.sound_cycles >= b.next_speech_tick) {
+      int16_t sample = 0;
+      speech_generate(b.dev.speech, &sample, 1);
+      audio_push_speech(b.dev.audio, sample);
+      b.next_speech_tick += speech_period;
+    }
+    riot_timer_poll(b.dev.riot, b.sound_cycles);
+    b.sound_cpu.irq_pending = riot_irq(b.dev.riot) ? 1 : 0;
+    b.dev.sound_time = b.sound_cycles;
+    b.sound_cycles += static_cast<uint64_t>(cpu6809_step(b.sound_cpu));
+  }
+}
+
+// One main step: watchdog, IRQ timer, then a script reset or one instruction followed by the
+// sound CPU's catch-up. (The vector generator follows lazily: vector_catch_up.)
+void main_step() {
+  board& b = g_board;
+  if (b.main_cycles - b.last_watchdog_clear > watchdog_limit) {
+    ++b.watchdog_bites;
+    machine_reset(reset_watchdog);
+  }
+  while (b.main_cycles >= b.next_irq) {
+    if (b.irq_outstanding) ++b.irqs_lost;
+    b.main_cpu.irq_pending = 1;
+    b.irq_outstanding = true;
+    ++b.irqs;
+    b.next_irq += irq_period;
+  }
+  if (b.reset_request) {
+    b.reset_request = false;
+    machine_reset(reset_script);
+    return;
+  }
+  if (b.irq_outstanding && !(b.main_cpu.cc & flag_i)) b.irq_outstanding = false;  // taken by this step
+
+  const board_variant& v = *b.variant;
+  const uint16_t pc = b.main_cpu.pc;
+  const bool executes = (v.frame_address != 0 || v.count_swi) && main_step_executes(b.main_cpu);
+  const bool frame_point = executes && !v.passes_are_pictures && pc == v.frame_address && in_bank0(pc);
+  const int cycles = cpu6809_step(b.main_cpu);
+  // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
+  if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(pc)) ++b.swi;
+  b.main_cycles += static_cast<uint64_t>(cycles);
+  sound_catch_up();
+  if (frame_point) count_pass();
+}
+
+}  // namespace
+
+const board_actions actions{watchdog_kick, irq_acknowledge, sound_reset, picture_handed};
+
+void run_to(uint64_t target) {
+  while (g_board.main_cycles < target) main_step();
+  vector_catch_up();
+}
+
+void machine_reset(reset_kind kind) {
+  board& b = g_board;
+  if (kind != reset_power_on) ++b.reset_count[kind];
+  std::memset(b.dev.output_latch, 0, sizeof b.dev.output_latch);
+  b.dev.bank_latch = 0;
+  b.variant->machine_reset();
+  mathbox_reset(b.dev.mathbox);
+  b.irq_outstanding = false;
+  b.sound_cycles = b.main_cycles;
+  b.next_speech_tick = b.main_cycles + speech_period;
+  sound_devices_reset(b.dev, b.main_cycles);
+  cpu6809_reset(b.main_cpu);
+  cpu6809_reset(b.sound_cpu);
+  b.last_watchdog_clear = b.main_cycles;
+}
+
+void power_on(const uint8_t* avg_prom) {
+  board& b = g_board;
+  std::memset(b.main_mem, 0, 0x3000);
+  std::memset(b.main_mem + 0x4800, 0, 0x1800);
+  std::memset(b.sound_mem, 0, 0x4000);
+  novram_reset(b.dev.novram);
+  b.dev.adc = b.dev.pitch;
+  b.main_cycles = 0;
+  b.sound_cycles = 0;
+  b.next_irq = irq_period;
+  mathbox_prng_control(b.dev.mathbox, 0, 0);
+  avg_init(b.dev.avg, avg_prom, b.main_mem);
+  ++b.reset_count[reset_power_on];
+  machine_reset(reset_power_on);
+}
+
+void sound_reset() {
+  board& b = g_board;
+  riot_set_port_a_inputs(b.dev.riot, 0x00, 0xC0);
+  ++b.sound_resets;
+  b.sound_cycles = b.main_cycles;
+  b.next_speech_tick = b.main_cycles + speech_period;
+  cpu6809_reset(b.sound_cpu);
+}
+
+}  // namespace interp

@@ -1,0 +1,140 @@
+// Start, run, statistics and stop of the interpreted board, shared by its two machines.
+#include "machine/sequel/interp_session.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "shell/platform.h"
+
+namespace interp {
+
+session g_session;
+
+namespace {
+
+void request_reset() { g_board.reset_request = true; }
+void end_run() { g_board.live.quit = 1; }
+void poke_ram(uint32_t address, uint8_t value) {
+  if (address >= 0x4800 && address <= 0x5FFF) g_board.main_mem[address] = value;
+}
+const script_actions script_effects{request_reset, end_run, poke_ram};
+
+void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
+void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
+
+// Target cycle count of a run call; false when the machine is not behind the wall clock.
+bool run_target(double now_ms, uint64_t& target) {
+  session& s = g_session;
+  const uint64_t cycles = g_board.main_cycles;
+  if (s.config.turbo) {
+    target = cycles + turbo_slice;
+    return true;
+  }
+  if (!s.anchored) {
+    s.anchored = true;
+    s.anchor_ms = now_ms;
+    s.anchor_cycles = cycles;
+  }
+  double t = (now_ms - s.anchor_ms) * 1512.0 + static_cast<double>(s.anchor_cycles);
+  if (t > static_cast<double>(cycles) + 151200.0) {
+    // More than 100 ms behind (a stall): skip the lost time, run 4 ms.
+    s.anchor_ms = now_ms;
+    s.anchor_cycles = cycles;
+    t = static_cast<double>(cycles) + 6048.0;
+  }
+  if (t <= static_cast<double>(cycles)) return false;
+  target = static_cast<uint64_t>(t);
+  return true;
+}
+
+}  // namespace
+
+void clear_board(const board_variant& variant) {
+  static_assert(std::is_trivially_copyable_v<board>);
+  std::memset(static_cast<void*>(&g_board), 0, sizeof g_board);
+  g_board.variant = &variant;
+}
+
+int start_board(const machine_config& config, const uint8_t* avg_prom, const uint8_t* mathbox_prom, bool widescreen) {
+  session& s = g_session;
+  board& b = g_board;
+  s.config = config;
+  s.widescreen_built = widescreen;
+  devices_init_inputs(b.dev);
+  novram_init(b.dev.novram);
+  sound_ports_install(b.dev);
+  avg_init(b.dev.avg, avg_prom, b.main_mem);
+  mathbox_init(b.dev.mathbox, mathbox_prom, b.main_mem + 0x5000);
+  cpu6809_init(b.main_cpu, 0, b.variant->main_reads, b.variant->main_writes);
+  cpu6809_init(b.sound_cpu, 1, sound_reads, sound_writes);
+  b.dev.dsw0 = plat_dip_switch(0);
+  b.dev.dsw1 = plat_dip_switch(1);
+  plat_nvram_read(b.dev.novram.shadow, sizeof b.dev.novram.shadow);
+  for (pokey_state& p : b.dev.pokeys) {
+    pokey_init(p, 1512000, 44100);
+    pokey_set_output_filter(p, 20.0, 1.0);
+  }
+  audio_machine_init(b.dev.audio, config.pokey_volume, config.speech_volume);
+  b.dev.audio_out = audio_sink{push_audio, report_overruns, nullptr};
+  s.audio_open = plat_audio_open(44100) == 0;
+  s.script = script_state{};
+  s.names = devices_script_names(b.dev);
+  if (config.script &&
+      load_script(config.script, s.names.data(), s.names.size(), s.script, s.error, sizeof s.error) != 0) {
+    if (s.audio_open) plat_audio_close();
+    s.audio_open = false;
+    return 1;
+  }
+  apply_script(s.script, 0, script_effects);
+  power_on(avg_prom);
+  s.anchored = false;
+  return 0;
+}
+
+void run(double now_ms) {
+  session& s = g_session;
+  board& b = g_board;
+  if (s.script.events.empty()) {
+    control_state c;
+    plat_poll_input(c);
+    devices_live_input(b.dev, c);
+  }
+  uint64_t target = 0;
+  if (!run_target(now_ms, target)) return;
+  if (const bool wide = plat_widescreen(); wide != s.widescreen_built) {
+    vector_catch_up();  // the vector ROM changes under the generator
+    b.variant->rebuild_widescreen(wide);
+    s.widescreen_built = wide;
+  }
+  run_to(target);
+  audio_mix_pending(b.dev.audio, b.dev.pokeys, b.dev.pokey_time, b.sound_cycles, b.dev.audio_out);
+}
+
+void fill_stats(machine_stats& out) {
+  board& b = g_board;
+  machine_stats& s = b.live;
+  s.cycles = b.main_cycles;
+  s.irqs = b.irqs;
+  s.irqs_lost = b.irqs_lost;
+  s.watchdog_bites = b.watchdog_bites;
+  s.sound_resets = b.sound_resets;
+  s.resets = b.reset_count[reset_watchdog] + b.reset_count[reset_script];
+  s.swi = b.swi;
+  s.phase = b.main_mem[phase_address];
+  out = s;
+}
+
+void stop() {
+  board& b = g_board;
+  novram_store(b.dev.novram);
+  plat_nvram_write(b.dev.novram.shadow, sizeof b.dev.novram.shadow);
+  if (g_session.audio_open) plat_audio_close();
+  g_session.audio_open = false;
+}
+
+void count_pass() {
+  ++g_board.live.passes;
+  if (!g_session.script.events.empty()) apply_script(g_session.script, g_board.live.passes, script_effects);
+}
+
+}  // namespace interp
