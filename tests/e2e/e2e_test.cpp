@@ -230,7 +230,8 @@ TEST_F(Game, BadRomSetsAndScripts) {
   const bad_case cases[] = {
       {"no ROMs", "--romdir empty", "No ROMs found in empty"},
       {"short image", "--romdir short", "corvane_sound.bin is 1000 bytes, expected 65536"},
-      {"another set", "--romdir other", "is not the one this program was built from"},
+      {"another set, recompiled only", "--engine recompiled --romdir other",
+       "is not the one this program was built from"},
       {"missing script", "--script nowhere.txt", "cannot open script nowhere.txt"},
       {"bad script line", "--script bad.txt", "bad script line: 20 warp 9"},
   };
