@@ -1,6 +1,7 @@
 // ROM set loader.
 #include "machine/board/rom_set.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -115,6 +116,52 @@ std::string parse_rom_id_table(const char* text, rom_id_table& table) {
   }
   if (table.members.empty()) return "no members in the table";
   return "";
+}
+
+namespace {
+
+enum class file_result { read, absent, unreadable };
+
+// The whole file into text; reason is the errno of a failure.
+file_result read_text_file(const std::string& path, std::string& text, int& reason) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  reason = errno;
+  if (!fp) return reason == ENOENT || reason == ENOTDIR ? file_result::absent : file_result::unreadable;
+  text.clear();
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(fp) != 0;
+  reason = errno;
+  std::fclose(fp);
+  return failed ? file_result::unreadable : file_result::read;
+}
+
+}  // namespace
+
+int choose_corvane_rom_table(const char* builtin_text, const char* romdir, rom_id_table& table, char* error,
+                             size_t error_size) {
+  const std::string path = std::string(romdir) + "/corvane-romset.txt";
+  std::string text;
+  int reason = 0;
+  switch (read_text_file(path, text, reason)) {
+    case file_result::absent: {
+      table.members.clear();
+      if (!builtin_text || !builtin_text[0]) return 0;
+      const std::string problem = parse_rom_id_table(builtin_text, table);
+      if (problem.empty()) return 0;
+      std::snprintf(error, error_size, "ROM identification table: %s", problem.c_str());
+      return 1;
+    }
+    case file_result::unreadable:
+      std::snprintf(error, error_size, "cannot read %s: %s", path.c_str(), std::strerror(reason));
+      return 1;
+    case file_result::read: break;
+  }
+  const std::string problem = parse_rom_id_table(text.c_str(), table);
+  if (problem.empty()) return 0;
+  std::snprintf(error, error_size, "%s: %s", path.c_str(), problem.c_str());
+  return 1;
 }
 
 namespace {

@@ -36,6 +36,12 @@ struct rom_id_table {
 // not fit 32 bits, and members that do not fit inside their destination image.
 std::string parse_rom_id_table(const char* text, rom_id_table& table);
 
+// The table in force: <romdir>/corvane-romset.txt when that file exists (a parse error names the
+// file and line), else builtin_text, whose emptiness means no archive rows (loose files only).
+// 0, or 1 with the failure in error.
+int choose_corvane_rom_table(const char* builtin_text, const char* romdir, rom_id_table& table, char* error,
+                             size_t error_size);
+
 // Fills images from romdir: corvane.zip when it opens as an archive, else the loose files.
 // rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error (also
 // for a table member that does not fit its destination, before anything is written).

@@ -1,0 +1,336 @@
+// Sequel ROM set: identification table parser and drv.zip loader.
+#include "machine/sequel/drv_rom_set.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include <zip.h>
+
+#include "machine/board/rom_set.h"
+#include "shell/log.h"
+
+namespace {
+
+// Decimal digits only; false when empty, signed, prefixed or wider than 32 bits.
+bool parse_decimal(const std::string& text, uint32_t& value) {
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > UINT32_MAX) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return !text.empty();
+}
+
+// Hexadecimal digits only (no sign, no 0x); false when empty or wider than 32 bits.
+bool parse_hex(const std::string& text, uint32_t& value) {
+  uint64_t v = 0;
+  for (const char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else return false;
+    v = v * 16 + static_cast<uint64_t>(digit);
+    if (v > UINT32_MAX) return false;
+  }
+  value = static_cast<uint32_t>(v);
+  return !text.empty();
+}
+
+struct dest_info {
+  const char* name;
+  drv_dest dest;
+  uint32_t size;
+};
+
+constexpr dest_info dest_table[] = {
+    {"main", drv_dest::main, sizeof(drv_images::main)},
+    {"alt_low", drv_dest::alt_low, sizeof(drv_images::alt_low)},
+    {"alt_high", drv_dest::alt_high, sizeof(drv_images::alt_high)},
+    {"bank", drv_dest::bank, sizeof(drv_images::bank)},
+    {"sound", drv_dest::sound, sizeof(drv_images::sound)},
+    {"avgprom", drv_dest::avgprom, sizeof(drv_images::avgprom)},
+    {"mathbox", drv_dest::mathbox, sizeof(drv_images::mathbox)},
+};
+
+const dest_info* find_dest(const std::string& name) {
+  for (const dest_info& d : dest_table) {
+    if (name == d.name) return &d;
+  }
+  return nullptr;
+}
+
+const dest_info& info_of(drv_dest dest) {
+  for (const dest_info& d : dest_table) {
+    if (d.dest == dest) return d;
+  }
+  return dest_table[0];  // every enumerator is in the table
+}
+
+uint8_t* image_of(drv_images& img, drv_dest dest) {
+  switch (dest) {
+    case drv_dest::main: return img.main;
+    case drv_dest::alt_low: return img.alt_low;
+    case drv_dest::alt_high: return img.alt_high;
+    case drv_dest::bank: return img.bank;
+    case drv_dest::sound: return img.sound;
+    case drv_dest::avgprom: return img.avgprom;
+    case drv_dest::mathbox: return img.mathbox;
+  }
+  return img.main;
+}
+
+std::string place_text(const drv_chunk_dest& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s:%X", info_of(d.dest).name, static_cast<unsigned>(d.offset));
+  return text;
+}
+
+// Why a row cannot be loaded as it stands, or "". The loader checks this again before writing,
+// so a table built in code cannot write outside an image either; sums are 64-bit so no offset
+// wraps around into the image.
+std::string row_error(const drv_rom_row& r) {
+  if (r.size == 0) return "size is 0";
+  if (r.chunk == 0) return "chunk size is 0";
+  if (r.size % r.chunk != 0)
+    return "size " + std::to_string(r.size) + " is not a multiple of chunk size " + std::to_string(r.chunk);
+  const uint32_t chunks = r.size / r.chunk;
+  if (r.dests.size() != chunks) {
+    return std::to_string(r.dests.size()) + " destinations for " + std::to_string(chunks) + " chunks";
+  }
+  for (const drv_chunk_dest& d : r.dests) {
+    if (uint64_t{d.offset} + r.chunk > info_of(d.dest).size) return "chunk at " + place_text(d) + " does not fit";
+  }
+  if (r.crcs.empty()) return "no CRC given";
+  return "";
+}
+
+bool chunks_overlap(const drv_chunk_dest& a, uint32_t a_size, const drv_chunk_dest& b, uint32_t b_size) {
+  return a.dest == b.dest && uint64_t{a.offset} < uint64_t{b.offset} + b_size &&
+         uint64_t{b.offset} < uint64_t{a.offset} + a_size;
+}
+
+// Two chunks writing the same bytes would lose one ROM's contents without a word: "" or the first
+// chunk of row that meets one of its own or of the rows before it.
+std::string overlap_error(const drv_rom_table& table, const std::vector<int>& lines, const drv_rom_row& row) {
+  for (size_t a = 0; a < row.dests.size(); ++a) {
+    for (size_t b = a + 1; b < row.dests.size(); ++b) {
+      if (chunks_overlap(row.dests[a], row.chunk, row.dests[b], row.chunk)) {
+        return "chunks at " + place_text(row.dests[a]) + " and " + place_text(row.dests[b]) + " overlap";
+      }
+    }
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      for (const drv_chunk_dest& theirs : table.rows[r].dests) {
+        if (chunks_overlap(row.dests[a], row.chunk, theirs, table.rows[r].chunk)) {
+          return "chunk at " + place_text(row.dests[a]) + " overlaps " + table.rows[r].name + " (line " +
+                 std::to_string(lines[r]) + ")";
+        }
+      }
+    }
+  }
+  return "";
+}
+
+// "" or why the row on this line is bad; parsed into row.
+std::string parse_row(std::istringstream& fields, const std::string& name, drv_rom_row& row) {
+  std::string size_text, chunk_text, dest_text;
+  if (!(fields >> size_text >> chunk_text >> dest_text)) {
+    return "expected NAME SIZE CHUNK DEST:OFFSET[,DEST:OFFSET...] CRC32...";
+  }
+  row.name = name;
+  if (!parse_decimal(size_text, row.size) || row.size == 0) return "bad size '" + size_text + "'";
+  if (!parse_decimal(chunk_text, row.chunk) || row.chunk == 0) return "bad chunk size '" + chunk_text + "'";
+  std::istringstream places(dest_text);
+  std::string place;
+  while (std::getline(places, place, ',')) {
+    const auto colon = place.find(':');
+    if (colon == std::string::npos) return "bad destination '" + place + "' (expected DEST:OFFSET)";
+    const dest_info* info = find_dest(place.substr(0, colon));
+    if (!info) return "unknown destination '" + place.substr(0, colon) + "'";
+    drv_chunk_dest d{info->dest, 0};
+    if (!parse_hex(place.substr(colon + 1), d.offset)) return "bad offset '" + place.substr(colon + 1) + "'";
+    row.dests.push_back(d);
+  }
+  if (dest_text.back() == ',') return "bad destination '' (expected DEST:OFFSET)";
+  std::string crc;
+  while (fields >> crc) {
+    uint32_t value = 0;
+    if (crc.size() != 8 || !parse_hex(crc, value)) return "bad CRC '" + crc + "' (expected 8 hex digits)";
+    row.crcs.push_back(value);
+  }
+  return row_error(row);
+}
+
+struct zip_closer {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+// Reads member index into out (exactly size bytes) and checks its CRC itself: libzip checks it
+// only when a read reaches the end of the member.
+bool extract(zip_t* z, zip_uint64_t index, uint8_t* out, uint32_t size, uint32_t crc) {
+  zip_file_t* f = zip_fopen_index(z, index, 0);
+  if (!f) return false;
+  uint32_t done = 0;
+  while (done < size) {
+    const zip_int64_t n = zip_fread(f, out + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  zip_fclose(f);
+  return done == size && crc32_of(out, size) == crc;
+}
+
+enum class member_result { loaded, absent, unreadable };
+
+// The first member (archive order) with the row's size and one of its CRCs, extracted into out.
+member_result find_row(zip_t* z, const drv_rom_row& row, uint8_t* out, std::string& member) {
+  const zip_int64_t count = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC) || st.size != row.size) continue;
+    bool accepted = false;
+    for (const uint32_t crc : row.crcs) accepted = accepted || st.crc == crc;
+    if (!accepted) continue;
+    member = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "?";
+    return extract(z, static_cast<zip_uint64_t>(i), out, row.size, st.crc) ? member_result::loaded
+                                                                           : member_result::unreadable;
+  }
+  return member_result::absent;
+}
+
+enum class file_result { read, absent, unreadable };
+
+// The whole file into text; reason is the errno of a failure.
+file_result read_text_file(const std::string& path, std::string& text, int& reason) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  reason = errno;
+  if (!fp) return reason == ENOENT || reason == ENOTDIR ? file_result::absent : file_result::unreadable;
+  text.clear();
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(fp) != 0;
+  reason = errno;
+  std::fclose(fp);
+  return failed ? file_result::unreadable : file_result::read;
+}
+
+}  // namespace
+
+std::string parse_drv_rom_table(const char* text, drv_rom_table& table) {
+  table.rows.clear();
+  std::vector<int> lines;  // line of each row, for overlap messages
+  std::istringstream in(text ? text : "");
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream fields(line);
+    std::string name;
+    if (!(fields >> name)) continue;
+    drv_rom_row row;
+    std::string problem = parse_row(fields, name, row);
+    if (problem.empty()) problem = overlap_error(table, lines, row);
+    if (!problem.empty()) {
+      table.rows.clear();
+      return "line " + std::to_string(number) + ": " + problem;
+    }
+    table.rows.push_back(std::move(row));
+    lines.push_back(number);
+  }
+  if (table.rows.empty()) return "no rows in the table";
+  return "";
+}
+
+int choose_drv_rom_table(const char* builtin_text, const char* romdir, drv_rom_table& table, char* error,
+                         size_t error_size) {
+  const std::string path = std::string(romdir) + "/drv-romset.txt";
+  std::string text;
+  int reason = 0;
+  switch (read_text_file(path, text, reason)) {
+    case file_result::absent: {
+      const std::string problem = parse_drv_rom_table(builtin_text, table);
+      if (problem.empty()) return 0;
+      std::snprintf(error, error_size, "built-in ROM identification table: %s", problem.c_str());
+      LOG_ERROR_F("%s", error);
+      return 1;
+    }
+    case file_result::unreadable:
+      std::snprintf(error, error_size, "cannot read %s: %s", path.c_str(), std::strerror(reason));
+      LOG_ERROR_F("%s", error);
+      return 1;
+    case file_result::read: break;
+  }
+  const std::string problem = parse_drv_rom_table(text.c_str(), table);
+  if (!problem.empty()) {
+    std::snprintf(error, error_size, "%s: %s", path.c_str(), problem.c_str());
+    LOG_ERROR_F("%s", error);
+    return 1;
+  }
+  LOG_INFO_F("ROM identification table from %s (%zu rows)", path.c_str(), table.rows.size());
+  return 0;
+}
+
+int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images& images, char* error,
+                     size_t error_size) {
+  std::memset(&images, 0, sizeof images);
+  if (table.rows.empty()) {
+    std::snprintf(error, error_size, "ROM identification table: no rows");
+    LOG_ERROR_F("%s", error);
+    return 1;
+  }
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    if (const std::string problem = row_error(table.rows[r]); !problem.empty()) {
+      std::snprintf(error, error_size, "ROM identification table: row %zu (%s): %s", r + 1, table.rows[r].name.c_str(),
+                    problem.c_str());
+      LOG_ERROR_F("%s", error);
+      return 1;
+    }
+  }
+
+  const std::string archive = std::string(romdir) + "/drv.zip";
+  int zip_error = 0;
+  std::unique_ptr<zip_t, zip_closer> z(zip_open(archive.c_str(), ZIP_RDONLY, &zip_error));
+  if (!z) {
+    std::snprintf(error, error_size, "cannot open %s\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.",
+                  archive.c_str());
+    LOG_ERROR_F("cannot open %s (libzip error %d)", archive.c_str(), zip_error);
+    return 1;
+  }
+
+  // Rows land in a scratch set (value-initialised: zero) that reaches the caller only complete.
+  const auto scratch = std::make_unique<drv_images>();
+  std::vector<uint8_t> file;
+  for (const drv_rom_row& row : table.rows) {
+    file.assign(row.size, 0);
+    std::string member;
+    const member_result found = find_row(z.get(), row, file.data(), member);
+    if (found != member_result::loaded) {
+      std::snprintf(error, error_size,
+                    "ROM %s (CRC %08X) is missing from %s/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that "
+                    "folder.",
+                    row.name.c_str(), static_cast<unsigned>(row.crcs[0]), romdir);
+      if (found == member_result::absent) {
+        LOG_ERROR_F("%s: no member of %u bytes with the CRC of ROM %s (%08X)", archive.c_str(),
+                    static_cast<unsigned>(row.size), row.name.c_str(), static_cast<unsigned>(row.crcs[0]));
+      } else {
+        LOG_ERROR_F("%s: member '%s' (ROM %s) cannot be extracted or fails its CRC", archive.c_str(), member.c_str(),
+                    row.name.c_str());
+      }
+      return 1;
+    }
+    for (size_t i = 0; i < row.dests.size(); ++i) {
+      std::memcpy(image_of(*scratch, row.dests[i].dest) + row.dests[i].offset, file.data() + i * row.chunk, row.chunk);
+    }
+  }
+  std::memcpy(&images, scratch.get(), sizeof images);
+  return 0;
+}
