@@ -140,12 +140,7 @@ int check_fingerprints(const native_program& p, const rom_images& img, const cha
 int load_and_compare(const native_program& p, const char* romdir, int rev, rom_images& images, char* error,
                      size_t size) {
   rom_id_table table;
-  const bool has_table = p.rom_table_text && p.rom_table_text[0];
-  const std::string table_error = has_table ? parse_rom_id_table(p.rom_table_text, table) : "";
-  if (!table_error.empty()) {
-    std::snprintf(error, size, "ROM identification table: %s", table_error.c_str());
-    return 1;
-  }
+  if (choose_corvane_rom_table(p.rom_table_text, romdir, table, error, size) != 0) return 1;
   if (load_rom_set(table, romdir, rev, images, error, size) != 0) return 1;
   return check_fingerprints(p, images, romdir, error, size) != 0 ? 2 : 0;
 }
