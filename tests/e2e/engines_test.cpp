@@ -57,12 +57,16 @@ TEST_F(Game, AnotherSetPlaysOnTheInterpretedCores) {
 
 // The same script on both engines gives the same game. The engines differ in timing granularity:
 // the recompiled code lets the sound CPU catch up and takes the IRQ only at its check points (I/O
-// accesses, backward branches, calls), the interpreted cores interleave the two CPUs instruction
-// by instruction and take the IRQ at the next instruction boundary. The main program only
-// samples the clock through the IRQ's frame count and the vector generator's halt bit, so the
-// game's course (phase, score, pictures at pass boundaries) is the same; cycle counts are not.
+// accesses, backward branches, calls), while the interpreted cores interleave the two CPUs
+// instruction by instruction and take the IRQ at the next instruction boundary; so cycle counts,
+// IRQ counts and audio lengths differ by a period at most. The main program follows the clock
+// only through its frame wait, so the game's course (phase, score and the pictures at pass
+// boundaries, which show the score) is the same. The comparison runs in the 4:3 mode: in 16:9 the
+// recompiled code also widens immediates inside some routines (the generator's variants), which
+// the interpreted cores cannot know; they apply only the patch-table words.
 TEST_F(Game, BothEnginesPlayTheSameGame) {
   write("play.txt", play_script);
+  write("corvane.ini", "[main]\nwidescreen=0\n");
   const char* shots = "--shot 100 a100.vec --shot 250 a250.vec --shot 500 a500.vec";
   ASSERT_EQ(run(std::string("--engine recompiled --script play.txt --passes 500 --stats r.txt ") + shots), 0);
   for (const char* n : {"100", "250", "500"})
@@ -73,6 +77,7 @@ TEST_F(Game, BothEnginesPlayTheSameGame) {
   EXPECT_EQ(i.at("machine"), "Corvane ROMs on 6809 cores");
   EXPECT_EQ(num(r, "phase"), num(i, "phase"));
   EXPECT_EQ(num(r, "passes"), num(i, "passes"));
+  EXPECT_LE(std::max(num(r, "irqs"), num(i, "irqs")) - std::min(num(r, "irqs"), num(i, "irqs")), 1u);
   for (const char* n : {"100", "250", "500"}) {
     const std::string rec = read_file(dir / ("r" + std::string(n) + ".vec"));
     const std::string interp = read_file(dir / ("a" + std::string(n) + ".vec"));
