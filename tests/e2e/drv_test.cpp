@@ -29,9 +29,9 @@ TEST_F(Game, SequelScriptedPlay) {
   EXPECT_EQ(num(s, "phase"), 3u);          // the coin and the trigger started a game of 30 seconds
   EXPECT_GT(num(s, "swi"), 600u);          // bank selections: several every pass
   EXPECT_GT(num(s, "audio_peak"), 1000u);  // tunes, shots, speech
-  const std::string log = log("drv.log");
-  EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
-  EXPECT_NE(log.find("machine: DRV ROMs on 6809 cores"), std::string::npos) << log;
+  const std::string text = log("drv.log");
+  EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+  EXPECT_NE(text.find("machine: DRV ROMs on 6809 cores"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists(dir / "corvane.log"));
   // The sequel's own settings file, with its own DIP switch default.
   const std::string ini = read_file(dir / "drv.ini");
