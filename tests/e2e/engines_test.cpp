@@ -67,20 +67,24 @@ TEST_F(Game, AnotherSetPlaysOnTheInterpretedCores) {
 TEST_F(Game, BothEnginesPlayTheSameGame) {
   write("play.txt", play_script);
   write("corvane.ini", "[main]\nwidescreen=0\n");
-  const char* shots = "--shot 100 a100.vec --shot 250 a250.vec --shot 500 a500.vec";
-  ASSERT_EQ(run(std::string("--engine recompiled --script play.txt --passes 500 --stats r.txt ") + shots), 0);
-  for (const char* n : {"100", "250", "500"})
-    fs::rename(dir / ("a" + std::string(n) + ".vec"), dir / ("r" + std::string(n) + ".vec"));
-  ASSERT_EQ(run(std::string("--engine interpreted --script play.txt --passes 500 --stats i.txt ") + shots), 0);
-  const auto r = stats("r.txt"), i = stats("i.txt");
+  const char* passes[] = {"100", "250", "500"};
+  const auto shots = [&](const char* engine) {
+    std::string args = "--script play.txt --passes 500 --engine ";
+    args.append(engine).append(" --stats ").append(engine).append(".txt");
+    for (const char* n : passes) args.append(" --shot ").append(n).append(" ").append(engine).append(n).append(".vec");
+    return args;
+  };
+  ASSERT_EQ(run(shots("recompiled")), 0);
+  ASSERT_EQ(run(shots("interpreted")), 0);
+  const auto r = stats("recompiled.txt"), i = stats("interpreted.txt");
   EXPECT_EQ(r.at("machine"), "recompiled 6809");
   EXPECT_EQ(i.at("machine"), "Corvane ROMs on 6809 cores");
   EXPECT_EQ(num(r, "phase"), num(i, "phase"));
   EXPECT_EQ(num(r, "passes"), num(i, "passes"));
   EXPECT_LE(std::max(num(r, "irqs"), num(i, "irqs")) - std::min(num(r, "irqs"), num(i, "irqs")), 1u);
-  for (const char* n : {"100", "250", "500"}) {
-    const std::string rec = read_file(dir / ("r" + std::string(n) + ".vec"));
-    const std::string interp = read_file(dir / ("a" + std::string(n) + ".vec"));
+  for (const char* n : passes) {
+    const std::string rec = read_file(dir / (std::string("recompiled").append(n).append(".vec")));
+    const std::string interp = read_file(dir / (std::string("interpreted").append(n).append(".vec")));
     EXPECT_FALSE(rec.empty()) << n;
     EXPECT_EQ(rec, interp) << "picture at pass " << n;
   }
