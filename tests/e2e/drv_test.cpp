@@ -1,6 +1,4 @@
 // The sequel end to end on its demo ROM set (drv.zip), through the headless executable.
-#include <png.h>
-
 #include "e2e/game_run.h"
 
 namespace {
@@ -44,39 +42,18 @@ TEST_F(Game, SequelLogoPicture) {
   ASSERT_EQ(run("--game drv --turbo --hidden --no-nvram --shot p590 logo.vec --shot p590 logo.png --shot-size 320x240"),
             0)
       << read_file(dir / "out.txt");
-  std::istringstream vec(read_file(dir / "logo.vec"));
-  std::string line;
-  int logo = 0;
-  while (std::getline(vec, line)) {
-    float x0, y0, x1, y1;
-    unsigned colour;
-    int intensity;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%f %f %f %f %X %d", &x0, &y0, &x1, &y1, &colour, &intensity), 6) << line;
-    if (colour == 0xFF0000 || colour == 0xFFFF00) {
-      ++logo;
-      EXPECT_LE(y0, 200.0f) << line;
-      EXPECT_LE(y1, 200.0f) << line;
-    }
-  }
-  EXPECT_GT(logo, 30);
+  const logo_count logo = count_logo_strokes(read_file(dir / "logo.vec"));
+  EXPECT_EQ(logo.bad_lines, 0);
+  EXPECT_EQ(logo.above_200, 0);
+  EXPECT_GT(logo.strokes, 30);
 
-  std::FILE* f = std::fopen((dir / "logo.png").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_stdio(&image, f));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  std::fclose(f);
-  ASSERT_EQ(image.width, 320u);
-  ASSERT_EQ(image.height, 240u);
+  const rgb_image png = read_png(dir / "logo.png");
+  ASSERT_EQ(png.width, 320u);
+  ASSERT_EQ(png.height, 240u);
   int cyan_top = 0, cyan_bottom = 0;
   for (uint32_t y = 0; y < 240; ++y)
-    for (uint32_t x = 0; x < 320; ++x) {
-      const uint8_t* p = &rgb[(y * 320 + x) * 3];
-      if (p[0] < 60 && p[1] > 150 && p[2] > 150) ++(y < 120 ? cyan_top : cyan_bottom);
-    }
+    for (uint32_t x = 0; x < 320; ++x)
+      if (png.cyan(x, y)) ++(y < 120 ? cyan_top : cyan_bottom);
   EXPECT_GT(cyan_top, 100);
   EXPECT_EQ(cyan_bottom, 0);
 }

@@ -1,8 +1,6 @@
 // The 1983 game end to end on the demo ROM set: the headless program run as a user would run it.
 #include "e2e/game_run.h"
 
-#include <png.h>
-
 namespace {
 
 using namespace e2e;
@@ -31,40 +29,18 @@ TEST_F(Game, ScriptedPlayRunsCleanly) {
 
 TEST_F(Game, LogoPictureAndShots) {
   ASSERT_EQ(run("--shot p580 logo.vec --shot p580 logo.png --shot-size 320x240"), 0) << read_file(dir / "out.txt");
-  std::istringstream vec(read_file(dir / "logo.vec"));
-  std::string line;
-  int logo = 0;
-  while (std::getline(vec, line)) {
-    float x0, y0, x1, y1;
-    unsigned colour;
-    int intensity;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%f %f %f %f %X %d", &x0, &y0, &x1, &y1, &colour, &intensity), 6) << line;
-    if (colour == 0xFF0000 || colour == 0xFFFF00) {  // blue or cyan (blue is the high byte)
-      ++logo;
-      EXPECT_LE(y0, 200.0f);
-      EXPECT_LE(y1, 200.0f);
-    }
-  }
-  EXPECT_GT(logo, 30);
+  const logo_count logo = count_logo_strokes(read_file(dir / "logo.vec"));
+  EXPECT_EQ(logo.bad_lines, 0);
+  EXPECT_EQ(logo.above_200, 0);
+  EXPECT_GT(logo.strokes, 30);
 
   // The PNG shows the logo: cyan pixels in the upper middle of the picture.
-  std::FILE* f = std::fopen((dir / "logo.png").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_stdio(&image, f));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  std::fclose(f);
-  EXPECT_EQ(image.width, 320u);
-  EXPECT_EQ(image.height, 240u);
+  const rgb_image png = read_png(dir / "logo.png");
+  ASSERT_EQ(png.width, 320u);
+  ASSERT_EQ(png.height, 240u);
   int cyan = 0;
   for (uint32_t y = 40; y < 120; ++y)
-    for (uint32_t x = 60; x < 260; ++x) {
-      const uint8_t* p = &rgb[(y * 320 + x) * 3];
-      if (p[0] < 60 && p[1] > 150 && p[2] > 150) ++cyan;
-    }
+    for (uint32_t x = 60; x < 260; ++x) cyan += png.cyan(x, y);
   EXPECT_GT(cyan, 100);
   EXPECT_NE(log().find("shot: pass"), std::string::npos);
 }

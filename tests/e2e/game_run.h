@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 namespace e2e {
 
@@ -88,6 +89,59 @@ inline double rms(const std::vector<int16_t>& a, const std::vector<int16_t>* min
     sum += v * v;
   }
   return a.empty() ? 0 : std::sqrt(sum / a.size());
+}
+
+// The strokes of a vector dump the launcher keeps as a logo: blue or cyan (blue is the dump's
+// high byte). above_200 counts those with an end above logical y 200; bad_lines those that do
+// not read as six fields.
+struct logo_count {
+  int strokes = 0, above_200 = 0, bad_lines = 0;
+};
+inline logo_count count_logo_strokes(const std::string& vec_text) {
+  logo_count c;
+  std::istringstream vec(vec_text);
+  std::string line;
+  while (std::getline(vec, line)) {
+    float x0, y0, x1, y1;
+    unsigned colour;
+    int intensity;
+    if (std::sscanf(line.c_str(), "%f %f %f %f %X %d", &x0, &y0, &x1, &y1, &colour, &intensity) != 6) {
+      ++c.bad_lines;
+    } else if (colour == 0xFF0000 || colour == 0xFFFF00) {
+      ++c.strokes;
+      if (y0 > 200.0f || y1 > 200.0f) ++c.above_200;
+    }
+  }
+  return c;
+}
+
+// An RGB image read from a PNG file; empty when it cannot be read.
+struct rgb_image {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool cyan(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &rgb[(y * width + x) * 3];
+    return p[0] < 60 && p[1] > 150 && p[2] > 150;
+  }
+};
+inline rgb_image read_png(const fs::path& path) {
+  rgb_image out;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_stdio(&image, f)) {
+    image.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+      out.width = image.width;
+      out.height = image.height;
+    } else {
+      out.rgb.clear();
+    }
+  }
+  std::fclose(f);
+  return out;
 }
 
 }  // namespace e2e
