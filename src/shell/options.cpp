@@ -13,7 +13,8 @@ const char* const usage_text =
     "usage: [--rev 1|2] [--romdir DIR] [--test]\n"
     "                  [--nvram FILE] [--no-nvram]\n"
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
-    "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]";
+    "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
+    "                  [--engine auto|recompiled|interpreted]";
 
 namespace {
 
@@ -122,6 +123,12 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
     } else if (!std::strcmp(a, "--wav") && has1) {
       if (wav_path) *wav_path = argv[++i];
       else ++i;
+    } else if (!std::strcmp(a, "--engine") && has1) {
+      const char* e = argv[++i];
+      if (!std::strcmp(e, "auto")) o.engine = engine_choice::automatic;
+      else if (!std::strcmp(e, "recompiled")) o.engine = engine_choice::recompiled;
+      else if (!std::strcmp(e, "interpreted")) o.engine = engine_choice::interpreted;
+      else return 1;
     } else if (!std::strcmp(a, "--game") && has1) {
       o.sequel = !std::strcmp(argv[++i], "drv");
       std::strcpy(o.title, o.sequel ? "Drevanth" : "Corvane");

@@ -13,8 +13,14 @@ struct shot {
   char path[max_path + 1] = {};
 };
 
+// Which engine runs the 1983 game: the recompiled code when the ROM set is the one it was made
+// from (auto), always the recompiled code (a different set is then refused), or always the
+// interpreted cores.
+enum class engine_choice { automatic, recompiled, interpreted };
+
 struct run_options {
   bool sequel = false;
+  engine_choice engine = engine_choice::automatic;
   char title[16] = "Corvane";
   int32_t revision = 2;
   char romdir[max_path + 1] = {};  // override of the configured ROM directory

@@ -378,9 +378,10 @@ TEST_F(avg_test, random_vector_memory_runs_safely) {
   std::mt19937 rng(seed);
   for (int round = 0; round < 4; ++round) {
     for (uint8_t& b : dl.memory) b = static_cast<uint8_t>(rng());
-    // Opcodes sit at even addresses; turn every HALT there into a JMP so the noise never
-    // stops (first round keeps them).
-    for (size_t a = 0; round > 0 && a < dl.memory.size(); a += 2) {
+    // Turn every byte that would decode as HALT into a JMP so the noise never stops (first
+    // round keeps them). Every byte, not only even ones: in noise an opcode fetch can land on
+    // either byte of a word.
+    for (size_t a = 0; round > 0 && a < dl.memory.size(); ++a) {
       if ((dl.memory[a] >> 5) == 1) dl.memory[a] |= 0xE0;
     }
     avg_go(*s, uint64_t(round) * 50000000);

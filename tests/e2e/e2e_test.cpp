@@ -1,93 +1,9 @@
-// The 1983 game end to end on the demo ROM set: the headless program run as a user would run it,
-// each case in a folder of its own (its INI, log and NVRAM files live beside the executable).
-#include <sys/wait.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-#include <png.h>
+// The 1983 game end to end on the demo ROM set: the headless program run as a user would run it.
+#include "e2e/game_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class Game : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(CORVANE_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
-    fs::copy_file(bin / "corvane-headless", dir / "corvane-headless");
-    fs::create_directory_symlink(bin / "roms", dir / "roms");
-  }
-
-  // Runs the program with the arguments; returns its exit code.
-  int run(const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && ./corvane-headless " + args + " > out.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::map<std::string, std::string> stats(const char* name = "stats.txt") {
-    std::map<std::string, std::string> m;
-    std::istringstream in(read_file(dir / name));
-    std::string line;
-    while (std::getline(in, line)) {
-      const auto space = line.find(' ');
-      if (space != std::string::npos) m[line.substr(0, space)] = line.substr(space + 1);
-    }
-    return m;
-  }
-
-  void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-  std::string log() { return read_file(dir / "corvane.log"); }
-
-  fs::path dir;
-};
-
-unsigned long num(const std::map<std::string, std::string>& m, const char* key) {
-  const auto it = m.find(key);
-  return it == m.end() ? ~0ul : std::stoul(it->second, nullptr, key == std::string("phase") ? 16 : 10);
-}
-
-// Samples of a mono 16-bit WAV file, after checking its header.
-std::vector<int16_t> wav_samples(const std::string& wav) {
-  std::vector<int16_t> out;
-  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 8, "WAVEfmt ") != 0) return out;
-  uint32_t data_size = 0;
-  for (int i = 0; i < 4; ++i) data_size |= static_cast<uint32_t>(static_cast<unsigned char>(wav[40 + i])) << (8 * i);
-  if (data_size != wav.size() - 44) return out;
-  for (size_t i = 44; i + 1 < wav.size(); i += 2)
-    out.push_back(
-        static_cast<int16_t>(static_cast<unsigned char>(wav[i]) | static_cast<unsigned char>(wav[i + 1]) << 8));
-  return out;
-}
-
-double rms(const std::vector<int16_t>& a, const std::vector<int16_t>* minus = nullptr) {
-  double sum = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const double v = a[i] - (minus && i < minus->size() ? (*minus)[i] : 0);
-    sum += v * v;
-  }
-  return a.empty() ? 0 : std::sqrt(sum / a.size());
-}
+using namespace e2e;
 
 const char* const play_script =
     "# coin, start, fly and shoot\n"
@@ -113,40 +29,18 @@ TEST_F(Game, ScriptedPlayRunsCleanly) {
 
 TEST_F(Game, LogoPictureAndShots) {
   ASSERT_EQ(run("--shot p580 logo.vec --shot p580 logo.png --shot-size 320x240"), 0) << read_file(dir / "out.txt");
-  std::istringstream vec(read_file(dir / "logo.vec"));
-  std::string line;
-  int logo = 0;
-  while (std::getline(vec, line)) {
-    float x0, y0, x1, y1;
-    unsigned colour;
-    int intensity;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%f %f %f %f %X %d", &x0, &y0, &x1, &y1, &colour, &intensity), 6) << line;
-    if (colour == 0xFF0000 || colour == 0xFFFF00) {  // blue or cyan (blue is the high byte)
-      ++logo;
-      EXPECT_LE(y0, 200.0f);
-      EXPECT_LE(y1, 200.0f);
-    }
-  }
-  EXPECT_GT(logo, 30);
+  const logo_count logo = count_logo_strokes(read_file(dir / "logo.vec"));
+  EXPECT_EQ(logo.bad_lines, 0);
+  EXPECT_EQ(logo.above_200, 0);
+  EXPECT_GT(logo.strokes, 30);
 
   // The PNG shows the logo: cyan pixels in the upper middle of the picture.
-  std::FILE* f = std::fopen((dir / "logo.png").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_stdio(&image, f));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  std::fclose(f);
-  EXPECT_EQ(image.width, 320u);
-  EXPECT_EQ(image.height, 240u);
+  const rgb_image png = read_png(dir / "logo.png");
+  ASSERT_EQ(png.width, 320u);
+  ASSERT_EQ(png.height, 240u);
   int cyan = 0;
   for (uint32_t y = 40; y < 120; ++y)
-    for (uint32_t x = 60; x < 260; ++x) {
-      const uint8_t* p = &rgb[(y * 320 + x) * 3];
-      if (p[0] < 60 && p[1] > 150 && p[2] > 150) ++cyan;
-    }
+    for (uint32_t x = 60; x < 260; ++x) cyan += png.cyan(x, y);
   EXPECT_GT(cyan, 100);
   EXPECT_NE(log().find("shot: pass"), std::string::npos);
 }
@@ -230,7 +124,8 @@ TEST_F(Game, BadRomSetsAndScripts) {
   const bad_case cases[] = {
       {"no ROMs", "--romdir empty", "No ROMs found in empty"},
       {"short image", "--romdir short", "corvane_sound.bin is 1000 bytes, expected 65536"},
-      {"another set", "--romdir other", "is not the one this program was built from"},
+      {"another set, recompiled only", "--engine recompiled --romdir other",
+       "is not the one this program was built from"},
       {"missing script", "--script nowhere.txt", "cannot open script nowhere.txt"},
       {"bad script line", "--script bad.txt", "bad script line: 20 warp 9"},
   };

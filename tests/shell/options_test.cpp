@@ -39,6 +39,9 @@ TEST(CommandLine, BadLinesFail) {
       {"passes not a number", {"--passes", "ten"}},
       {"quit after not a number", {"--quit-after-ms", "soon"}},
       {"plain word", {"corvane"}},
+      {"engine without value", {"--engine"}},
+      {"unknown engine", {"--engine", "native"}},
+      {"engine case matters", {"--engine", "Auto"}},
   };
   for (const auto& c : cases) {
     run_options o;
@@ -92,6 +95,24 @@ TEST(CommandLine, ValuesAndDefaults) {
   ASSERT_EQ(parse({"--passes", "010", "--game", "corvane"}, octal), 0);
   EXPECT_EQ(octal.passes_limit, 8u);
   EXPECT_STREQ(octal.title, "Corvane");
+}
+
+TEST(CommandLine, EngineChoice) {
+  const struct {
+    const char* text;
+    engine_choice engine;
+  } cases[] = {{"auto", engine_choice::automatic},
+               {"recompiled", engine_choice::recompiled},
+               {"interpreted", engine_choice::interpreted}};
+  for (const auto& c : cases) {
+    run_options o;
+    o.engine = c.engine == engine_choice::automatic ? engine_choice::interpreted : engine_choice::automatic;
+    ASSERT_EQ(parse({"--engine", c.text}, o), 0) << c.text;
+    EXPECT_EQ(o.engine, c.engine) << c.text;
+  }
+  run_options fresh;
+  EXPECT_EQ(fresh.engine, engine_choice::automatic);
+  EXPECT_NE(std::string(usage_text).find("--engine auto|recompiled|interpreted"), std::string::npos);
 }
 
 TEST(CommandLine, ShotsImplyTurboAndNoNvram) {

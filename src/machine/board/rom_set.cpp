@@ -10,6 +10,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "machine/board/table_text.h"
+
 const widescreen_patch widescreen_patches[7] = {
     {0x341C, 0x028A, 0x01E0}, {0x34B6, 0x028A, 0x01E0}, {0x35CE, 0x1D76, 0x1E20}, {0x3668, 0x1D76, 0x1E20},
     {0x33E8, 0x1DBE, 0x1E68}, {0x33F8, 0x022A, 0x0180}, {0xEB54, 0x01E4, 0x013A},
@@ -28,34 +30,6 @@ void apply_widescreen(uint8_t* image, bool wide) {
 }
 
 namespace {
-
-// Decimal digits only; false when empty, signed, prefixed or wider than 32 bits.
-bool parse_decimal(const std::string& text, uint32_t& value) {
-  uint64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return false;
-  }
-  value = static_cast<uint32_t>(v);
-  return !text.empty();
-}
-
-// Hexadecimal digits only (no sign, no 0x); false when empty or wider than 32 bits.
-bool parse_hex(const std::string& text, uint32_t& value) {
-  uint64_t v = 0;
-  for (const char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
-    v = v * 16 + static_cast<uint64_t>(digit);
-    if (v > UINT32_MAX) return false;
-  }
-  value = static_cast<uint32_t>(v);
-  return !text.empty();
-}
 
 // Bytes of the image a member is written into (the banked member's halves go to the main image).
 uint32_t destination_size(rom_dest dest) {
@@ -91,7 +65,7 @@ std::string parse_rom_id_table(const char* text, rom_id_table& table) {
     if (!(fields >> size_text)) continue;
     if (!(fields >> dest_text)) return where + "expected SIZE DEST:OFFSET CRC...";
     rom_member m{};
-    if (!parse_decimal(size_text, m.size) || m.size == 0) return where + "bad size '" + size_text + "'";
+    if (!parse_plain_decimal(size_text, m.size) || m.size == 0) return where + "bad size '" + size_text + "'";
     const auto colon = dest_text.find(':');
     const std::string kind = dest_text.substr(0, colon);
     if (kind == "main_banked") m.dest = rom_dest::main_banked;
@@ -102,13 +76,13 @@ std::string parse_rom_id_table(const char* text, rom_id_table& table) {
     else return where + "unknown destination '" + kind + "'";
     if (colon != std::string::npos) {
       const std::string offset_text = dest_text.substr(colon + 1);
-      if (!parse_hex(offset_text, m.offset)) return where + "bad offset '" + offset_text + "'";
+      if (!parse_plain_hex(offset_text, m.offset)) return where + "bad offset '" + offset_text + "'";
     }
     if (!member_fits(m)) return where + "member does not fit its destination";
     std::string crc;
     while (fields >> crc) {
       uint32_t value = 0;
-      if (crc.size() > 8 || !parse_hex(crc, value)) return where + "bad CRC '" + crc + "'";
+      if (crc.size() > 8 || !parse_plain_hex(crc, value)) return where + "bad CRC '" + crc + "'";
       m.crcs.push_back(value);
     }
     if (m.crcs.empty()) return where + "no CRC given";
@@ -117,27 +91,6 @@ std::string parse_rom_id_table(const char* text, rom_id_table& table) {
   if (table.members.empty()) return "no members in the table";
   return "";
 }
-
-namespace {
-
-enum class file_result { read, absent, unreadable };
-
-// The whole file into text; reason is the errno of a failure.
-file_result read_text_file(const std::string& path, std::string& text, int& reason) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  reason = errno;
-  if (!fp) return reason == ENOENT || reason == ENOTDIR ? file_result::absent : file_result::unreadable;
-  text.clear();
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(fp) != 0;
-  reason = errno;
-  std::fclose(fp);
-  return failed ? file_result::unreadable : file_result::read;
-}
-
-}  // namespace
 
 int choose_corvane_rom_table(const char* builtin_text, const char* romdir, rom_id_table& table, char* error,
                              size_t error_size) {
@@ -170,15 +123,6 @@ struct zip_closer {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-// Reads member index into out (exactly size bytes) and checks its CRC itself.
-bool extract(zip_t* z, zip_uint64_t index, uint8_t* out, uint32_t size, uint32_t crc) {
-  zip_file_t* f = zip_fopen_index(z, index, 0);
-  if (!f) return false;
-  const zip_int64_t n = zip_fread(f, out, size);
-  zip_fclose(f);
-  return n == static_cast<zip_int64_t>(size) && crc32_of(out, size) == crc;
-}
-
 // First member (in archive order) with this size and CRC, extracted into out.
 bool find_member(zip_t* z, uint32_t size, uint32_t crc, uint8_t* out) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
@@ -188,7 +132,7 @@ bool find_member(zip_t* z, uint32_t size, uint32_t crc, uint8_t* out) {
     if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) continue;
     if (st.size != size || st.crc != crc) continue;
-    return extract(z, static_cast<zip_uint64_t>(i), out, size, crc);
+    return extract_checked(z, static_cast<zip_uint64_t>(i), out, size, crc);
   }
   return false;
 }

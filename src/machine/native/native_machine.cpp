@@ -118,8 +118,7 @@ int find_roles(char* error, size_t size) {
 }
 
 // Compares the loaded images with the ones each program was generated from.
-int check_fingerprints(const rom_images& img, const char* romdir, char* error, size_t size) {
-  const native_program& p = *g_machine.program;
+int check_fingerprints(const native_program& p, const rom_images& img, const char* romdir, char* error, size_t size) {
   const struct {
     const generated_program& program;
     uint64_t loaded;
@@ -134,6 +133,16 @@ int check_fingerprints(const rom_images& img, const char* romdir, char* error, s
     return 1;
   }
   return 0;
+}
+
+// Loads the set in romdir into images as start does. 0 when it is the set the program was made
+// from; 1 when it cannot be loaded; 2 when it loads but differs. error holds the reason.
+int load_and_compare(const native_program& p, const char* romdir, int rev, rom_images& images, char* error,
+                     size_t size) {
+  rom_id_table table;
+  if (choose_corvane_rom_table(p.rom_table_text, romdir, table, error, size) != 0) return 1;
+  if (load_rom_set(table, romdir, rev, images, error, size) != 0) return 1;
+  return check_fingerprints(p, images, romdir, error, size) != 0 ? 2 : 0;
 }
 
 // Copies the images into the two CPUs and powers the board on. 0 on success.
@@ -164,15 +173,7 @@ int native_start(const machine_config& config) {
   m.config = config;
   m.images = std::make_unique<rom_images>();
 
-  rom_id_table table;
-  const bool has_table = m.program->rom_table_text && m.program->rom_table_text[0];
-  const std::string table_error = has_table ? parse_rom_id_table(m.program->rom_table_text, table) : "";
-  if (!table_error.empty()) {
-    std::snprintf(m.error, sizeof m.error, "ROM identification table: %s", table_error.c_str());
-    return 1;
-  }
-  if (load_rom_set(table, config.romdir, config.rev, *m.images, m.error, sizeof m.error) != 0) return 1;
-  if (check_fingerprints(*m.images, config.romdir, m.error, sizeof m.error) != 0) return 1;
+  if (load_and_compare(*m.program, config.romdir, config.rev, *m.images, m.error, sizeof m.error) != 0) return 1;
   if (find_roles(m.error, sizeof m.error) != 0) return 1;
   apply_widescreen(m.images->main, plat_widescreen());
   m.widescreen_applied = plat_widescreen();
@@ -267,6 +268,16 @@ const machine_api native_api{native_name, native_start, native_error, native_sta
 }  // namespace
 
 machine_stats& native_live_stats() { return g_machine.live; }
+
+rom_set_match native_rom_set_match(const native_program& program, const char* romdir, int rev, char* why,
+                                   size_t why_size) {
+  const auto images = std::make_unique<rom_images>();
+  switch (load_and_compare(program, romdir, rev, *images, why, why_size)) {
+    case 0: return rom_set_match::same;
+    case 2: return rom_set_match::differs;
+    default: return rom_set_match::unloadable;
+  }
+}
 
 const machine_api* native_machine(const native_program& program) {
   g_machine.program = &program;

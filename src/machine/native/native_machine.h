@@ -1,6 +1,7 @@
 // The 1983 machine behind the shell's machine interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/native/routine_table.h"
@@ -26,6 +27,13 @@ struct native_program {
   generated_program sound;
   const char* rom_table_text;
 };
+
+// Whether the ROM set in romdir is the one the program was generated from, loaded as start loads
+// it: same; differs (why says how); unloadable (why holds the loader's message, which start
+// would report).
+enum class rom_set_match { same, differs, unloadable };
+rom_set_match native_rom_set_match(const native_program& program, const char* romdir, int rev, char* why,
+                                   size_t why_size);
 
 // The machine interface over the given generated program.
 const machine_api* native_machine(const native_program& program);

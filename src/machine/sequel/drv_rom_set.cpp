@@ -10,37 +10,10 @@
 #include <zip.h>
 
 #include "machine/board/rom_set.h"
+#include "machine/board/table_text.h"
 #include "shell/log.h"
 
 namespace {
-
-// Decimal digits only; false when empty, signed, prefixed or wider than 32 bits.
-bool parse_decimal(const std::string& text, uint32_t& value) {
-  uint64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return false;
-  }
-  value = static_cast<uint32_t>(v);
-  return !text.empty();
-}
-
-// Hexadecimal digits only (no sign, no 0x); false when empty or wider than 32 bits.
-bool parse_hex(const std::string& text, uint32_t& value) {
-  uint64_t v = 0;
-  for (const char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
-    v = v * 16 + static_cast<uint64_t>(digit);
-    if (v > UINT32_MAX) return false;
-  }
-  value = static_cast<uint32_t>(v);
-  return !text.empty();
-}
 
 struct dest_info {
   const char* name;
@@ -143,8 +116,8 @@ std::string parse_row(std::istringstream& fields, const std::string& name, drv_r
     return "expected NAME SIZE CHUNK DEST:OFFSET[,DEST:OFFSET...] CRC32...";
   }
   row.name = name;
-  if (!parse_decimal(size_text, row.size) || row.size == 0) return "bad size '" + size_text + "'";
-  if (!parse_decimal(chunk_text, row.chunk) || row.chunk == 0) return "bad chunk size '" + chunk_text + "'";
+  if (!parse_plain_decimal(size_text, row.size) || row.size == 0) return "bad size '" + size_text + "'";
+  if (!parse_plain_decimal(chunk_text, row.chunk) || row.chunk == 0) return "bad chunk size '" + chunk_text + "'";
   std::istringstream places(dest_text);
   std::string place;
   while (std::getline(places, place, ',')) {
@@ -153,14 +126,14 @@ std::string parse_row(std::istringstream& fields, const std::string& name, drv_r
     const dest_info* info = find_dest(place.substr(0, colon));
     if (!info) return "unknown destination '" + place.substr(0, colon) + "'";
     drv_chunk_dest d{info->dest, 0};
-    if (!parse_hex(place.substr(colon + 1), d.offset)) return "bad offset '" + place.substr(colon + 1) + "'";
+    if (!parse_plain_hex(place.substr(colon + 1), d.offset)) return "bad offset '" + place.substr(colon + 1) + "'";
     row.dests.push_back(d);
   }
   if (dest_text.back() == ',') return "bad destination '' (expected DEST:OFFSET)";
   std::string crc;
   while (fields >> crc) {
     uint32_t value = 0;
-    if (crc.size() != 8 || !parse_hex(crc, value)) return "bad CRC '" + crc + "' (expected 8 hex digits)";
+    if (crc.size() != 8 || !parse_plain_hex(crc, value)) return "bad CRC '" + crc + "' (expected 8 hex digits)";
     row.crcs.push_back(value);
   }
   return row_error(row);
@@ -169,21 +142,6 @@ std::string parse_row(std::istringstream& fields, const std::string& name, drv_r
 struct zip_closer {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
-
-// Reads member index into out (exactly size bytes) and checks its CRC itself: libzip checks it
-// only when a read reaches the end of the member.
-bool extract(zip_t* z, zip_uint64_t index, uint8_t* out, uint32_t size, uint32_t crc) {
-  zip_file_t* f = zip_fopen_index(z, index, 0);
-  if (!f) return false;
-  uint32_t done = 0;
-  while (done < size) {
-    const zip_int64_t n = zip_fread(f, out + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  zip_fclose(f);
-  return done == size && crc32_of(out, size) == crc;
-}
 
 enum class member_result { loaded, absent, unreadable };
 
@@ -199,27 +157,10 @@ member_result find_row(zip_t* z, const drv_rom_row& row, uint8_t* out, std::stri
     for (const uint32_t crc : row.crcs) accepted = accepted || st.crc == crc;
     if (!accepted) continue;
     member = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "?";
-    return extract(z, static_cast<zip_uint64_t>(i), out, row.size, st.crc) ? member_result::loaded
-                                                                           : member_result::unreadable;
+    return extract_checked(z, static_cast<zip_uint64_t>(i), out, row.size, st.crc) ? member_result::loaded
+                                                                                   : member_result::unreadable;
   }
   return member_result::absent;
-}
-
-enum class file_result { read, absent, unreadable };
-
-// The whole file into text; reason is the errno of a failure.
-file_result read_text_file(const std::string& path, std::string& text, int& reason) {
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  reason = errno;
-  if (!fp) return reason == ENOENT || reason == ENOTDIR ? file_result::absent : file_result::unreadable;
-  text.clear();
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, fp)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(fp) != 0;
-  reason = errno;
-  std::fclose(fp);
-  return failed ? file_result::unreadable : file_result::read;
 }
 
 }  // namespace
