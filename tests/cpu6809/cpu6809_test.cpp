@@ -575,6 +575,51 @@ TEST(Cpu6809, EveryAddressIsServedByTheFirstRegionCoveringIt) {
   }
 }
 
+// An owner's direct pages serve their bytes without the handler, whole pages only; a list the
+// owner replaces between steps is followed from the next step on, its direct pages forgotten.
+TEST(Cpu6809, DirectPagesOfTheOwnerAndReplacedLists) {
+  std::vector<uint32_t> log;
+  auto* tag = reinterpret_cast<void*>(uintptr_t{0x40});
+  const bus_region handler_reads[] = {{0x0000, 0xFFFF, tagged_read, nullptr, nullptr, tag},
+                                      {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region handler_writes[] = {{0x0000, 0xFFFF, nullptr, logged_write, nullptr, &log},
+                                       {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  std::array<uint8_t, 0x10000> data{}, ram{};
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+  cpu6809 cpu;
+  cpu6809_init(cpu, 0, handler_reads, handler_writes);
+  cpu6809_direct_reads(cpu, 0x1080, 0x22FF, data.data());  // page 0x10 only partly inside
+  cpu6809_direct_writes(cpu, 0x0200, 0x02FF, ram.data());
+  const struct {
+    uint16_t addr;
+    uint8_t expect;
+  } reads[] = {{0x107F, 0x40 + 0x7F},  {0x1080, 0x40 + 0x80}, {0x1100, data[0x80]},
+               {0x22FF, data[0x127F]}, {0x2300, 0x40 + 0x00}, {0x0000, 0x40}};
+  for (const auto& r : reads) EXPECT_EQ(cpu6809_bus_read(cpu, r.addr), r.expect) << std::hex << r.addr;
+  cpu6809_bus_write(cpu, 0x0250, 0x99);
+  cpu6809_bus_write(cpu, 0x0300, 0x98);
+  EXPECT_EQ(ram[0x50], 0x99);
+  EXPECT_EQ(log, (std::vector<uint32_t>{0x030098}));
+
+  // The owner swaps in plain memory holding LDA #$42 at 0x1100.
+  std::array<uint8_t, 0x10000> plain{};
+  plain[0x1100] = 0x86;
+  plain[0x1101] = 0x42;
+  const bus_region plain_reads[] = {{0x0000, 0xFFFF, nullptr, nullptr, plain.data(), nullptr},
+                                    {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region plain_writes[] = {{0x0000, 0xFFFF, nullptr, nullptr, plain.data(), nullptr},
+                                     {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  cpu.read_regions = plain_reads;
+  cpu.write_regions = plain_writes;
+  cpu.pc = 0x1100;
+  EXPECT_EQ(cpu6809_step(cpu), 2);
+  EXPECT_EQ(cpu6809_a(cpu), 0x42);
+  cpu6809_bus_write(cpu, 0x0250, 0x77);
+  EXPECT_EQ(plain[0x0250], 0x77);
+  EXPECT_EQ(ram[0x50], 0x99);
+  EXPECT_EQ(log.size(), 1u);
+}
+
 struct program_case {
   const char* file;
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> expect;

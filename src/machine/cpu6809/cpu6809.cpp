@@ -19,7 +19,8 @@ const bus_region* region_of(const bus_region* list, uint32_t addr) {
 
 // Fills the page index of one list (see cpu6809): a page is indexed when the scan ends in the
 // same region for all its addresses; `has_handler` tells a handler region from a direct one.
-void index_pages(const bus_region* list, bool (*has_handler)(const bus_region&), uint8_t* (&data)[256],
+template <class Byte>
+void index_pages(const bus_region* list, bool (*has_handler)(const bus_region&), Byte* (&data)[256],
                  const bus_region* (&regions)[256]) {
   for (uint32_t page = 0; page < 256; ++page) {
     const uint32_t first = page << 8;
@@ -32,6 +33,13 @@ void index_pages(const bus_region* list, bool (*has_handler)(const bus_region&),
     regions[page] = r;
     data[page] = r && !has_handler(*r) ? r->direct_data + (first - r->first_address) : nullptr;
   }
+}
+
+// Points the whole pages of first..last at data.
+template <class Byte>
+void direct_pages(uint16_t first, uint16_t last, Byte* data, Byte* (&pages)[256]) {
+  for (uint32_t page = (first + 0xFFu) >> 8; (page << 8) + 0xFF <= last; ++page)
+    pages[page] = data + ((page << 8) - first);
 }
 
 bool reads_through_handler(const bus_region& r) { return r.read_handler != nullptr; }
@@ -56,6 +64,13 @@ void write8_scan(const cpu6809& c, uint16_t addr, uint8_t value) {
   else r->direct_data[offset] = value;
 }
 
+void reindex_lists(cpu6809& c) {
+  index_pages(c.read_regions, reads_through_handler, c.read_page_data, c.read_page_region);
+  index_pages(c.write_regions, writes_through_handler, c.write_page_data, c.write_page_region);
+  c.indexed_reads = c.read_regions;
+  c.indexed_writes = c.write_regions;
+}
+
 }  // namespace cpu6809_detail
 
 void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions, const bus_region* write_regions) {
@@ -63,14 +78,30 @@ void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions,
   cpu.read_regions = read_regions;
   cpu.write_regions = write_regions;
   cpu.cpu_number = number;
-  index_pages(read_regions, reads_through_handler, cpu.read_page_data, cpu.read_page_region);
-  index_pages(write_regions, writes_through_handler, cpu.write_page_data, cpu.write_page_region);
+  reindex_lists(cpu);
 }
 
-uint8_t cpu6809_bus_read(const cpu6809& cpu, uint16_t addr) { return read8(cpu, addr); }
-void cpu6809_bus_write(const cpu6809& cpu, uint16_t addr, uint8_t value) { write8(cpu, addr, value); }
+void cpu6809_direct_reads(cpu6809& cpu, uint16_t first, uint16_t last, const uint8_t* data) {
+  follow_lists(cpu);
+  direct_pages(first, last, data, cpu.read_page_data);
+}
+
+void cpu6809_direct_writes(cpu6809& cpu, uint16_t first, uint16_t last, uint8_t* data) {
+  follow_lists(cpu);
+  direct_pages(first, last, data, cpu.write_page_data);
+}
+
+uint8_t cpu6809_bus_read(cpu6809& cpu, uint16_t addr) {
+  follow_lists(cpu);
+  return read8(cpu, addr);
+}
+void cpu6809_bus_write(cpu6809& cpu, uint16_t addr, uint8_t value) {
+  follow_lists(cpu);
+  write8(cpu, addr, value);
+}
 
 void cpu6809_reset(cpu6809& cpu) {
+  follow_lists(cpu);
   cpu.cc = fI | fF;
   cpu.dp = 0;
   cpu.nmi_pending = cpu.irq_pending = cpu.firq_pending = 0;
@@ -429,6 +460,7 @@ constexpr std::array<executor, 256> opcode_table = make_opcode_table(std::make_i
 }  // namespace
 
 int cpu6809_step(cpu6809& c) {
+  follow_lists(c);
   if (c.sync_wait | c.cwai_wait | c.nmi_pending | c.firq_pending | c.irq_pending) {
     const bool any = c.nmi_pending | c.firq_pending | c.irq_pending;
     if (c.sync_wait) {

@@ -14,6 +14,13 @@ using namespace m6809;
 uint8_t read8_scan(const cpu6809& c, uint16_t addr);
 void write8_scan(const cpu6809& c, uint16_t addr, uint8_t value);
 
+// Rebuilds the page index after the owner has replaced a region list.
+void reindex_lists(cpu6809& c);
+inline void follow_lists(cpu6809& c) {
+  if (c.read_regions != c.indexed_reads || c.write_regions != c.indexed_writes) [[unlikely]]
+    reindex_lists(c);
+}
+
 // Every read the CPU makes, fetches and dummy cycles included, goes through this one path.
 [[gnu::always_inline]] inline uint8_t read8(const cpu6809& c, uint16_t addr) {
   const unsigned page = addr >> 8;

@@ -20,16 +20,25 @@ struct corvane_storage {
 
 corvane_storage g_corvane;
 
-// The bus regions take plain RAM and ROM straight from the images; handlers serve what has a
-// side effect or depends on a latch.
-uint8_t corvane_io_read(uint32_t offset, const bus_region&) {
-  return interp::main_io_read(static_cast<uint16_t>(0x4000 + offset));
+uint8_t corvane_read(uint32_t addr, const bus_region&) {
+  interp::board& b = g_board;
+  switch (addr >> 13) {
+    case 2: return addr < 0x4800 ? interp::main_io_read(static_cast<uint16_t>(addr)) : b.main_mem[addr];
+    case 3: return b.dev.bank_latch ? g_corvane.bank1[addr - 0x6000] : b.main_mem[addr];
+    default: return b.main_mem[addr];  // RAM, vector ROM, program ROM
+  }
 }
-uint8_t corvane_banked_read(uint32_t offset, const bus_region&) {  // 0x6000-0x7FFF
-  return g_board.dev.bank_latch ? g_corvane.bank1[offset] : g_board.main_mem[0x6000 + offset];
-}
-void corvane_io_write(uint32_t offset, uint8_t value, const bus_region&) {
-  interp::main_io_write(static_cast<uint16_t>(0x4000 + offset), value);
+
+// RAM takes writes; ROM drops them.
+void corvane_write(uint32_t addr, uint8_t value, const bus_region&) {
+  if (addr < 0x3000) {
+    interp::vector_catch_up();  // the generator reads vector RAM as it was until now
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4800 && addr < 0x6000) {
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4000 && addr < 0x4800) {
+    interp::main_io_write(static_cast<uint16_t>(addr), value);
+  }
 }
 
 // The byte an instruction fetch at addr would see; the I/O window reads as 0 without touching it.
@@ -39,22 +48,20 @@ uint8_t corvane_peek(uint16_t addr) {
   return g_board.main_mem[addr];
 }
 
-constexpr uint8_t* main_mem = g_board.main_mem;
-
-// Reads: RAM and the vector ROM, the I/O window, RAM, the banked second half of the program, ROM.
-const bus_region corvane_reads[] = {{0x0000, 0x3FFF, nullptr, nullptr, main_mem, nullptr},
-                                    {0x4000, 0x47FF, corvane_io_read, nullptr, nullptr, nullptr},
-                                    {0x4800, 0x5FFF, nullptr, nullptr, main_mem + 0x4800, nullptr},
-                                    {0x6000, 0x7FFF, corvane_banked_read, nullptr, nullptr, nullptr},
-                                    {0x8000, 0xFFFF, nullptr, nullptr, main_mem + 0x8000, nullptr},
+const bus_region corvane_reads[] = {{0x0000, 0xFFFF, corvane_read, nullptr, nullptr, nullptr},
                                     {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
-// Writes: vector RAM (the generator caught up first), the I/O window, RAM; ROM drops them.
-const bus_region corvane_writes[] = {{0x0000, 0x2FFF, nullptr, interp::vector_ram_write, nullptr, nullptr},
-                                     {0x3000, 0x3FFF, nullptr, interp::drop_write, nullptr, nullptr},
-                                     {0x4000, 0x47FF, nullptr, corvane_io_write, nullptr, nullptr},
-                                     {0x4800, 0x5FFF, nullptr, nullptr, main_mem + 0x4800, nullptr},
-                                     {0x6000, 0xFFFF, nullptr, interp::drop_write, nullptr, nullptr},
+const bus_region corvane_writes[] = {{0x0000, 0xFFFF, nullptr, corvane_write, nullptr, nullptr},
                                      {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+
+// RAM, the vector ROM and the program ROM above the banked half read plainly; RAM at
+// 0x4800-0x5FFF also takes writes plainly (vector RAM writes first bring the generator up to now).
+void corvane_direct_pages(cpu6809& main) {
+  uint8_t* const mem = g_board.main_mem;
+  cpu6809_direct_reads(main, 0x0000, 0x3FFF, mem);
+  cpu6809_direct_reads(main, 0x4800, 0x5FFF, mem + 0x4800);
+  cpu6809_direct_reads(main, 0x8000, 0xFFFF, mem + 0x8000);
+  cpu6809_direct_writes(main, 0x4800, 0x5FFF, mem + 0x4800);
+}
 
 void corvane_machine_reset() {}  // the bank latch is cleared with the output latch
 
@@ -66,6 +73,7 @@ void corvane_rebuild(bool wide) { apply_widescreen(g_board.main_mem, wide); }
 
 interp::board_variant g_corvane_variant{.main_reads = corvane_reads,
                                         .main_writes = corvane_writes,
+                                        .direct_pages = corvane_direct_pages,
                                         .machine_reset = corvane_machine_reset,
                                         .rebuild_widescreen = corvane_rebuild,
                                         .peek_main = corvane_peek,

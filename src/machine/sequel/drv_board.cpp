@@ -26,48 +26,49 @@ struct drv_storage {
 
 drv_storage g_drv;
 
-// The bus regions take plain RAM and the vector ROM straight from the main image; handlers serve
-// the I/O window, the program ROM (the ROM-set select bit chooses the set) and the bank window,
-// which sees every access.
-uint8_t drv_io_read(uint32_t offset, const bus_region&) {
-  return interp::main_io_read(static_cast<uint16_t>(0x4000 + offset));
-}
-uint8_t drv_low_read(uint32_t offset, const bus_region&) {  // 0x6000-0x7FFF
-  return g_board.dev.bank_latch ? g_drv.alt_low[offset] : g_board.main_mem[0x6000 + offset];
-}
-uint8_t drv_bank_read(uint32_t offset, const bus_region&) {  // 0x8000-0x9FFF
-  const uint8_t bank = bank_select_access(g_drv.banks, static_cast<uint16_t>(0x8000 + offset), bank_access::read);
-  return g_drv.bank[bank * 0x2000u + offset];
-}
-uint8_t drv_high_read(uint32_t offset, const bus_region&) {  // 0xA000-0xFFFF
-  return g_board.dev.bank_latch ? g_drv.alt_high[offset] : g_board.main_mem[0xA000 + offset];
-}
-void drv_io_write(uint32_t offset, uint8_t value, const bus_region&) {
-  interp::main_io_write(static_cast<uint16_t>(0x4000 + offset), value);
-}
-// The window is ROM: the byte is dropped, the access still reaches the selection rule.
-void drv_bank_write(uint32_t offset, uint8_t, const bus_region&) {
-  bank_select_access(g_drv.banks, static_cast<uint16_t>(0x8000 + offset), bank_access::write);
+uint8_t drv_read(uint32_t addr, const bus_region&) {
+  interp::board& b = g_board;
+  switch (addr >> 13) {
+    case 0:
+    case 1: return b.main_mem[addr];  // RAM, vector ROM
+    case 2: return addr < 0x4800 ? interp::main_io_read(static_cast<uint16_t>(addr)) : b.main_mem[addr];
+    case 3: return b.dev.bank_latch ? g_drv.alt_low[addr - 0x6000] : b.main_mem[addr];
+    case 4: {
+      const uint8_t bank = bank_select_access(g_drv.banks, static_cast<uint16_t>(addr), bank_access::read);
+      return g_drv.bank[bank * 0x2000u + (addr - 0x8000)];
+    }
+    default: return b.dev.bank_latch ? g_drv.alt_high[addr - 0xA000] : b.main_mem[addr];
+  }
 }
 
-constexpr uint8_t* main_mem = g_board.main_mem;
-
-const bus_region drv_reads[] = {{0x0000, 0x3FFF, nullptr, nullptr, main_mem, nullptr},
-                                {0x4000, 0x47FF, drv_io_read, nullptr, nullptr, nullptr},
-                                {0x4800, 0x5FFF, nullptr, nullptr, main_mem + 0x4800, nullptr},
-                                {0x6000, 0x7FFF, drv_low_read, nullptr, nullptr, nullptr},
-                                {0x8000, 0x9FFF, drv_bank_read, nullptr, nullptr, nullptr},
-                                {0xA000, 0xFFFF, drv_high_read, nullptr, nullptr, nullptr},
-                                {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
 // RAM takes writes; ROM drops them, though the bank window still sees every access.
-const bus_region drv_writes[] = {{0x0000, 0x2FFF, nullptr, interp::vector_ram_write, nullptr, nullptr},
-                                 {0x3000, 0x3FFF, nullptr, interp::drop_write, nullptr, nullptr},
-                                 {0x4000, 0x47FF, nullptr, drv_io_write, nullptr, nullptr},
-                                 {0x4800, 0x5FFF, nullptr, nullptr, main_mem + 0x4800, nullptr},
-                                 {0x6000, 0x7FFF, nullptr, interp::drop_write, nullptr, nullptr},
-                                 {0x8000, 0x9FFF, nullptr, drv_bank_write, nullptr, nullptr},
-                                 {0xA000, 0xFFFF, nullptr, interp::drop_write, nullptr, nullptr},
+void drv_write(uint32_t addr, uint8_t value, const bus_region&) {
+  if (addr < 0x3000) {
+    interp::vector_catch_up();  // the generator reads vector RAM as it was until now
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4800 && addr < 0x6000) {
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4000 && addr < 0x4800) {
+    interp::main_io_write(static_cast<uint16_t>(addr), value);
+  } else if (addr >= 0x8000 && addr < 0xA000) {
+    bank_select_access(g_drv.banks, static_cast<uint16_t>(addr), bank_access::write);
+  }
+}
+
+const bus_region drv_reads[] = {{0x0000, 0xFFFF, drv_read, nullptr, nullptr, nullptr},
+                                {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+const bus_region drv_writes[] = {{0x0000, 0xFFFF, nullptr, drv_write, nullptr, nullptr},
                                  {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+
+// RAM and the vector ROM read plainly; RAM at 0x4800-0x5FFF also takes writes plainly (vector RAM
+// writes first bring the generator up to now). The program ROM depends on the ROM-set select bit
+// and the bank window sees every access: both stay with the handlers.
+void drv_direct_pages(cpu6809& main) {
+  uint8_t* const mem = g_board.main_mem;
+  cpu6809_direct_reads(main, 0x0000, 0x3FFF, mem);
+  cpu6809_direct_reads(main, 0x4800, 0x5FFF, mem + 0x4800);
+  cpu6809_direct_writes(main, 0x4800, 0x5FFF, mem + 0x4800);
+}
 
 void drv_machine_reset() { bank_select_reset(g_drv.banks); }
 
@@ -87,6 +88,7 @@ void drv_rebuild(bool wide) {
 
 const interp::board_variant drv_variant{.main_reads = drv_reads,
                                         .main_writes = drv_writes,
+                                        .direct_pages = drv_direct_pages,
                                         .machine_reset = drv_machine_reset,
                                         .rebuild_widescreen = drv_rebuild,
                                         .peek_main = nullptr,

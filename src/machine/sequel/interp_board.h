@@ -25,6 +25,7 @@ enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_script = 2 };
 struct board_variant {
   const bus_region* main_reads;           // the main CPU's single read region (0x0000-0xFFFF)
   const bus_region* main_writes;          // and its single write region
+  void (*direct_pages)(cpu6809& main);    // the main CPU's plain RAM and ROM pages (cpu6809_direct_reads)
   void (*machine_reset)();                // the board's own part of every machine reset
   void (*rebuild_widescreen)(bool wide);  // the ROM parts of live memory, patched when wide
   // Reads a main-CPU byte without side effects (instruction peeks for the statistics).
@@ -64,6 +65,8 @@ extern board g_board;
 // The sound CPU's bus, the same on both boards.
 extern const bus_region sound_reads[];
 extern const bus_region sound_writes[];
+// Its plain RAM and ROM pages, taken directly by the core (cpu6809_direct_reads).
+void sound_direct_pages(cpu6809& sound);
 
 // Board actions of the main I/O window writes (watchdog, IRQ acknowledge, sound reset, pictures).
 extern const board_actions actions;
@@ -93,14 +96,6 @@ inline void vector_catch_up() {
   const uint64_t t = g_board.main_cycles * 8;
   if (g_board.dev.avg.clock < t) avg_run(g_board.dev.avg, t);
 }
-
-// Bus handlers both main CPU maps share: a write to vector RAM (0x0000-0x2FFF, region starting at
-// 0), which brings the generator up to now before the byte changes, and a dropped ROM write.
-inline void vector_ram_write(uint32_t offset, uint8_t value, const bus_region&) {
-  vector_catch_up();  // the generator reads vector RAM as it was until now
-  g_board.main_mem[offset] = value;
-}
-inline void drop_write(uint32_t, uint8_t, const bus_region&) {}
 
 // Power-on: RAM cleared, clocks to 0, chips initialised again, then a machine reset.
 void power_on(const uint8_t* avg_prom);
