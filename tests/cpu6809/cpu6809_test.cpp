@@ -503,6 +503,123 @@ TEST(Cpu6809, RegionListsFirstMatchDirectDataAndUnmappedSpace) {
   EXPECT_EQ(ram[0], 0);
 }
 
+// Layouts whose boundaries fall inside 256-byte pages, with earlier entries reaching into later
+// ones: every address must be served by the first entry that covers it, as a scan of the list
+// finds it, through whichever path the core takes.
+uint8_t tagged_read(uint32_t offset, const bus_region& r) {
+  return static_cast<uint8_t>(reinterpret_cast<uintptr_t>(r.context) + offset);
+}
+void logged_write(uint32_t offset, uint8_t value, const bus_region& r) {
+  static_cast<std::vector<uint32_t>*>(r.context)->push_back(offset << 8 | value);
+}
+
+TEST(Cpu6809, EveryAddressIsServedByTheFirstRegionCoveringIt) {
+  std::array<uint8_t, 0x10000> a{}, b{};
+  for (size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<uint8_t>(i * 7 + 1);
+    b[i] = static_cast<uint8_t>(i * 13 + 5);
+  }
+  auto* tag1 = reinterpret_cast<void*>(uintptr_t{0x40});
+  auto* tag2 = reinterpret_cast<void*>(uintptr_t{0x90});
+  const bus_region end{bus_list_end, 0, nullptr, nullptr, nullptr, nullptr};
+  std::vector<uint32_t> log1, log2;
+  const std::vector<std::vector<bus_region>> read_layouts = {
+      {{0x2010, 0x201F, tagged_read, nullptr, nullptr, tag1},  // inside the next entry's first page
+       {0x2000, 0x2FFF, nullptr, nullptr, a.data(), nullptr},
+       {0x3080, 0x30FF, nullptr, nullptr, b.data(), nullptr},  // starts mid-page, the rest unmapped
+       {0x0000, 0xFFFF, tagged_read, nullptr, nullptr, tag2},  // below everything else
+       end},
+      {{0x1000, 0x107F, nullptr, nullptr, a.data(), nullptr},  // RAM and I/O share a page
+       {0x9000, 0x907F, nullptr, nullptr, a.data(), nullptr},
+       {0x0000, 0x3FFF, tagged_read, nullptr, nullptr, tag1},
+       {0x4000, 0x41FE, nullptr, nullptr, b.data(), nullptr},  // ends one byte short of a page
+       {0x41FF, 0x41FF, tagged_read, nullptr, nullptr, tag2},
+       {0x8000, 0xBFFF, tagged_read, nullptr, nullptr, tag2},
+       end},
+  };
+  for (const auto& reads : read_layouts) {
+    const bus_region writes[] = {{0x0005, 0x00FA, nullptr, logged_write, nullptr, &log1},
+                                 {0x0000, 0x01FF, nullptr, nullptr, b.data(), nullptr},
+                                 {0x0300, 0x03FF, nullptr, logged_write, nullptr, &log2},
+                                 {0x0301, 0x0301, nullptr, nullptr, a.data(), nullptr},  // shadowed
+                                 end};
+    cpu6809 cpu;
+    cpu6809_init(cpu, 0, reads.data(), writes);
+    for (uint32_t addr = 0; addr <= 0xFFFF; ++addr) {
+      uint8_t expect = 0;
+      for (const bus_region& r : reads) {
+        if (r.first_address == bus_list_end) break;
+        if (addr < r.first_address || addr > r.last_address) continue;
+        const uint32_t offset = addr - r.first_address;
+        expect = r.read_handler ? r.read_handler(offset, r) : r.direct_data[offset];
+        break;
+      }
+      ASSERT_EQ(cpu6809_bus_read(cpu, static_cast<uint16_t>(addr)), expect) << std::hex << addr;
+    }
+    std::array<uint8_t, 0x10000> b_before = b;
+    log1.clear();
+    log2.clear();
+    for (uint32_t addr = 0; addr <= 0x04FF; ++addr) cpu6809_bus_write(cpu, static_cast<uint16_t>(addr), 0xEE);
+    for (uint32_t addr = 0; addr <= 0x01FF; ++addr) {
+      const bool logged = addr >= 0x0005 && addr <= 0x00FA;
+      EXPECT_EQ(b[addr], logged ? b_before[addr] : 0xEE) << std::hex << addr;
+    }
+    EXPECT_EQ(b[0x200], b_before[0x200]);  // unmapped: dropped
+    ASSERT_EQ(log1.size(), 0xF6u);
+    EXPECT_EQ(log1.front(), 0x00EEu);  // offset 0
+    EXPECT_EQ(log1.back(), 0xF5EEu);
+    ASSERT_EQ(log2.size(), 0x100u);
+    EXPECT_EQ(log2[1], 0x01EEu);
+    EXPECT_EQ(a[0x0000], 1u);  // the shadowed direct entry never sees its write
+    b = b_before;
+  }
+}
+
+// An owner's direct pages serve their bytes without the handler, whole pages only; a list the
+// owner replaces between steps is followed from the next step on, its direct pages forgotten.
+TEST(Cpu6809, DirectPagesOfTheOwnerAndReplacedLists) {
+  std::vector<uint32_t> log;
+  auto* tag = reinterpret_cast<void*>(uintptr_t{0x40});
+  const bus_region handler_reads[] = {{0x0000, 0xFFFF, tagged_read, nullptr, nullptr, tag},
+                                      {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region handler_writes[] = {{0x0000, 0xFFFF, nullptr, logged_write, nullptr, &log},
+                                       {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  std::array<uint8_t, 0x10000> data{}, ram{};
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+  cpu6809 cpu;
+  cpu6809_init(cpu, 0, handler_reads, handler_writes);
+  cpu6809_direct_reads(cpu, 0x1080, 0x22FF, data.data());  // page 0x10 only partly inside
+  cpu6809_direct_writes(cpu, 0x0200, 0x02FF, ram.data());
+  const struct {
+    uint16_t addr;
+    uint8_t expect;
+  } reads[] = {{0x107F, 0x40 + 0x7F},  {0x1080, 0x40 + 0x80}, {0x1100, data[0x80]},
+               {0x22FF, data[0x127F]}, {0x2300, 0x40 + 0x00}, {0x0000, 0x40}};
+  for (const auto& r : reads) EXPECT_EQ(cpu6809_bus_read(cpu, r.addr), r.expect) << std::hex << r.addr;
+  cpu6809_bus_write(cpu, 0x0250, 0x99);
+  cpu6809_bus_write(cpu, 0x0300, 0x98);
+  EXPECT_EQ(ram[0x50], 0x99);
+  EXPECT_EQ(log, (std::vector<uint32_t>{0x030098}));
+
+  // The owner swaps in plain memory holding LDA #$42 at 0x1100.
+  std::array<uint8_t, 0x10000> plain{};
+  plain[0x1100] = 0x86;
+  plain[0x1101] = 0x42;
+  const bus_region plain_reads[] = {{0x0000, 0xFFFF, nullptr, nullptr, plain.data(), nullptr},
+                                    {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  const bus_region plain_writes[] = {{0x0000, 0xFFFF, nullptr, nullptr, plain.data(), nullptr},
+                                     {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
+  cpu.read_regions = plain_reads;
+  cpu.write_regions = plain_writes;
+  cpu.pc = 0x1100;
+  EXPECT_EQ(cpu6809_step(cpu), 2);
+  EXPECT_EQ(cpu6809_a(cpu), 0x42);
+  cpu6809_bus_write(cpu, 0x0250, 0x77);
+  EXPECT_EQ(plain[0x0250], 0x77);
+  EXPECT_EQ(ram[0x50], 0x99);
+  EXPECT_EQ(log.size(), 1u);
+}
+
 struct program_case {
   const char* file;
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> expect;

@@ -83,14 +83,8 @@ class CorvaneInterp : public ::testing::Test {
     }
     return phase_at;
   }
-  static uint8_t main_read(uint16_t a) {
-    const bus_region& r = g_board.main_cpu.read_regions[0];
-    return r.read_handler(a - r.first_address, r);
-  }
-  static void main_write(uint16_t a, uint8_t v) {
-    const bus_region& r = g_board.main_cpu.write_regions[0];
-    r.write_handler(a - r.first_address, v, r);
-  }
+  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(g_board.main_cpu, a); }
+  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.main_cpu, a, v); }
 
   fs::path dir;
   std::string table, script_path;

@@ -94,22 +94,10 @@ class DrvMachine : public ::testing::Test {
     for (int guard = 0; guard < 10000 && stats().passes < n; ++guard) api->run(0);
   }
   // The two CPUs' bus paths, as an instruction's access takes them.
-  static uint8_t main_read(uint16_t a) {
-    const bus_region& r = g_board.main_cpu.read_regions[0];
-    return r.read_handler(a - r.first_address, r);
-  }
-  static void main_write(uint16_t a, uint8_t v) {
-    const bus_region& r = g_board.main_cpu.write_regions[0];
-    r.write_handler(a - r.first_address, v, r);
-  }
-  static uint8_t sound_read(uint16_t a) {
-    const bus_region& r = g_board.sound_cpu.read_regions[0];
-    return r.read_handler(a - r.first_address, r);
-  }
-  static void sound_write(uint16_t a, uint8_t v) {
-    const bus_region& r = g_board.sound_cpu.write_regions[0];
-    r.write_handler(a - r.first_address, v, r);
-  }
+  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(g_board.main_cpu, a); }
+  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.main_cpu, a, v); }
+  static uint8_t sound_read(uint16_t a) { return cpu6809_bus_read(g_board.sound_cpu, a); }
+  static void sound_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.sound_cpu, a, v); }
   void write_script(const std::string& text) {
     script_path = (dir / "script.txt").string();
     FILE* f = std::fopen(script_path.c_str(), "w");
@@ -386,6 +374,63 @@ TEST_F(DrvMachine, LatchesBetweenTheBoardsAndTheSoundMap) {
   EXPECT_EQ(main_read(0x4401), 0x00);
   EXPECT_EQ(g_board.sound_cpu.pc, 0xC000);
   EXPECT_EQ(stats().sound_resets, 1u);
+}
+
+// One CPU writes a counter into its latch every 10 cycles (stores starting at cycle 8 + 10j write
+// j + 1), the other reads the latch every 18 cycles (reads starting at cycle 7 + 18k) into a table.
+// Between two main instructions the sound CPU runs every instruction that starts before the main
+// CPU's count, so read k sees the writes that started before it: 0 for k = 0, else
+// (18k - 1) / 10 + 1, in either direction.
+TEST_F(DrvMachine, TheLatchesMeetEachOtherInstructionByInstruction) {
+  const char* const writer = R"(
+        ORG   $%04X
+RESET   LDS   #$%04X
+        CLRA
+LOOP    INCA
+        STA   $%04X
+        BRA   LOOP
+        ORG   $FFFE
+        FDB   RESET
+)";
+  const char* const reader = R"(
+        ORG   $%04X
+RESET   LDS   #$%04X
+        LDX   #$%04X
+LOOP    LDA   $%04X
+        STA   ,X+
+        CMPX  #$%04X
+        BNE   LOOP
+DONE    STA   $%04X
+        BRA   DONE
+        ORG   $FFFE
+        FDB   RESET
+)";
+  struct direction {
+    const char* name;
+    bool main_writes;
+  };
+  for (const direction d : {direction{"sound to main", false}, direction{"main to sound", true}}) {
+    SCOPED_TRACE(d.name);
+    set = marked_set();
+    char main_source[400], sound_source[400];
+    if (d.main_writes) {
+      std::snprintf(main_source, sizeof main_source, writer, 0xA000, 0x4FFF, 0x4400);
+      // The sound CPU has no watchdog: its DONE store goes to RAM.
+      std::snprintf(sound_source, sizeof sound_source, reader, 0xC100, 0x27F0, 0x2000, 0x0800, 0x2040, 0x2100);
+    } else {
+      std::snprintf(main_source, sizeof main_source, reader, 0xA000, 0x4FFF, 0x4A00, 0x4400, 0x4A40, 0x4640);
+      std::snprintf(sound_source, sizeof sound_source, writer, 0xC100, 0x27F0, 0x0200);  // beyond the direct page
+    }
+    ASSERT_EQ(assemble_into(set.sound, sound_source), "");
+    ASSERT_EQ(start_with(main_source), 0) << api->error();
+    for (int i = 0; i < 3; ++i) api->run(0);
+    const uint8_t* table = d.main_writes ? g_board.sound_mem + 0x2000 : g_board.main_mem + 0x4A00;
+    for (unsigned k = 0; k < 0x40; ++k) {
+      const unsigned expect = k == 0 ? 0 : (18 * k - 1) / 10 + 1;
+      ASSERT_EQ(table[k], expect) << "read " << k;
+    }
+    api->stop();
+  }
 }
 
 TEST_F(DrvMachine, WidescreenOffDuringARunRestoresTheUnpatchedRomAtTheNextRunWithCycles) {

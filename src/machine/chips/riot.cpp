@@ -42,8 +42,7 @@ void riot_reset(riot_state& r, uint64_t t) {
   r.timer_target = t + 0x40000;
 }
 
-void riot_timer_poll(riot_state& r, uint64_t t) {
-  if (r.timer_state == 0 || t < r.timer_target) return;
+void riot_timer_underflow(riot_state& r, uint64_t t) {
   if (r.timer_state == 1) {
     r.flags |= riot_flag_timer;
     r.timer_state = 2;
@@ -112,8 +111,6 @@ void riot_write(riot_state& r, unsigned select, uint8_t value, uint64_t t) {
   }
   check_pa7(r);
 }
-
-uint32_t riot_irq(const riot_state& r) { return (r.flags & r.enables) != 0 ? 1 : 0; }
 
 void riot_set_port_a_inputs(riot_state& r, uint8_t value, uint8_t mask) {
   r.in_a = static_cast<uint8_t>((value & mask) | (r.in_a & ~mask));

@@ -44,11 +44,17 @@ void riot_reset(riot_state& r, uint64_t t);
 uint8_t riot_read(riot_state& r, unsigned select, uint64_t t);
 void riot_write(riot_state& r, unsigned select, uint8_t value, uint64_t t);
 
-// Brings the timer up to t (sets the timer flag when it expires).
-void riot_timer_poll(riot_state& r, uint64_t t);
+// The timer has reached its target by t: flag the expiry, step the target past t.
+void riot_timer_underflow(riot_state& r, uint64_t t);
+
+// Brings the timer up to t (sets the timer flag when it expires). Inline: a host may poll it
+// before every instruction.
+inline void riot_timer_poll(riot_state& r, uint64_t t) {
+  if (r.timer_state != 0 && t >= r.timer_target) riot_timer_underflow(r, t);
+}
 
 // The interrupt output: 1 when an enabled flag is set.
-uint32_t riot_irq(const riot_state& r);
+inline uint32_t riot_irq(const riot_state& r) { return (r.flags & r.enables) != 0 ? 1 : 0; }
 
 // Drives the port A input pins in mask to value, then checks for a PA7 edge.
 void riot_set_port_a_inputs(riot_state& r, uint8_t value, uint8_t mask);

@@ -1,18 +1,107 @@
 // MC6809 interpreter core: reset, the step (waits, interrupts, dispatch) and page 0.
 #include "machine/cpu6809/cpu6809.h"
 
+#include <array>
+#include <utility>
+
 #include "machine/cpu6809/cpu6809_bus.h"
 
 using namespace cpu6809_detail;
+
+namespace {
+
+// The first region of a list that covers addr, or null.
+const bus_region* region_of(const bus_region* list, uint32_t addr) {
+  for (const bus_region* r = list; r && r->first_address != bus_list_end; ++r)
+    if (addr >= r->first_address && addr <= r->last_address) return r;
+  return nullptr;
+}
+
+// Fills the page index of one list (see cpu6809): a page is indexed when the scan ends in the
+// same region for all its addresses; `has_handler` tells a handler region from a direct one.
+template <class Byte>
+void index_pages(const bus_region* list, bool (*has_handler)(const bus_region&), Byte* (&data)[256],
+                 const bus_region* (&regions)[256]) {
+  for (uint32_t page = 0; page < 256; ++page) {
+    const uint32_t first = page << 8;
+    const uint32_t last = first + 255;
+    const bus_region* r = region_of(list, first);
+    if (r && r->last_address < last) r = nullptr;  // the page continues beyond it
+    // An earlier entry that reaches into the page takes some of its addresses first.
+    for (const bus_region* e = list; r && e != r; ++e)
+      if (e->first_address <= last && e->last_address >= first) r = nullptr;
+    regions[page] = r;
+    data[page] = r && !has_handler(*r) ? r->direct_data + (first - r->first_address) : nullptr;
+  }
+}
+
+// Points the whole pages of first..last at data.
+template <class Byte>
+void direct_pages(uint16_t first, uint16_t last, Byte* data, Byte* (&pages)[256]) {
+  for (uint32_t page = (first + 0xFFu) >> 8; (page << 8) + 0xFF <= last; ++page)
+    pages[page] = data + ((page << 8) - first);
+}
+
+bool reads_through_handler(const bus_region& r) { return r.read_handler != nullptr; }
+bool writes_through_handler(const bus_region& r) { return r.write_handler != nullptr; }
+
+}  // namespace
+
+namespace cpu6809_detail {
+
+uint8_t read8_scan(const cpu6809& c, uint16_t addr) {
+  const bus_region* r = region_of(c.read_regions, addr);
+  if (!r) return 0;  // outside every region
+  const uint32_t offset = addr - r->first_address;
+  return r->read_handler ? r->read_handler(offset, *r) : r->direct_data[offset];
+}
+
+void write8_scan(const cpu6809& c, uint16_t addr, uint8_t value) {
+  const bus_region* r = region_of(c.write_regions, addr);
+  if (!r) return;  // outside every region: dropped
+  const uint32_t offset = addr - r->first_address;
+  if (r->write_handler) r->write_handler(offset, value, *r);
+  else r->direct_data[offset] = value;
+}
+
+void reindex_lists(cpu6809& c) {
+  index_pages(c.read_regions, reads_through_handler, c.read_page_data, c.read_page_region);
+  index_pages(c.write_regions, writes_through_handler, c.write_page_data, c.write_page_region);
+  c.indexed_reads = c.read_regions;
+  c.indexed_writes = c.write_regions;
+}
+
+}  // namespace cpu6809_detail
 
 void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions, const bus_region* write_regions) {
   cpu = cpu6809{};
   cpu.read_regions = read_regions;
   cpu.write_regions = write_regions;
   cpu.cpu_number = number;
+  reindex_lists(cpu);
+}
+
+void cpu6809_direct_reads(cpu6809& cpu, uint16_t first, uint16_t last, const uint8_t* data) {
+  follow_lists(cpu);
+  direct_pages(first, last, data, cpu.read_page_data);
+}
+
+void cpu6809_direct_writes(cpu6809& cpu, uint16_t first, uint16_t last, uint8_t* data) {
+  follow_lists(cpu);
+  direct_pages(first, last, data, cpu.write_page_data);
+}
+
+uint8_t cpu6809_bus_read(cpu6809& cpu, uint16_t addr) {
+  follow_lists(cpu);
+  return read8(cpu, addr);
+}
+void cpu6809_bus_write(cpu6809& cpu, uint16_t addr, uint8_t value) {
+  follow_lists(cpu);
+  write8(cpu, addr, value);
 }
 
 void cpu6809_reset(cpu6809& cpu) {
+  follow_lists(cpu);
   cpu.cc = fI | fF;
   cpu.dp = 0;
   cpu.nmi_pending = cpu.irq_pending = cpu.firq_pending = 0;
@@ -137,8 +226,9 @@ int illegal_page0(cpu6809& c, uint8_t op) {
   return 2;
 }
 
-// Opcodes 0x00-0x7F.
-int execute_low(cpu6809& c, uint8_t op) {
+// Opcodes 0x00-0x7F. Inlined into one instance per opcode (see opcode_table), where the decoding
+// of the constant opcode folds away.
+[[gnu::always_inline]] inline int execute_low(cpu6809& c, uint8_t op) {
   int cycles = base_cycles[0][op];
   switch (op >> 4) {
     case 0x0:
@@ -277,7 +367,7 @@ int execute_low(cpu6809& c, uint8_t op) {
 }
 
 // Opcodes 0x80-0xFF, decoded by field: bit 6 side (A or B), bits 5-4 mode, low nibble operation.
-int execute_high(cpu6809& c, uint8_t op) {
+[[gnu::always_inline]] inline int execute_high(cpu6809& c, uint8_t op) {
   const bool side_b = op & 0x40;
   const unsigned mode_bits = (op >> 4) & 3;
   const unsigned low = op & 0x0F;
@@ -351,9 +441,26 @@ int execute_high(cpu6809& c, uint8_t op) {
   return cycles;
 }
 
+template <unsigned Op>
+int execute(cpu6809& c) {
+  if constexpr ((Op & 0x80) != 0) return execute_high(c, static_cast<uint8_t>(Op));
+  else return execute_low(c, static_cast<uint8_t>(Op));
+}
+
+using executor = int (*)(cpu6809&);
+
+template <size_t... Op>
+constexpr std::array<executor, 256> make_opcode_table(std::index_sequence<Op...>) {
+  return {&execute<Op>...};
+}
+
+// Page 0 by opcode byte: one dispatch per instruction.
+constexpr std::array<executor, 256> opcode_table = make_opcode_table(std::make_index_sequence<256>{});
+
 }  // namespace
 
 int cpu6809_step(cpu6809& c) {
+  follow_lists(c);
   if (c.sync_wait | c.cwai_wait | c.nmi_pending | c.firq_pending | c.irq_pending) {
     const bool any = c.nmi_pending | c.firq_pending | c.irq_pending;
     if (c.sync_wait) {
@@ -379,6 +486,5 @@ int cpu6809_step(cpu6809& c) {
     }
   }
   c.op_pc = c.pc;
-  uint8_t op = fetch8(c);
-  return op & 0x80 ? execute_high(c, op) : execute_low(c, op);
+  return opcode_table[fetch8(c)](c);
 }

@@ -43,6 +43,18 @@ struct cpu6809 {
   uint8_t nmi_armed;  // 0 after reset; set by every load of S
   uint8_t sync_wait;  // set by SYNC until any latch is seen
   uint8_t cwai_wait;  // set by CWAI; the entire state is already stacked
+
+  // The region lists indexed by 256-byte page. A page whose every address falls first in one and
+  // the same region has that region here, and for a region without handler also the page's bytes;
+  // any other page is served by scanning the list. Either way an access ends where the scan would
+  // end. Built from the lists by cpu6809_init and again at the next step (or bus access) after the
+  // owner has replaced a list; the owner may add direct pages of its own (cpu6809_direct_reads).
+  const bus_region* indexed_reads;  // the lists the index was built from
+  const bus_region* indexed_writes;
+  const uint8_t* read_page_data[256];
+  uint8_t* write_page_data[256];
+  const bus_region* read_page_region[256];
+  const bus_region* write_page_region[256];
 };
 
 // A and B as views of D.
@@ -53,6 +65,17 @@ inline void cpu6809_set_b(cpu6809& cpu, uint8_t v) { cpu.d = static_cast<uint16_
 
 // Clears every register, latch and wait flag and stores the number and the region lists.
 void cpu6809_init(cpu6809& cpu, uint32_t number, const bus_region* read_regions, const bus_region* write_regions);
+
+// The owner's promise about the lists now in force: a read (write) of any address of the whole
+// pages inside first..last does nothing but read (store) the byte data[address - first]. The core
+// then takes those bytes without calling the list's handler; handlers stay in charge of everything
+// else. Pages only partly inside the range are left alone. Forgotten when a list is replaced.
+void cpu6809_direct_reads(cpu6809& cpu, uint16_t first, uint16_t last, const uint8_t* data);
+void cpu6809_direct_writes(cpu6809& cpu, uint16_t first, uint16_t last, uint8_t* data);
+
+// One bus access as the CPU makes it (for owners and tests that take the CPU's path to memory).
+uint8_t cpu6809_bus_read(cpu6809& cpu, uint16_t addr);
+void cpu6809_bus_write(cpu6809& cpu, uint16_t addr, uint8_t value);
 
 // CC = 0x50, DP = 0, latches and waits cleared, NMI disarmed, PC = word at 0xFFFE (high byte
 // read first). Counts no cycles.

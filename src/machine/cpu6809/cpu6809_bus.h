@@ -10,35 +10,43 @@ namespace cpu6809_detail {
 
 using namespace m6809;
 
+// An access the page index cannot serve: the first region of the list that covers the address.
+uint8_t read8_scan(const cpu6809& c, uint16_t addr);
+void write8_scan(const cpu6809& c, uint16_t addr, uint8_t value);
+
+// Rebuilds the page index after the owner has replaced a region list.
+void reindex_lists(cpu6809& c);
+inline void follow_lists(cpu6809& c) {
+  if (c.read_regions != c.indexed_reads || c.write_regions != c.indexed_writes) [[unlikely]]
+    reindex_lists(c);
+}
+
 // Every read the CPU makes, fetches and dummy cycles included, goes through this one path.
-inline uint8_t read8(const cpu6809& c, uint16_t addr) {
-  for (const bus_region* r = c.read_regions; r && r->first_address != bus_list_end; ++r) {
-    if (addr >= r->first_address && addr <= r->last_address) {
-      uint32_t offset = addr - r->first_address;
-      return r->read_handler ? r->read_handler(offset, *r) : r->direct_data[offset];
-    }
-  }
-  return 0;  // outside every region
+[[gnu::always_inline]] inline uint8_t read8(const cpu6809& c, uint16_t addr) {
+  const unsigned page = addr >> 8;
+  if (const uint8_t* data = c.read_page_data[page]) return data[addr & 0xFF];
+  if (const bus_region* r = c.read_page_region[page]) return r->read_handler(addr - r->first_address, *r);
+  return read8_scan(c, addr);
 }
 
-inline void write8(const cpu6809& c, uint16_t addr, uint8_t value) {
-  for (const bus_region* r = c.write_regions; r && r->first_address != bus_list_end; ++r) {
-    if (addr >= r->first_address && addr <= r->last_address) {
-      uint32_t offset = addr - r->first_address;
-      if (r->write_handler) r->write_handler(offset, value, *r);
-      else r->direct_data[offset] = value;
-      return;
-    }
+[[gnu::always_inline]] inline void write8(const cpu6809& c, uint16_t addr, uint8_t value) {
+  const unsigned page = addr >> 8;
+  if (uint8_t* data = c.write_page_data[page]) {
+    data[addr & 0xFF] = value;
+  } else if (const bus_region* r = c.write_page_region[page]) {
+    r->write_handler(addr - r->first_address, value, *r);
+  } else {
+    write8_scan(c, addr, value);
   }
 }
 
-inline uint16_t read16(const cpu6809& c, uint16_t addr) {
+[[gnu::always_inline]] inline uint16_t read16(const cpu6809& c, uint16_t addr) {
   uint8_t hi = read8(c, addr);
   uint8_t lo = read8(c, static_cast<uint16_t>(addr + 1));
   return static_cast<uint16_t>(hi << 8 | lo);
 }
 
-inline void write16(const cpu6809& c, uint16_t addr, uint16_t value) {
+[[gnu::always_inline]] inline void write16(const cpu6809& c, uint16_t addr, uint16_t value) {
   write8(c, addr, static_cast<uint8_t>(value >> 8));
   write8(c, static_cast<uint16_t>(addr + 1), static_cast<uint8_t>(value));
 }
@@ -46,8 +54,8 @@ inline void write16(const cpu6809& c, uint16_t addr, uint16_t value) {
 // A bus cycle whose value the CPU discards.
 inline void dummy_read(const cpu6809& c, uint16_t addr) { (void)read8(c, addr); }
 
-inline uint8_t fetch8(cpu6809& c) { return read8(c, c.pc++); }
-inline uint16_t fetch16(cpu6809& c) {
+[[gnu::always_inline]] inline uint8_t fetch8(cpu6809& c) { return read8(c, c.pc++); }
+[[gnu::always_inline]] inline uint16_t fetch16(cpu6809& c) {
   uint16_t v = read16(c, c.pc);
   c.pc = static_cast<uint16_t>(c.pc + 2);
   return v;

@@ -66,6 +66,13 @@ std::array<script_name, script_name_count> devices_script_names(board_devices& d
 uint8_t io_window_read(board_devices& d, uint16_t addr, uint64_t t);
 void io_window_write(board_devices& d, const board_actions& act, uint16_t addr, uint8_t value, uint64_t t);
 
+// Whether an access to the main I/O window reaches the sound board: the latches between the
+// boards (0x4400, and 0x4401 for reads) and the sound reset (writes to 0x46E0-0x46FF).
+inline bool io_window_reaches_sound_board(uint16_t addr, bool write) {
+  if (write) return addr == 0x4400 || (addr >= 0x46E0 && addr <= 0x46FF);
+  return addr == 0x4400 || addr == 0x4401;
+}
+
 // Sound CPU I/O half, addr already reduced to 15 bits and outside RAM and ROM: the latch from the
 // main board, the RIOT and the POKEYs, at d.sound_time.
 uint8_t sound_io_read(board_devices& d, uint16_t addr);

@@ -53,6 +53,16 @@ const bus_region corvane_reads[] = {{0x0000, 0xFFFF, corvane_read, nullptr, null
 const bus_region corvane_writes[] = {{0x0000, 0xFFFF, nullptr, corvane_write, nullptr, nullptr},
                                      {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
 
+// RAM, the vector ROM and the program ROM above the banked half read plainly; RAM at
+// 0x4800-0x5FFF also takes writes plainly (vector RAM writes first bring the generator up to now).
+void corvane_direct_pages(cpu6809& main) {
+  uint8_t* const mem = g_board.main_mem;
+  cpu6809_direct_reads(main, 0x0000, 0x3FFF, mem);
+  cpu6809_direct_reads(main, 0x4800, 0x5FFF, mem + 0x4800);
+  cpu6809_direct_reads(main, 0x8000, 0xFFFF, mem + 0x8000);
+  cpu6809_direct_writes(main, 0x4800, 0x5FFF, mem + 0x4800);
+}
+
 void corvane_machine_reset() {}  // the bank latch is cleared with the output latch
 
 // The patch table's words (all in ROM) written into live memory. The recompiled engine also swaps
@@ -63,6 +73,7 @@ void corvane_rebuild(bool wide) { apply_widescreen(g_board.main_mem, wide); }
 
 interp::board_variant g_corvane_variant{.main_reads = corvane_reads,
                                         .main_writes = corvane_writes,
+                                        .direct_pages = corvane_direct_pages,
                                         .machine_reset = corvane_machine_reset,
                                         .rebuild_widescreen = corvane_rebuild,
                                         .peek_main = corvane_peek,

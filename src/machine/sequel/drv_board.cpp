@@ -60,6 +60,16 @@ const bus_region drv_reads[] = {{0x0000, 0xFFFF, drv_read, nullptr, nullptr, nul
 const bus_region drv_writes[] = {{0x0000, 0xFFFF, nullptr, drv_write, nullptr, nullptr},
                                  {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
 
+// RAM and the vector ROM read plainly; RAM at 0x4800-0x5FFF also takes writes plainly (vector RAM
+// writes first bring the generator up to now). The program ROM depends on the ROM-set select bit
+// and the bank window sees every access: both stay with the handlers.
+void drv_direct_pages(cpu6809& main) {
+  uint8_t* const mem = g_board.main_mem;
+  cpu6809_direct_reads(main, 0x0000, 0x3FFF, mem);
+  cpu6809_direct_reads(main, 0x4800, 0x5FFF, mem + 0x4800);
+  cpu6809_direct_writes(main, 0x4800, 0x5FFF, mem + 0x4800);
+}
+
 void drv_machine_reset() { bank_select_reset(g_drv.banks); }
 
 // Builds the images from the unpatched copies (patched when wide) and copies the ROM parts into
@@ -78,6 +88,7 @@ void drv_rebuild(bool wide) {
 
 const interp::board_variant drv_variant{.main_reads = drv_reads,
                                         .main_writes = drv_writes,
+                                        .direct_pages = drv_direct_pages,
                                         .machine_reset = drv_machine_reset,
                                         .rebuild_widescreen = drv_rebuild,
                                         .peek_main = nullptr,

@@ -25,6 +25,7 @@ enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_script = 2 };
 struct board_variant {
   const bus_region* main_reads;           // the main CPU's single read region (0x0000-0xFFFF)
   const bus_region* main_writes;          // and its single write region
+  void (*direct_pages)(cpu6809& main);    // the main CPU's plain RAM and ROM pages (cpu6809_direct_reads)
   void (*machine_reset)();                // the board's own part of every machine reset
   void (*rebuild_widescreen)(bool wide);  // the ROM parts of live memory, patched when wide
   // Reads a main-CPU byte without side effects (instruction peeks for the statistics).
@@ -64,13 +65,26 @@ extern board g_board;
 // The sound CPU's bus, the same on both boards.
 extern const bus_region sound_reads[];
 extern const bus_region sound_writes[];
+// Its plain RAM and ROM pages, taken directly by the core (cpu6809_direct_reads).
+void sound_direct_pages(cpu6809& sound);
 
 // Board actions of the main I/O window writes (watchdog, IRQ acknowledge, sound reset, pictures).
 extern const board_actions actions;
 
+// Runs the sound CPU until its count reaches the main CPU's. The loop does this lazily: before the
+// main board touches the sound board (the latches between them, a sound reset, a machine reset,
+// script events, which may change the sound-test switch) and at the end of a run call. The sound
+// board then meets the main board exactly where a catch-up after every main instruction would
+// have it, without the two cores taking turns at every instruction.
+void sound_catch_up();
+
 // Main-CPU I/O at the current main cycle (vector clock = main_cycles x 8).
-inline uint8_t main_io_read(uint16_t addr) { return io_window_read(g_board.dev, addr, g_board.main_cycles * 8); }
+inline uint8_t main_io_read(uint16_t addr) {
+  if (io_window_reaches_sound_board(addr, false)) sound_catch_up();
+  return io_window_read(g_board.dev, addr, g_board.main_cycles * 8);
+}
 inline void main_io_write(uint16_t addr, uint8_t value) {
+  if (io_window_reaches_sound_board(addr, true)) sound_catch_up();
   io_window_write(g_board.dev, actions, addr, value, g_board.main_cycles * 8);
 }
 

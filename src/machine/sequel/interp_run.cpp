@@ -1,5 +1,6 @@
 // The interpreted board's run loop: watchdog, the periodic IRQ, the vector generator, the main
 // CPU's step and the sound CPU's catch-up with its speech ticks and RIOT timer; the resets.
+#include <algorithm>
 #include <cstring>
 
 #include "machine/sequel/interp_board.h"
@@ -45,11 +46,71 @@ bool is_swi(uint16_t pc) {
   return (op == 0x10 || op == 0x11) && g_board.variant->peek_main(static_cast<uint16_t>(pc + 1)) == 0x3F;
 }
 
+// One main instruction step (or interrupt entry, or idle cycle). Counting: the per-pass point and
+// SWI for the 1983 board (Counting), nothing for the sequel board.
+template <bool Counting>
+void main_instruction() {
+  board& b = g_board;
+  if (b.irq_outstanding && !(b.main_cpu.cc & flag_i)) b.irq_outstanding = false;  // taken by this step
+  if constexpr (Counting) {
+    const board_variant& v = *b.variant;
+    const uint16_t pc = b.main_cpu.pc;
+    const bool executes = main_step_executes(b.main_cpu);
+    const bool frame_point = executes && !v.passes_are_pictures && pc == v.frame_address && in_bank0(pc);
+    const int cycles = cpu6809_step(b.main_cpu);
+    // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
+    if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(pc)) ++b.swi;
+    b.main_cycles += static_cast<uint64_t>(cycles);
+    if (frame_point) count_pass();  // the sound CPU is brought up to the end of the instruction first
+  } else {
+    b.main_cycles += static_cast<uint64_t>(cpu6809_step(b.main_cpu));
+  }
+}
+
+// Main steps until target: at each step the watchdog, then the IRQ timer, then a script reset or
+// an instruction. Between the timed events (the next IRQ, the watchdog's limit) only instructions
+// run, until a script asks for a reset.
+template <bool Counting>
+void run_main(uint64_t target) {
+  board& b = g_board;
+  while (b.main_cycles < target) {
+    if (b.main_cycles - b.last_watchdog_clear > watchdog_limit) {
+      ++b.watchdog_bites;
+      machine_reset(reset_watchdog);
+    }
+    while (b.main_cycles >= b.next_irq) {
+      if (b.irq_outstanding) ++b.irqs_lost;
+      b.main_cpu.irq_pending = 1;
+      b.irq_outstanding = true;
+      ++b.irqs;
+      b.next_irq += irq_period;
+    }
+    if (b.reset_request) {
+      b.reset_request = false;
+      machine_reset(reset_script);
+      continue;
+    }
+    // A watchdog kick only moves the limit later, so stopping at the limit seen now is safe.
+    const uint64_t until = std::min({target, b.next_irq, b.last_watchdog_clear + watchdog_limit + 1});
+    do {
+      main_instruction<Counting>();
+    } while (b.main_cycles < until && !b.reset_request);
+  }
+}
+
+}  // namespace
+
+const board_actions actions{watchdog_kick, irq_acknowledge, sound_reset, picture_handed};
+
 // The sound CPU runs until its count reaches the main CPU's: speech samples due up to its time,
-// its RIOT timer and IRQ line, then one instruction.
+// its RIOT timer and IRQ line, then one instruction. The loop calls this lazily (see
+// interp_board.h), which leaves the sound board exactly where a catch-up after every main
+// instruction would have: nothing the sound board does is seen by the main board but through
+// the accesses that call this first.
 void sound_catch_up() {
   board& b = g_board;
-  while (b.sound_cycles < b.main_cycles) {
+  const uint64_t until = b.main_cycles;
+  while (b.sound_cycles < until) {
     while (b.sound_cycles >= b.next_speech_tick) {
       int16_t sample = 0;
       speech_generate(b.dev.speech, &sample, 1);
@@ -63,51 +124,17 @@ void sound_catch_up() {
   }
 }
 
-// One main step: watchdog, IRQ timer, then a script reset or one instruction followed by the
-// sound CPU's catch-up. (The vector generator follows lazily: vector_catch_up.)
-void main_step() {
-  board& b = g_board;
-  if (b.main_cycles - b.last_watchdog_clear > watchdog_limit) {
-    ++b.watchdog_bites;
-    machine_reset(reset_watchdog);
-  }
-  while (b.main_cycles >= b.next_irq) {
-    if (b.irq_outstanding) ++b.irqs_lost;
-    b.main_cpu.irq_pending = 1;
-    b.irq_outstanding = true;
-    ++b.irqs;
-    b.next_irq += irq_period;
-  }
-  if (b.reset_request) {
-    b.reset_request = false;
-    machine_reset(reset_script);
-    return;
-  }
-  if (b.irq_outstanding && !(b.main_cpu.cc & flag_i)) b.irq_outstanding = false;  // taken by this step
-
-  const board_variant& v = *b.variant;
-  const uint16_t pc = b.main_cpu.pc;
-  const bool executes = (v.frame_address != 0 || v.count_swi) && main_step_executes(b.main_cpu);
-  const bool frame_point = executes && !v.passes_are_pictures && pc == v.frame_address && in_bank0(pc);
-  const int cycles = cpu6809_step(b.main_cpu);
-  // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
-  if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(pc)) ++b.swi;
-  b.main_cycles += static_cast<uint64_t>(cycles);
-  sound_catch_up();
-  if (frame_point) count_pass();
-}
-
-}  // namespace
-
-const board_actions actions{watchdog_kick, irq_acknowledge, sound_reset, picture_handed};
-
 void run_to(uint64_t target) {
-  while (g_board.main_cycles < target) main_step();
+  const board_variant& v = *g_board.variant;
+  if (v.frame_address != 0 || v.count_swi) run_main<true>(target);
+  else run_main<false>(target);
+  sound_catch_up();
   vector_catch_up();
 }
 
 void machine_reset(reset_kind kind) {
   board& b = g_board;
+  sound_catch_up();  // the sound board runs up to the reset
   if (kind != reset_power_on) ++b.reset_count[kind];
   std::memset(b.dev.output_latch, 0, sizeof b.dev.output_latch);
   b.dev.bank_latch = 0;
@@ -140,6 +167,7 @@ void power_on(const uint8_t* avg_prom) {
 
 void sound_reset() {
   board& b = g_board;
+  sound_catch_up();
   riot_set_port_a_inputs(b.dev.riot, 0x00, 0xC0);
   ++b.sound_resets;
   b.sound_cycles = b.main_cycles;

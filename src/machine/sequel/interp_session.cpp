@@ -66,7 +66,9 @@ int start_board(const machine_config& config, const uint8_t* avg_prom, const uin
   avg_init(b.dev.avg, avg_prom, b.main_mem);
   mathbox_init(b.dev.mathbox, mathbox_prom, b.main_mem + 0x5000);
   cpu6809_init(b.main_cpu, 0, b.variant->main_reads, b.variant->main_writes);
+  b.variant->direct_pages(b.main_cpu);
   cpu6809_init(b.sound_cpu, 1, sound_reads, sound_writes);
+  sound_direct_pages(b.sound_cpu);
   b.dev.dsw0 = plat_dip_switch(0);
   b.dev.dsw1 = plat_dip_switch(1);
   plat_nvram_read(b.dev.novram.shadow, sizeof b.dev.novram.shadow);
@@ -134,7 +136,9 @@ void stop() {
 
 void count_pass() {
   ++g_board.live.passes;
-  if (!g_session.script.events.empty()) apply_script(g_session.script, g_board.live.passes, script_effects);
+  if (g_session.script.events.empty()) return;
+  sound_catch_up();  // an event may change what the sound CPU reads (the sound-test switch)
+  apply_script(g_session.script, g_board.live.passes, script_effects);
 }
 
 }  // namespace interp

@@ -26,6 +26,16 @@ void sound_write(uint32_t addr, uint8_t value, const bus_region&) {
 
 }  // namespace
 
+void sound_direct_pages(cpu6809& sound) {
+  uint8_t* const mem = g_board.sound_mem;
+  cpu6809_direct_reads(sound, 0x4000, 0x7FFF, mem + 0x4000);
+  cpu6809_direct_reads(sound, 0xC000, 0xFFFF, mem + 0xC000);
+  for (const uint16_t ram : {0x2000, 0xA000}) {  // 0x1000-0x107F shares its page with the RIOT
+    cpu6809_direct_reads(sound, ram, static_cast<uint16_t>(ram + 0x7FF), mem + 0x2000);
+    cpu6809_direct_writes(sound, ram, static_cast<uint16_t>(ram + 0x7FF), mem + 0x2000);
+  }
+}
+
 const bus_region sound_reads[] = {{0x0000, 0xFFFF, sound_read, nullptr, nullptr, nullptr},
                                   {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
 const bus_region sound_writes[] = {{0x0000, 0xFFFF, nullptr, sound_write, nullptr, nullptr},
