@@ -193,20 +193,27 @@ void step_cycle(pokey_state& s) {
   if (changed) recompute_level(s);
 }
 
-// Cycles that may be covered at once: none while anything is pending, otherwise up to one
-// cycle before the first possible underflow. (The keyboard scanner, which would also stop at
-// 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
+// Cycles that may be covered at once: up to one cycle before the first cycle in which anything
+// happens: an underflow, the end of a reload delay, an event reaching the outputs, the STIMER
+// or a high-pass latch. (The keyboard scanner, which would also stop at 15 kHz ticks, is not
+// part of this model: nothing reads it, so it cannot change the output.)
 uint64_t bulk_limit(const pokey_state& s) {
-  if ((s.reload_delay[0] | s.reload_delay[1] | s.reload_delay[2] | s.reload_delay[3]) != 0) return 0;
-  if ((s.hp_delay[0] | s.hp_delay[1] | s.stimer_delay) != 0 || s.event_line != 0) return 0;
-  if ((s.hp[0] != 1 && (s.audctl & ctl_hp1) == 0) || (s.hp[1] != 1 && (s.audctl & ctl_hp2) == 0)) return 0;
   if ((s.skctl & 0x30) != 0) return 0;
+  // A filter switched off resets its flip-flop on the next cycle.
+  if ((s.audctl & ctl_hp1) == 0 && (s.hp[0] != 1 || s.hp_delay[0] != 0)) return 0;
+  if ((s.audctl & ctl_hp2) == 0 && (s.hp[1] != 1 || s.hp_delay[1] != 0)) return 0;
   uint64_t limit = max_bulk;
   for (int c = 0; c < 4; ++c) {
-    if (!active(s, c)) continue;
-    if (s.counter[c] <= 1) return 0;
-    limit = std::min<uint64_t>(limit, s.counter[c] - 1);
+    if (s.reload_delay[c] != 0) limit = std::min<uint64_t>(limit, s.reload_delay[c] - 1u);
+    else if (active(s, c)) limit = std::min<uint64_t>(limit, s.counter[c] - 1u);
   }
+  // Nibble i of the event line (i = 0..3) reaches the outputs in cycle 4 - i.
+  if (const uint32_t line = s.event_line & 0xFFFF; line != 0)
+    limit = std::min<uint64_t>(limit, 3 - static_cast<uint64_t>((31 - __builtin_clz(line)) >> 2));
+  if (s.stimer_delay != 0) limit = std::min<uint64_t>(limit, s.stimer_delay - 1u);
+  // A high-pass countdown counts half cycles and latches in cycle ceil(d / 2).
+  for (const uint8_t d : s.hp_delay)
+    if (d != 0) limit = std::min<uint64_t>(limit, (d + 1u) / 2 - 1);
   return limit;
 }
 
@@ -214,8 +221,14 @@ void bulk_advance(pokey_state& s, uint64_t k) {
   resample(s, 2 * k);
   s.cycle += k;
   s.poly_lag += k;
-  for (int c = 0; c < 4; ++c)
-    if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
+  for (int c = 0; c < 4; ++c) {
+    if (s.reload_delay[c] != 0) s.reload_delay[c] = static_cast<uint8_t>(s.reload_delay[c] - k);
+    else if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
+  }
+  s.event_line = k >= 5 ? 0 : (s.event_line << (4 * k)) & 0xFFFFF;
+  if (s.stimer_delay != 0) s.stimer_delay = static_cast<uint8_t>(s.stimer_delay - k);
+  for (uint8_t& d : s.hp_delay)
+    if (d != 0) d = static_cast<uint8_t>(d - 2 * k);
   if (s.running) realign_ticks(s);
   s.bulk_cycles += k;
 }
@@ -225,7 +238,7 @@ void bulk_advance(pokey_state& s, uint64_t k) {
 void pokey_run(pokey_state& s, uint64_t cycles) {
   while (cycles > 0) {
     const uint64_t k = std::min(bulk_limit(s), cycles);
-    if (k >= 2) {
+    if (k >= 1) {
       bulk_advance(s, k);
       cycles -= k;
     } else {
