@@ -36,16 +36,19 @@ inline bool active(const pokey_state& s, int c) { return s.running || fast(s, c)
 
 inline uint32_t ceil_div(uint64_t a, uint64_t b) { return static_cast<uint32_t>((a + b - 1) / b); }
 
-// Cycles from now to the next base tick of the selected clock (a tick at the current cycle has
-// passed). 21 and 80 are the distances of the first ticks after leaving init mode.
-inline uint32_t next_tick(const pokey_state& s) {
+// Cycles from cycle `at` (now or later) to the next base tick of the selected clock (a tick
+// at `at` itself has passed). 21 and 80 are the distances of the first ticks after leaving
+// init mode.
+inline uint32_t next_tick_at(const pokey_state& s, uint64_t at) {
   const bool slow = (s.audctl & ctl_15khz) != 0;
   const uint64_t t = slow ? s.tick15_time : s.tick64_time;
   if (t == 0) return slow ? 80 : 21;
-  if (t > s.cycle) return static_cast<uint32_t>(t - s.cycle);
-  const uint64_t r = (s.cycle - t) % s.base;
+  if (t > at) return static_cast<uint32_t>(t - at);
+  const uint64_t r = (at - t) % s.base;
   return r != 0 ? static_cast<uint32_t>(s.base - r) : s.base;
 }
+
+inline uint32_t next_tick(const pokey_state& s) { return next_tick_at(s, s.cycle); }
 
 // Base ticks until a slow channel's timer underflows.
 inline uint32_t ticks_left(const pokey_state& s, int c) {
@@ -57,6 +60,37 @@ inline uint32_t ticks_left(const pokey_state& s, int c) {
 // round(acc * 65536 / den), halves away from zero: the 16.16 average level of one sample.
 // Valid for |acc| < 2^47 and den < 2^40.
 int64_t scaled_average(int64_t acc, uint64_t den);
+
+// A silent channel's underflows over a bulk advance: the first at cycle `first`, the second
+// at `second`, then one every `period` cycles.
+struct silent_run {
+  uint64_t first, second, period;
+  uint32_t ticks;   // tick count after a reload (slow channels)
+  uint64_t steady;  // cycle from which the polynomial counters follow one rule
+  int p5_place;     // the 5-bit counter's place at that cycle
+};
+
+// Whether channel c may be left out of bulk advances and caught up in closed form, as far as
+// the registers tell: it counts, adds nothing to the level (volume 0), feeds no high-pass
+// flip-flop and is not joined.
+inline bool silent_candidate(const pokey_state& s, int c) {
+  const uint8_t ctl = s.audc[c];
+  if ((ctl & 15) != 0 || joined(s, c) || !active(s, c)) return false;
+  if ((s.audctl & ((c & 1) ? ctl_hp2 : ctl_hp1)) != 0) return false;  // channels 1, 3 and 2, 4 share a filter
+  if ((ctl & 0xA0) != 0xA0 && !s.running) return false;               // held polynomial counters: not worth the trouble
+  return !fast(s, c) || s.period[c] >= 6;                             // a quiet cycle between underflows
+}
+
+// The same, now: it also has nothing pending. Fills `r` when it can.
+bool plan_silent(const pokey_state& s, int c, silent_run& r);
+
+// The last cycle at or before `end` after which the channel has nothing pending (no reload
+// delay, no event on its way to the output).
+uint64_t quiet_end(const silent_run& r, uint64_t end);
+
+// Counter, tick count and output of the channel at cycle `end` (a quiet end), reached from
+// the chip's current cycle. Called before the bulk advance moves the chip.
+void apply_silent(pokey_state& s, int c, const silent_run& r, uint64_t end);
 
 void recompute_period(pokey_state& s, int c);
 void recompute_level(pokey_state& s);

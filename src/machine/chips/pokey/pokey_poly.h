@@ -27,11 +27,36 @@ inline poly_regs next_poly(const poly_regs& r, bool h, bool n, bool n_prev) {
   return o;
 }
 
-// One cycle of the counters, their output histories and the latches of hold and nine-bit mode.
+// The counters with their output histories and the latches of hold and nine-bit mode, as one
+// value that can be copied and run ahead without touching the chip.
+struct poly_counters {
+  poly_regs r;
+  bool hold, nine_bit, nine_bit_prev;
+  uint8_t hist4, hist5, hist17;
+};
+
+poly_counters load_poly(const pokey_state& s);
+void store_poly(pokey_state& s, const poly_counters& p);
+
+// One cycle of the counters, their output histories and the latches, which follow `running`
+// and `nine` (AUDCTL bit 7).
+void step_poly(poly_counters& p, bool running, bool nine);
 void step_poly(pokey_state& s);
 
+// Latches that make every further cycle follow the same rule.
+inline bool steady(const poly_counters& p, bool running, bool nine) {
+  return p.hold == !running && p.nine_bit == nine && p.nine_bit_prev == nine;
+}
+
 // Advances the counters and histories by `cycles` cycles, exactly as that many step_poly calls.
+void advance_poly(poly_counters& p, bool running, bool nine, uint64_t cycles);
 void advance_poly(pokey_state& s, uint64_t cycles);
+
+// The 5-bit counter's place on its 31-state cycle while running (-1 for its lock-up state),
+// and the history byte it leaves after arriving at place `i` (taken modulo 31) after eight
+// or more running cycles.
+int p5_place(uint8_t p5);
+uint8_t p5_history(uint64_t i);
 
 // Pays the cycles the counters owe. Pure tones never read the counters, so they are stepped
 // lazily: only when an output needs them, before a register write and when a run ends.

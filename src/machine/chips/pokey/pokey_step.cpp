@@ -1,6 +1,7 @@
 // POKEY clock side: one cycle of timers, outputs and resampling, and the bulk advance over
 // stretches in which nothing can change.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/chips/pokey/pokey.h"
 #include "machine/chips/pokey/pokey_internal.h"
@@ -193,37 +194,81 @@ void step_cycle(pokey_state& s) {
   if (changed) recompute_level(s);
 }
 
-// Cycles that may be covered at once: up to one cycle before the first cycle in which anything
-// happens: an underflow, the end of a reload delay, an event reaching the outputs, the STIMER
-// or a high-pass latch. (The keyboard scanner, which would also stop at 15 kHz ticks, is not
-// part of this model: nothing reads it, so it cannot change the output.)
-uint64_t bulk_limit(const pokey_state& s) {
-  if ((s.skctl & 0x30) != 0) return 0;
+// Channels whose timers count, and those of them that are silent enough for plan_silent. Both
+// stay the same for a whole run: only register writes change them.
+struct run_masks {
+  unsigned counting;
+  unsigned silent_ok;
+};
+
+run_masks masks_of(const pokey_state& s) {
+  run_masks m{0, 0};
+  for (int c = 0; c < 4; ++c) {
+    if (!active(s, c)) continue;
+    m.counting |= 1u << c;
+    if (silent_candidate(s, c)) m.silent_ok |= 1u << c;
+  }
+  return m;
+}
+
+// Cycles that may be covered at once (at most `limit`): up to one cycle before the first cycle
+// in which anything happens: an underflow, the end of a reload delay, an event reaching the
+// outputs, the STIMER or a high-pass latch. (The keyboard scanner, which would also stop at
+// 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
+// Silent channels caught up in closed form do not limit the advance; they are marked in
+// `silent` with their plans in `runs`.
+uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, silent_run (&runs)[4], unsigned& silent) {
+  silent = 0;
   // A filter switched off resets its flip-flop on the next cycle.
   if ((s.audctl & ctl_hp1) == 0 && (s.hp[0] != 1 || s.hp_delay[0] != 0)) return 0;
   if ((s.audctl & ctl_hp2) == 0 && (s.hp[1] != 1 || s.hp_delay[1] != 0)) return 0;
-  uint64_t limit = max_bulk;
-  for (int c = 0; c < 4; ++c) {
-    if (s.reload_delay[c] != 0) limit = std::min<uint64_t>(limit, s.reload_delay[c] - 1u);
-    else if (active(s, c)) limit = std::min<uint64_t>(limit, s.counter[c] - 1u);
+  unsigned counting = m.counting, quiet = m.silent_ok;
+  uint32_t delays;
+  std::memcpy(&delays, s.reload_delay, sizeof delays);
+  const uint32_t line = s.event_line & 0xFFFF;  // events not yet at the outputs
+  if ((delays | line | s.stimer_delay | s.hp_delay[0] | s.hp_delay[1]) != 0) {
+    // Nibble i of the event line (i = 0..3) reaches the outputs in cycle 4 - i.
+    if (line != 0) {
+      limit = std::min<uint64_t>(limit, 3 - static_cast<uint64_t>((31 - __builtin_clz(line)) >> 2));
+      for (int c = 0; c < 4; ++c)
+        if (line & (0x1111u << event_bit[c])) quiet &= ~(1u << c);
+    }
+    for (int c = 0; c < 4; ++c) {
+      if (s.reload_delay[c] == 0) continue;
+      limit = std::min<uint64_t>(limit, s.reload_delay[c] - 1u);
+      counting &= ~(1u << c);
+    }
+    if (s.stimer_delay != 0) {
+      limit = std::min<uint64_t>(limit, s.stimer_delay - 1u);
+      quiet = 0;
+    }
+    // A high-pass countdown counts half cycles and latches in cycle ceil(d / 2).
+    for (const uint8_t d : s.hp_delay)
+      if (d != 0) limit = std::min<uint64_t>(limit, (d + 1u) / 2 - 1);
+    if (limit == 0) return 0;
   }
-  // Nibble i of the event line (i = 0..3) reaches the outputs in cycle 4 - i.
-  if (const uint32_t line = s.event_line & 0xFFFF; line != 0)
-    limit = std::min<uint64_t>(limit, 3 - static_cast<uint64_t>((31 - __builtin_clz(line)) >> 2));
-  if (s.stimer_delay != 0) limit = std::min<uint64_t>(limit, s.stimer_delay - 1u);
-  // A high-pass countdown counts half cycles and latches in cycle ceil(d / 2).
-  for (const uint8_t d : s.hp_delay)
-    if (d != 0) limit = std::min<uint64_t>(limit, (d + 1u) / 2 - 1);
+  quiet &= counting;
+  for (unsigned b = counting & ~quiet; b != 0; b &= b - 1)
+    limit = std::min<uint64_t>(limit, s.counter[__builtin_ctz(b)] - 1u);
+  // Silent channels are worth catching up in closed form only when they would cut a long
+  // enough advance short.
+  for (unsigned b = quiet; b != 0; b &= b - 1) {
+    const int c = __builtin_ctz(b);
+    if (s.counter[c] - 1u >= limit) continue;
+    if (limit >= 16 && plan_silent(s, c, runs[c])) silent |= 1u << c;
+    else limit = std::min<uint64_t>(limit, s.counter[c] - 1u);
+  }
   return limit;
 }
 
-void bulk_advance(pokey_state& s, uint64_t k) {
+// Silent channels (marked in `silent`) have been caught up already.
+void bulk_advance(pokey_state& s, const run_masks& m, uint64_t k, unsigned silent) {
   resample(s, 2 * k);
   s.cycle += k;
   s.poly_lag += k;
   for (int c = 0; c < 4; ++c) {
     if (s.reload_delay[c] != 0) s.reload_delay[c] = static_cast<uint8_t>(s.reload_delay[c] - k);
-    else if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
+    else if ((m.counting & ~silent) & (1u << c)) s.counter[c] -= static_cast<uint32_t>(k);
   }
   s.event_line = k >= 5 ? 0 : (s.event_line << (4 * k)) & 0xFFFFF;
   if (s.stimer_delay != 0) s.stimer_delay = static_cast<uint8_t>(s.stimer_delay - k);
@@ -236,10 +281,29 @@ void bulk_advance(pokey_state& s, uint64_t k) {
 }  // namespace
 
 void pokey_run(pokey_state& s, uint64_t cycles) {
+  if ((s.skctl & 0x30) != 0) {  // serial modes: no bulk advance
+    for (; cycles > 0; --cycles) step_cycle(s);
+    settle_poly(s);
+    return;
+  }
+  const run_masks m = masks_of(s);
+  silent_run runs[4];
+  unsigned silent;
   while (cycles > 0) {
-    const uint64_t k = std::min(bulk_limit(s), cycles);
+    uint64_t end = s.cycle + bulk_limit(s, m, std::min(cycles, max_bulk), runs, silent);
+    if (silent != 0) {
+      // End where no silent channel is in the middle of an underflow.
+      for (uint64_t before = ~end; before != end;) {
+        before = end;
+        for (int c = 0; c < 4; ++c)
+          if (silent & (1u << c)) end = quiet_end(runs[c], end);
+      }
+      for (int c = 0; c < 4; ++c)
+        if (silent & (1u << c)) apply_silent(s, c, runs[c], end);
+    }
+    const uint64_t k = end - s.cycle;
     if (k >= 1) {
-      bulk_advance(s, k);
+      bulk_advance(s, m, k, silent);
       cycles -= k;
     } else {
       step_cycle(s);

@@ -1,0 +1,124 @@
+// POKEY: channels at volume 0 skipped in bulk. Their timers keep counting and their outputs
+// keep changing, which shows later when the volume comes back, but nothing of it reaches the
+// level meanwhile. A bulk advance passes over their underflows and settles them at its end:
+// the timer of such a channel is periodic after its first reload, so its counter, tick count
+// and output at any later cycle follow from the cycle of its first underflow.
+#include <algorithm>
+
+#include "machine/chips/pokey/pokey_internal.h"
+#include "machine/chips/pokey/pokey_poly.h"
+
+namespace pokey_detail {
+namespace {
+
+// Output bit `bit` of the 5-bit counter's history after the polynomial step of cycle `at`.
+unsigned hist5_bit(const pokey_state& s, const silent_run& r, uint64_t at, int bit) {
+  if (at >= r.steady + 8) return (p5_history(static_cast<uint64_t>(r.p5_place) + (at - r.steady)) >> bit) & 1;
+  poly_counters p = load_poly(s);
+  advance_poly(p, s.running, (s.audctl & ctl_poly9) != 0, at - (s.cycle - s.poly_lag));
+  return (p.hist5 >> bit) & 1;
+}
+
+// Output bit c of the 4-bit or 17-bit (9-bit) counter's history after the step of cycle `at`.
+uint8_t sample_bit(const pokey_state& s, int c, uint64_t at) {
+  poly_counters p = load_poly(s);
+  advance_poly(p, s.running, (s.audctl & ctl_poly9) != 0, at - (s.cycle - s.poly_lag));
+  return static_cast<uint8_t>((((s.audc[c] & 0x40) ? p.hist4 : p.hist17) >> c) & 1);
+}
+
+}  // namespace
+
+bool plan_silent(const pokey_state& s, int c, silent_run& r) {
+  const uint8_t ctl = s.audc[c];
+  if (!silent_candidate(s, c) || s.reload_delay[c] != 0 || s.stimer_delay != 0) return false;
+  if ((s.event_line & (0x1111u << event_bit[c])) != 0) return false;  // an event on its way
+  const bool pure = (ctl & 0xA0) == 0xA0;
+  r.first = s.cycle + s.counter[c];
+  if (fast(s, c)) {
+    r.period = s.period[c];
+    r.second = r.first + r.period;
+  } else {
+    // The reload three cycles after an underflow waits for the next base tick; from the
+    // second underflow on they all fall on ticks.
+    r.ticks = std::max<uint32_t>(1, ceil_div(s.period[c], s.base));
+    const uint64_t reload_at = r.first + 3;
+    r.second = reload_at + next_tick_at(s, reload_at) + uint64_t{r.ticks - 1} * s.base;
+    r.period = uint64_t{r.ticks} * s.base;
+  }
+  if (!pure && (ctl & 0x80) == 0) {
+    // Clocked by the 5-bit counter: find its place once the latches have settled.
+    poly_counters p = load_poly(s);
+    r.steady = s.cycle - s.poly_lag;
+    const bool nine = (s.audctl & ctl_poly9) != 0;
+    for (; !steady(p, s.running, nine); ++r.steady) step_poly(p, s.running, nine);
+    r.p5_place = p5_place(p.r.p5);
+    if (r.p5_place < 0) return false;
+  }
+  return true;
+}
+
+uint64_t quiet_end(const silent_run& r, uint64_t end) {
+  // An underflow at u keeps the channel busy up to u + 4, when its output changes.
+  for (;;) {
+    if (end < r.first) return end;
+    const uint64_t last = end < r.second ? r.first : r.second + (end - r.second) / r.period * r.period;
+    if (end - last >= 5) return end;
+    end = last - 1;
+  }
+}
+
+void apply_silent(pokey_state& s, int c, const silent_run& r, uint64_t end) {
+  if (end < r.first) {
+    s.counter[c] -= static_cast<uint32_t>(end - s.cycle);
+    return;
+  }
+  const uint64_t m = end < r.second ? 1 : 2 + (end - r.second) / r.period;  // underflows
+  auto at = [&](uint64_t j) { return j == 1 ? r.first : r.second + (j - 2) * r.period; };
+  s.counter[c] = static_cast<uint32_t>(at(m + 1) - end);
+  if (!fast(s, c)) s.tick_count[c] = r.ticks;
+
+  // Each underflow reaches the output four cycles later.
+  const uint8_t ctl = s.audc[c];
+  if ((ctl & 0xA0) == 0xA0) {  // pure tone: toggles every time
+    s.out[c] ^= static_cast<uint8_t>(m & 1);
+    return;
+  }
+  if (ctl & 0x80) {  // clocked every time, takes a polynomial bit
+    s.out[c] = sample_bit(s, c, at(m) + 4);
+    return;
+  }
+  // Clocked only when the 5-bit counter says so. From the third underflow on the due cycles
+  // are far enough past the settling for the counter's table, which repeats every 31 cycles.
+  auto clocked = [&](uint64_t j) { return hist5_bit(s, r, at(j) + 4, c + 1); };
+  if (ctl & 0x20) {  // toggles when clocked: count them
+    unsigned count = clocked(1) + (m >= 2 ? clocked(2) : 0);
+    if (m >= 3) {
+      const uint64_t n = m - 2;
+      if (r.period % 31 == 0) {
+        count += static_cast<unsigned>((n & 1) * clocked(3));
+      } else {
+        // 31 consecutive underflows meet each place of the counter once.
+        unsigned ones = 0;
+        for (uint64_t i = 0; i < 31; ++i) ones += (p5_history(i) >> (c + 1)) & 1;
+        count += static_cast<unsigned>(((n / 31) & 1) * ones);
+        for (uint64_t j = 3; j < 3 + n % 31; ++j) count += clocked(j);
+      }
+    }
+    s.out[c] ^= static_cast<uint8_t>(count & 1);
+    return;
+  }
+  // Takes a polynomial bit when clocked: the last clocked underflow decides.
+  const uint64_t lowest = m > 33 ? m - 30 : 3;
+  for (uint64_t j = m; j >= lowest && j >= 3; --j)
+    if (clocked(j)) {
+      s.out[c] = sample_bit(s, c, at(j) + 4);
+      return;
+    }
+  for (uint64_t j = std::min<uint64_t>(m, 2); j >= 1; --j)
+    if (clocked(j)) {
+      s.out[c] = sample_bit(s, c, at(j) + 4);
+      return;
+    }
+}
+
+}  // namespace pokey_detail
