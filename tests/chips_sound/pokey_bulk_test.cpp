@@ -414,6 +414,10 @@ TEST(PokeyDifferential, LongQuietStretchesMatchTheReference) {
        {{15, 3}, {8, 0x66}, {0, 5}, {1, 0x20}, {4, 7}, {5, 0x00}, {2, 9}, {3, 0xA7}}},
       {"init mode with a fast silent channel", {{8, 0x40}, {0, 4}, {1, 0x00}, {4, 0}, {5, 0xA5}}},
       {"tone at the machine clock, 9-bit noise silent", {{15, 3}, {8, 0xA0}, {4, 1}, {5, 0xA8}, {0, 2}, {1, 0x00}}},
+      // Periods that are multiples of 31 meet the 5-bit counter in the same place every time.
+      {"silent 5-bit clocked channels with periods of 31k cycles",
+       {{15, 3}, {8, 0x60}, {0, 27}, {1, 0x20}, {2, 30}, {3, 0x60}, {4, 58}, {5, 0x00}, {6, 61}, {7, 0x40}}},
+      {"the same at 15 kHz", {{15, 3}, {8, 0x01}, {0, 30}, {1, 0x20}, {2, 61}, {3, 0x00}, {4, 92}, {5, 0x60}}},
   };
   for (const quiet_case& qc : cases) {
     diff_pair d;
