@@ -37,14 +37,13 @@ int64_t pokey_detail::scaled_average(int64_t acc, uint64_t den) {
 
 namespace {
 
-// Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring
-// (dropping the oldest sample when full). Kept inside the resampler's loop: as a call it costs
-// the loop its registers, about 4% of a turbo run.
-[[gnu::always_inline]] inline void emit_sample(pokey_state& s, int64_t a) {
-  const int64_t d = a - s.dc_state;
-  s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
+int16_t filtered_sample(const pokey_state& s, int64_t d) {
   const int64_t v = (((int64_t{s.gain} * d) >> 16) + 0x8000) >> 16;
-  const int16_t sample = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+  return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// Appends a sample to the ring, dropping the oldest one (an overrun) when it is full.
+[[gnu::always_inline]] inline void push_sample(pokey_state& s, int16_t sample) {
   if (s.ring_count == pokey_ring_size) {
     s.ring_read = (s.ring_read + 1) & (pokey_ring_size - 1);
     --s.ring_count;
@@ -54,12 +53,47 @@ namespace {
   ++s.ring_count;
 }
 
+// The same for `n` copies: only the last ring-full of them can stay.
+void push_samples(pokey_state& s, int16_t sample, uint64_t n) {
+  constexpr uint32_t mask = pokey_ring_size - 1;
+  const uint64_t total = s.ring_count + n;
+  const uint32_t kept = static_cast<uint32_t>(std::min<uint64_t>(total, pokey_ring_size));
+  const uint32_t at = s.ring_read + s.ring_count;  // where the first new sample goes
+  for (uint64_t j = n > pokey_ring_size ? n - pokey_ring_size : 0; j < n; ++j) s.ring[(at + j) & mask] = sample;
+  s.ring_overruns += total - kept;
+  s.ring_read = static_cast<uint32_t>((s.ring_read + (total - kept)) & mask);
+  s.ring_count = kept;
+}
+
+// Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring.
+// Kept inside the resampler: as a call it costs the caller its registers.
+[[gnu::always_inline]] inline void emit_sample(pokey_state& s, int64_t a) {
+  const int64_t d = a - s.dc_state;
+  s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
+  push_sample(s, filtered_sample(s, d));
+}
+
+// `n` samples at one level. Once the filter no longer moves at this level, every further
+// sample is the same.
+void emit_samples(pokey_state& s, int64_t a, uint64_t n) {
+  for (; n > 0; --n) {
+    const int64_t d = a - s.dc_state;
+    const int64_t step = (int64_t{s.dc_coef} * d) >> 30;
+    if (step == 0) {
+      push_samples(s, filtered_sample(s, d), n);
+      return;
+    }
+    s.dc_state += step;
+    push_sample(s, filtered_sample(s, d));
+  }
+}
+
 // Area-average resampling: every half cycle carries `rate` units of time at the current level;
 // a sample ends exactly where 2 * clock units have gathered.
 void resample(pokey_state& s, uint64_t half_cycles) {
   uint64_t amount = half_cycles * s.rate;
   const uint64_t full = 2 * uint64_t{s.clock};
-  while (s.res_pos + amount >= full) {
+  if (s.res_pos + amount >= full) {
     const uint64_t take = full - s.res_pos;
     if (take == full) {  // a whole sample at one level: its average is the level itself
       emit_sample(s, int64_t{s.level} * 65536);
@@ -67,9 +101,14 @@ void resample(pokey_state& s, uint64_t half_cycles) {
       s.res_acc += int64_t{s.level} * static_cast<int64_t>(take);
       emit_sample(s, scaled_average(s.res_acc, full));
     }
+    amount -= take;
+    if (amount >= full) {
+      const uint64_t whole = amount / full;
+      emit_samples(s, int64_t{s.level} * 65536, whole);
+      amount -= whole * full;
+    }
     s.res_pos = 0;
     s.res_acc = 0;
-    amount -= take;
   }
   s.res_pos += amount;
   s.res_acc += int64_t{s.level} * static_cast<int64_t>(amount);
