@@ -452,4 +452,28 @@ TEST(PokeyDifferential, LockedPolynomialsMatchTheReference) {
   }
 }
 
+// A consumer that reads late and little: the ring overflows during long silent and sounding
+// stretches, and the dropped samples, the kept ones and the ring's positions must agree.
+TEST(PokeyDifferential, LateConsumerRingsMatchTheReference) {
+  diff_pair d;
+  diff_init(d);
+  std::mt19937 rng(5);
+  std::vector<int16_t> a(pokey_ring_size), b(pokey_ring_size);
+  diff_write(d, 15, 3);
+  for (int i = 0; i < 60; ++i) {
+    if (i % 3 == 0) diff_write(d, 1, static_cast<uint8_t>(i % 6 == 0 ? 0xA8 : 0x00));  // tone or silence
+    diff_write(d, 0, static_cast<uint8_t>(rng()));
+    const uint64_t n = std::uniform_int_distribution<uint64_t>(1, 400000)(rng);
+    pokey_run(d.model, n);
+    pokey_reference::run(d.ref, n);
+    const int want = std::uniform_int_distribution<int>(0, 300)(rng);
+    const int na = pokey_read_samples(d.model, a.data(), want);
+    const int nb = pokey_read_samples(d.ref, b.data(), want);
+    ASSERT_EQ(na, nb) << "piece " << i;
+    for (int j = 0; j < na; ++j) ASSERT_EQ(a[j], b[j]) << "piece " << i << " sample " << j;
+    ASSERT_EQ(pokey_state_diff(d.model, d.ref), "") << "piece " << i;
+  }
+  EXPECT_GT(d.ref.ring_overruns, 0u);
+}
+
 }  // namespace

@@ -58,8 +58,13 @@ void push_samples(pokey_state& s, int16_t sample, uint64_t n) {
   constexpr uint32_t mask = pokey_ring_size - 1;
   const uint64_t total = s.ring_count + n;
   const uint32_t kept = static_cast<uint32_t>(std::min<uint64_t>(total, pokey_ring_size));
-  const uint32_t at = s.ring_read + s.ring_count;  // where the first new sample goes
-  for (uint64_t j = n > pokey_ring_size ? n - pokey_ring_size : 0; j < n; ++j) s.ring[(at + j) & mask] = sample;
+  // Sample j goes to (ring_read + ring_count + j) & mask: two runs, up to the end and from 0.
+  const uint64_t skip = n > pokey_ring_size ? n - pokey_ring_size : 0;
+  const uint32_t from = static_cast<uint32_t>((s.ring_read + s.ring_count + skip) & mask);
+  const uint32_t count = static_cast<uint32_t>(n - skip);
+  const uint32_t first = std::min<uint32_t>(count, pokey_ring_size - from);
+  std::fill_n(s.ring + from, first, sample);
+  std::fill_n(s.ring, count - first, sample);
   s.ring_overruns += total - kept;
   s.ring_read = static_cast<uint32_t>((s.ring_read + (total - kept)) & mask);
   s.ring_count = kept;
