@@ -62,12 +62,14 @@ inline uint32_t ticks_left(const pokey_state& s, int c) {
 int64_t scaled_average(int64_t acc, uint64_t den);
 
 // A silent channel's underflows over a bulk advance: the first at cycle `first`, the second
-// at `second`, then one every `period` cycles.
+// at `second`, then one every `period` cycles. For outputs that take polynomial bits: the
+// cycle from which the counters follow one rule, and the places then of the 5-bit counter
+// and of the counter the output samples (4-bit, or 17-bit / 9-bit).
 struct silent_run {
   uint64_t first, second, period;
-  uint32_t ticks;   // tick count after a reload (slow channels)
-  uint64_t steady;  // cycle from which the polynomial counters follow one rule
-  int p5_place;     // the 5-bit counter's place at that cycle
+  uint32_t ticks;  // tick count after a reload (slow channels)
+  uint64_t steady;
+  int p5_place, sample_place;
 };
 
 // Whether channel c may be left out of bulk advances and caught up in closed form, as far as
@@ -89,8 +91,9 @@ bool plan_silent(const pokey_state& s, int c, silent_run& r);
 uint64_t quiet_end(const silent_run& r, uint64_t end);
 
 // Counter, tick count and output of the channel at cycle `end` (a quiet end), reached from
-// the chip's current cycle. Called before the bulk advance moves the chip.
-void apply_silent(pokey_state& s, int c, const silent_run& r, uint64_t end);
+// the chip's current cycle. Called before the bulk advance moves the chip. `r` moves on to
+// the underflows after `end`, so that it serves the next advance as well.
+void apply_silent(pokey_state& s, int c, silent_run& r, uint64_t end);
 
 void recompute_period(pokey_state& s, int c);
 void recompute_level(pokey_state& s);

@@ -11,19 +11,36 @@
 namespace pokey_detail {
 namespace {
 
-// Output bit `bit` of the 5-bit counter's history after the polynomial step of cycle `at`.
-unsigned hist5_bit(const pokey_state& s, const silent_run& r, uint64_t at, int bit) {
-  if (at >= r.steady + 8) return (p5_history(static_cast<uint64_t>(r.p5_place) + (at - r.steady)) >> bit) & 1;
+// The counters as they stand after the polynomial step of cycle `at` (at least the chip's
+// settled cycle), run ahead on a copy.
+poly_counters poly_at(const pokey_state& s, uint64_t at) {
   poly_counters p = load_poly(s);
   advance_poly(p, s.running, (s.audctl & ctl_poly9) != 0, at - (s.cycle - s.poly_lag));
-  return (p.hist5 >> bit) & 1;
+  return p;
+}
+
+// Histories are read from the cycle tables once eight cycles have passed on the cycles.
+bool from_tables(const silent_run& r, uint64_t at) { return at >= r.steady + 8; }
+
+// Output bit `bit` of the 5-bit counter's history after the step of cycle `at`.
+unsigned hist5_bit(const pokey_state& s, const silent_run& r, uint64_t at, int bit) {
+  const uint8_t h =
+      from_tables(r, at) ? p5_history(static_cast<uint64_t>(r.p5_place) + (at - r.steady)) : poly_at(s, at).hist5;
+  return (h >> bit) & 1;
 }
 
 // Output bit c of the 4-bit or 17-bit (9-bit) counter's history after the step of cycle `at`.
-uint8_t sample_bit(const pokey_state& s, int c, uint64_t at) {
-  poly_counters p = load_poly(s);
-  advance_poly(p, s.running, (s.audctl & ctl_poly9) != 0, at - (s.cycle - s.poly_lag));
-  return static_cast<uint8_t>((((s.audc[c] & 0x40) ? p.hist4 : p.hist17) >> c) & 1);
+uint8_t sample_bit(const pokey_state& s, const silent_run& r, int c, uint64_t at) {
+  const bool four = (s.audc[c] & 0x40) != 0;
+  uint8_t h;
+  if (from_tables(r, at)) {
+    const uint64_t i = static_cast<uint64_t>(r.sample_place) + (at - r.steady);
+    h = four ? p4_history(i) : wide_history((s.audctl & ctl_poly9) != 0, i);
+  } else {
+    const poly_counters p = poly_at(s, at);
+    h = four ? p.hist4 : p.hist17;
+  }
+  return static_cast<uint8_t>((h >> c) & 1);
 }
 
 }  // namespace
@@ -32,7 +49,6 @@ bool plan_silent(const pokey_state& s, int c, silent_run& r) {
   const uint8_t ctl = s.audc[c];
   if (!silent_candidate(s, c) || s.reload_delay[c] != 0 || s.stimer_delay != 0) return false;
   if ((s.event_line & (0x1111u << event_bit[c])) != 0) return false;  // an event on its way
-  const bool pure = (ctl & 0xA0) == 0xA0;
   r.first = s.cycle + s.counter[c];
   if (fast(s, c)) {
     r.period = s.period[c];
@@ -45,16 +61,21 @@ bool plan_silent(const pokey_state& s, int c, silent_run& r) {
     r.second = reload_at + next_tick_at(s, reload_at) + uint64_t{r.ticks - 1} * s.base;
     r.period = uint64_t{r.ticks} * s.base;
   }
-  if (!pure && (ctl & 0x80) == 0) {
-    // Clocked by the 5-bit counter: find its place once the latches have settled.
-    poly_counters p = load_poly(s);
-    r.steady = s.cycle - s.poly_lag;
-    const bool nine = (s.audctl & ctl_poly9) != 0;
-    for (; !steady(p, s.running, nine); ++r.steady) step_poly(p, s.running, nine);
-    r.p5_place = p5_place(p.r.p5);
-    if (r.p5_place < 0) return false;
+  if ((ctl & 0xA0) == 0xA0) return true;  // a pure tone reads no counter
+  // Find the counters' places once the latches have settled (and a counter just out of
+  // nine-bit mode has stepped into its cycle).
+  const bool nine = (s.audctl & ctl_poly9) != 0;
+  poly_counters p = load_poly(s);
+  r.steady = s.cycle - s.poly_lag;
+  for (int i = 0;; ++i, ++r.steady) {
+    if (steady(p, s.running, nine)) {
+      r.p5_place = p5_place(p.r.p5);
+      r.sample_place = (ctl & 0x40) ? p4_place(p.r.p4) : wide_place(p.r, nine);
+      if (r.p5_place >= 0 && r.sample_place >= 0) return true;
+    }
+    if (i == 3) return false;  // a lock-up state
+    step_poly(p, s.running, nine);
   }
-  return true;
 }
 
 uint64_t quiet_end(const silent_run& r, uint64_t end) {
@@ -67,24 +88,18 @@ uint64_t quiet_end(const silent_run& r, uint64_t end) {
   }
 }
 
-void apply_silent(pokey_state& s, int c, const silent_run& r, uint64_t end) {
-  if (end < r.first) {
-    s.counter[c] -= static_cast<uint32_t>(end - s.cycle);
-    return;
-  }
-  const uint64_t m = end < r.second ? 1 : 2 + (end - r.second) / r.period;  // underflows
-  auto at = [&](uint64_t j) { return j == 1 ? r.first : r.second + (j - 2) * r.period; };
-  s.counter[c] = static_cast<uint32_t>(at(m + 1) - end);
-  if (!fast(s, c)) s.tick_count[c] = r.ticks;
+namespace {
 
-  // Each underflow reaches the output four cycles later.
+// The output after the first m underflows of `r`, each reaching the output four cycles later.
+void update_output(pokey_state& s, int c, const silent_run& r, uint64_t m) {
+  auto at = [&](uint64_t j) { return j == 1 ? r.first : r.second + (j - 2) * r.period; };
   const uint8_t ctl = s.audc[c];
   if ((ctl & 0xA0) == 0xA0) {  // pure tone: toggles every time
     s.out[c] ^= static_cast<uint8_t>(m & 1);
     return;
   }
   if (ctl & 0x80) {  // clocked every time, takes a polynomial bit
-    s.out[c] = sample_bit(s, c, at(m) + 4);
+    s.out[c] = sample_bit(s, r, c, at(m) + 4);
     return;
   }
   // Clocked only when the 5-bit counter says so. From the third underflow on the due cycles
@@ -111,14 +126,30 @@ void apply_silent(pokey_state& s, int c, const silent_run& r, uint64_t end) {
   const uint64_t lowest = m > 33 ? m - 30 : 3;
   for (uint64_t j = m; j >= lowest && j >= 3; --j)
     if (clocked(j)) {
-      s.out[c] = sample_bit(s, c, at(j) + 4);
+      s.out[c] = sample_bit(s, r, c, at(j) + 4);
       return;
     }
   for (uint64_t j = std::min<uint64_t>(m, 2); j >= 1; --j)
     if (clocked(j)) {
-      s.out[c] = sample_bit(s, c, at(j) + 4);
+      s.out[c] = sample_bit(s, r, c, at(j) + 4);
       return;
     }
+}
+
+}  // namespace
+
+void apply_silent(pokey_state& s, int c, silent_run& r, uint64_t end) {
+  if (end < r.first) {
+    s.counter[c] -= static_cast<uint32_t>(end - s.cycle);
+    return;
+  }
+  const uint64_t m = end < r.second ? 1 : 2 + (end - r.second) / r.period;  // underflows
+  const uint64_t next = m == 1 ? r.second : r.second + (m - 1) * r.period;
+  s.counter[c] = static_cast<uint32_t>(next - end);
+  if (!fast(s, c)) s.tick_count[c] = r.ticks;
+  update_output(s, c, r, m);
+  r.first = next;  // from here on every underflow is a period after the one before
+  r.second = next + r.period;
 }
 
 }  // namespace pokey_detail

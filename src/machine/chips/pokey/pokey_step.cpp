@@ -260,8 +260,9 @@ run_masks masks_of(const pokey_state& s) {
 // outputs, the STIMER or a high-pass latch. (The keyboard scanner, which would also stop at
 // 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
 // Silent channels caught up in closed form do not limit the advance; they are marked in
-// `silent` with their plans in `runs`.
-uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, silent_run (&runs)[4], unsigned& silent) {
+// `silent` with their plans in `runs` (those in `planned` are there already).
+uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, silent_run (&runs)[4], unsigned planned,
+                    unsigned& silent) {
   silent = 0;
   // A filter switched off resets its flip-flop on the next cycle.
   if ((s.audctl & ctl_hp1) == 0 && (s.hp[0] != 1 || s.hp_delay[0] != 0)) return 0;
@@ -295,11 +296,11 @@ uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, si
   for (unsigned b = counting & ~quiet; b != 0; b &= b - 1)
     limit = std::min<uint64_t>(limit, s.counter[__builtin_ctz(b)] - 1u);
   // Silent channels are worth catching up in closed form only when they would cut a long
-  // enough advance short.
+  // enough advance short. A plan carried on from the advance before still holds.
   for (unsigned b = quiet; b != 0; b &= b - 1) {
     const int c = __builtin_ctz(b);
     if (s.counter[c] - 1u >= limit) continue;
-    if (limit >= 16 && plan_silent(s, c, runs[c])) silent |= 1u << c;
+    if (limit >= 16 && ((planned & (1u << c)) != 0 || plan_silent(s, c, runs[c]))) silent |= 1u << c;
     else limit = std::min<uint64_t>(limit, s.counter[c] - 1u);
   }
   return limit;
@@ -332,9 +333,9 @@ void pokey_run(pokey_state& s, uint64_t cycles) {
   }
   const run_masks m = masks_of(s);
   silent_run runs[4];
-  unsigned silent;
+  unsigned silent = 0;
   while (cycles > 0) {
-    uint64_t end = s.cycle + bulk_limit(s, m, std::min(cycles, max_bulk), runs, silent);
+    uint64_t end = s.cycle + bulk_limit(s, m, std::min(cycles, max_bulk), runs, silent, silent);
     if (silent != 0) {
       // End where no silent channel is in the middle of an underflow.
       for (uint64_t before = ~end; before != end;) {
@@ -342,15 +343,16 @@ void pokey_run(pokey_state& s, uint64_t cycles) {
         for (int c = 0; c < 4; ++c)
           if (silent & (1u << c)) end = quiet_end(runs[c], end);
       }
-      for (int c = 0; c < 4; ++c)
-        if (silent & (1u << c)) apply_silent(s, c, runs[c], end);
     }
     const uint64_t k = end - s.cycle;
     if (k >= 1) {
+      for (int c = 0; c < 4; ++c)
+        if (silent & (1u << c)) apply_silent(s, c, runs[c], end);
       bulk_advance(s, m, k, silent);
       cycles -= k;
     } else {
       step_cycle(s);
+      silent = 0;  // the plans may not survive the cycle
       --cycles;
     }
   }
