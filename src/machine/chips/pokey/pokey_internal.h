@@ -61,39 +61,50 @@ inline uint32_t ticks_left(const pokey_state& s, int c) {
 // Valid for |acc| < 2^47 and den < 2^40.
 int64_t scaled_average(int64_t acc, uint64_t den);
 
-// A silent channel's underflows over a bulk advance: the first at cycle `first`, the second
-// at `second`, then one every `period` cycles. For outputs that take polynomial bits: the
-// cycle from which the counters follow one rule, and the places then of the 5-bit counter
-// and of the counter the output samples (4-bit, or 17-bit / 9-bit).
-struct silent_run {
+// Free-running channels: timers that run on their own (not joined, feeding and fed by no
+// high-pass filter) with outputs that either cannot reach the level (volume 0, or volume
+// only) or toggle on every underflow (pure tones). A bulk advance passes over their
+// underflows: such a timer is periodic after its first reload, so the cycles of its
+// underflows, and its counter, tick count and output at any later cycle, follow in closed
+// form from the cycle of the first one.
+//
+// A free-running channel's underflows: the first at cycle `first`, the second at `second`,
+// then one every `period` cycles. For outputs that take polynomial bits: the cycle from which
+// the counters follow one rule, and the places then of the 5-bit counter and of the counter
+// the output samples (4-bit, or 17-bit / 9-bit).
+struct free_run {
   uint64_t first, second, period;
   uint32_t ticks;  // tick count after a reload (slow channels)
   uint64_t steady;
   int p5_place, sample_place;
 };
 
-// Whether channel c may be left out of bulk advances and caught up in closed form, as far as
-// the registers tell: it counts, adds nothing to the level (volume 0), feeds no high-pass
-// flip-flop and is not joined.
-inline bool silent_candidate(const pokey_state& s, int c) {
+// A pure tone toggles its output on every underflow.
+inline bool pure_tone(uint8_t audc) { return (audc & 0xA0) == 0xA0; }
+
+// A channel whose output cannot change the level.
+inline bool unheard(uint8_t audc) { return (audc & 15) == 0 || (audc & 0x10) != 0; }
+
+// Whether channel c may run free in bulk advances, as far as the registers tell.
+inline bool free_candidate(const pokey_state& s, int c) {
   const uint8_t ctl = s.audc[c];
-  if ((ctl & 15) != 0 || joined(s, c) || !active(s, c)) return false;
+  if (joined(s, c) || !active(s, c) || (!unheard(ctl) && !pure_tone(ctl))) return false;
   if ((s.audctl & ((c & 1) ? ctl_hp2 : ctl_hp1)) != 0) return false;  // channels 1, 3 and 2, 4 share a filter
-  if ((ctl & 0xA0) != 0xA0 && !s.running) return false;               // held polynomial counters: not worth the trouble
+  if (!pure_tone(ctl) && !s.running) return false;                    // held polynomial counters: not worth the trouble
   return !fast(s, c) || s.period[c] >= 6;                             // a quiet cycle between underflows
 }
 
 // The same, now: it also has nothing pending. Fills `r` when it can.
-bool plan_silent(const pokey_state& s, int c, silent_run& r);
+bool plan_free(const pokey_state& s, int c, free_run& r);
 
 // The last cycle at or before `end` after which the channel has nothing pending (no reload
 // delay, no event on its way to the output).
-uint64_t quiet_end(const silent_run& r, uint64_t end);
+uint64_t quiet_end(const free_run& r, uint64_t end);
 
-// Counter, tick count and output of the channel at cycle `end` (a quiet end), reached from
-// the chip's current cycle. Called before the bulk advance moves the chip. `r` moves on to
-// the underflows after `end`, so that it serves the next advance as well.
-void apply_silent(pokey_state& s, int c, silent_run& r, uint64_t end);
+// Counter, tick count and (unless `toggled` already) output of the channel at cycle `end` (a
+// quiet end), reached from the chip's current cycle. Called before the bulk advance moves the
+// chip. `r` moves on to the underflows after `end`, so that it serves the next advance too.
+void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool toggled);
 
 void recompute_period(pokey_state& s, int c);
 void recompute_level(pokey_state& s);

@@ -205,7 +205,7 @@ void step_cycle(pokey_state& s) {
   if (const unsigned due = s.event_line >> 16; due != 0) {
     for (int c = 0; c < 4; ++c) {
       // Anything but a pure tone reads the polynomial histories.
-      if ((due & (1u << event_bit[c])) != 0 && (s.audc[c] & 0xA0) != 0xA0) {
+      if ((due & (1u << event_bit[c])) != 0 && !pure_tone(s.audc[c])) {
         settle_poly(s);
         break;
       }
@@ -238,36 +238,45 @@ void step_cycle(pokey_state& s) {
   if (changed) recompute_level(s);
 }
 
-// Channels whose timers count, and those of them that are silent enough for plan_silent. Both
-// stay the same for a whole run: only register writes change them.
+// Channels whose timers count, and those of them that may run free (a first sieve: plan_free
+// checks again). Both follow from a few register values and stay the same for a whole run;
+// the chip keeps them with the values they came from.
 struct run_masks {
   unsigned counting;
-  unsigned silent_ok;
+  unsigned free_ok;
 };
 
-run_masks masks_of(const pokey_state& s) {
-  run_masks m{0, 0};
-  for (int c = 0; c < 4; ++c) {
-    if (!active(s, c)) continue;
-    m.counting |= 1u << c;
-    if (silent_candidate(s, c)) m.silent_ok |= 1u << c;
+run_masks masks_of(pokey_state& s) {
+  uint32_t audc;
+  std::memcpy(&audc, s.audc, sizeof audc);
+  // Fast low halves need a period of 6 cycles or more (AUDF 2 or more) to run free.
+  const uint64_t key = (uint64_t{1} << 63) | uint64_t{audc} << 16 | uint64_t{s.audctl} << 8 | (s.running ? 1u : 0u) |
+                       (s.audf[0] >= 2 ? 2u : 0u) | (s.audf[2] >= 2 ? 4u : 0u);
+  if (key != s.mask_key) {
+    s.mask_key = key;
+    s.counting_mask = s.free_mask = 0;
+    for (int c = 0; c < 4; ++c) {
+      if (!active(s, c)) continue;
+      s.counting_mask = static_cast<uint8_t>(s.counting_mask | 1u << c);
+      if (free_candidate(s, c)) s.free_mask = static_cast<uint8_t>(s.free_mask | 1u << c);
+    }
   }
-  return m;
+  return {s.counting_mask, s.free_mask};
 }
 
 // Cycles that may be covered at once (at most `limit`): up to one cycle before the first cycle
 // in which anything happens: an underflow, the end of a reload delay, an event reaching the
 // outputs, the STIMER or a high-pass latch. (The keyboard scanner, which would also stop at
 // 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
-// Silent channels caught up in closed form do not limit the advance; they are marked in
-// `silent` with their plans in `runs` (those in `planned` are there already).
-uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, silent_run (&runs)[4], unsigned planned,
-                    unsigned& silent) {
-  silent = 0;
+// Free-running channels do not limit the advance; they are marked in `freed` with their plans
+// in `runs` (those in `planned` are there already).
+uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, free_run (&runs)[4], unsigned planned,
+                    unsigned& freed) {
+  freed = 0;
   // A filter switched off resets its flip-flop on the next cycle.
   if ((s.audctl & ctl_hp1) == 0 && (s.hp[0] != 1 || s.hp_delay[0] != 0)) return 0;
   if ((s.audctl & ctl_hp2) == 0 && (s.hp[1] != 1 || s.hp_delay[1] != 0)) return 0;
-  unsigned counting = m.counting, quiet = m.silent_ok;
+  unsigned counting = m.counting, quiet = m.free_ok;
   uint32_t delays;
   std::memcpy(&delays, s.reload_delay, sizeof delays);
   const uint32_t line = s.event_line & 0xFFFF;  // events not yet at the outputs
@@ -295,25 +304,47 @@ uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, si
   quiet &= counting;
   for (unsigned b = counting & ~quiet; b != 0; b &= b - 1)
     limit = std::min<uint64_t>(limit, s.counter[__builtin_ctz(b)] - 1u);
-  // Silent channels are worth catching up in closed form only when they would cut a long
-  // enough advance short. A plan carried on from the advance before still holds.
+  // Letting a channel run free pays only when it would cut a long enough advance short. A plan
+  // carried on from the advance before still holds.
   for (unsigned b = quiet; b != 0; b &= b - 1) {
     const int c = __builtin_ctz(b);
     if (s.counter[c] - 1u >= limit) continue;
-    if (limit >= 16 && ((planned & (1u << c)) != 0 || plan_silent(s, c, runs[c]))) silent |= 1u << c;
+    if (limit >= 16 && ((planned & (1u << c)) != 0 || plan_free(s, c, runs[c]))) freed |= 1u << c;
     else limit = std::min<uint64_t>(limit, s.counter[c] - 1u);
   }
   return limit;
 }
 
-// Silent channels (marked in `silent`) have been caught up already.
-void bulk_advance(pokey_state& s, const run_masks& m, uint64_t k, unsigned silent) {
-  resample(s, 2 * k);
+// Resamples up to cycle `end` while the pure tones in `tones` toggle: each underflow reaches
+// the output in the cycle four later, after that cycle's output.
+[[gnu::noinline]] void resample_tones(pokey_state& s, uint64_t end, const free_run (&runs)[4], unsigned tones) {
+  uint64_t due[4], t = s.cycle;
+  for (unsigned b = tones; b != 0; b &= b - 1) due[__builtin_ctz(b)] = runs[__builtin_ctz(b)].first + 4;
+  for (;;) {
+    uint64_t next = end + 1;
+    for (unsigned b = tones; b != 0; b &= b - 1) next = std::min(next, due[__builtin_ctz(b)]);
+    if (next > end) break;
+    resample(s, 2 * (next - t));
+    t = next;
+    for (unsigned b = tones; b != 0; b &= b - 1) {
+      const int c = __builtin_ctz(b);
+      if (due[c] != next) continue;
+      s.out[c] ^= 1;
+      due[c] = next - 4 == runs[c].first ? runs[c].second + 4 : next + runs[c].period;
+    }
+    recompute_level(s);
+  }
+  resample(s, 2 * (end - t));
+}
+
+// Channels in `freed` have been caught up already, and the output resampled if `resampled`.
+void bulk_advance(pokey_state& s, const run_masks& m, uint64_t k, unsigned freed, bool resampled) {
+  if (!resampled) resample(s, 2 * k);
   s.cycle += k;
   s.poly_lag += k;
   for (int c = 0; c < 4; ++c) {
     if (s.reload_delay[c] != 0) s.reload_delay[c] = static_cast<uint8_t>(s.reload_delay[c] - k);
-    else if ((m.counting & ~silent) & (1u << c)) s.counter[c] -= static_cast<uint32_t>(k);
+    else if ((m.counting & ~freed) & (1u << c)) s.counter[c] -= static_cast<uint32_t>(k);
   }
   s.event_line = k >= 5 ? 0 : (s.event_line << (4 * k)) & 0xFFFFF;
   if (s.stimer_delay != 0) s.stimer_delay = static_cast<uint8_t>(s.stimer_delay - k);
@@ -332,27 +363,32 @@ void pokey_run(pokey_state& s, uint64_t cycles) {
     return;
   }
   const run_masks m = masks_of(s);
-  silent_run runs[4];
-  unsigned silent = 0;
+  unsigned tones = 0;  // free-running channels that can be heard
+  for (int c = 0; c < 4; ++c)
+    if ((m.free_ok & (1u << c)) && !unheard(s.audc[c])) tones |= 1u << c;
+  free_run runs[4];
+  unsigned freed = 0;
   while (cycles > 0) {
-    uint64_t end = s.cycle + bulk_limit(s, m, std::min(cycles, max_bulk), runs, silent, silent);
-    if (silent != 0) {
-      // End where no silent channel is in the middle of an underflow.
+    uint64_t end = s.cycle + bulk_limit(s, m, std::min(cycles, max_bulk), runs, freed, freed);
+    if (freed != 0) {
+      // End where no free-running channel is in the middle of an underflow.
       for (uint64_t before = ~end; before != end;) {
         before = end;
         for (int c = 0; c < 4; ++c)
-          if (silent & (1u << c)) end = quiet_end(runs[c], end);
+          if (freed & (1u << c)) end = quiet_end(runs[c], end);
       }
     }
     const uint64_t k = end - s.cycle;
     if (k >= 1) {
+      const unsigned heard = freed & tones;
+      if (heard != 0) resample_tones(s, end, runs, heard);
       for (int c = 0; c < 4; ++c)
-        if (silent & (1u << c)) apply_silent(s, c, runs[c], end);
-      bulk_advance(s, m, k, silent);
+        if (freed & (1u << c)) apply_free(s, c, runs[c], end, (heard & (1u << c)) != 0);
+      bulk_advance(s, m, k, freed, heard != 0);
       cycles -= k;
     } else {
       step_cycle(s);
-      silent = 0;  // the plans may not survive the cycle
+      freed = 0;  // the plans may not survive the cycle
       --cycles;
     }
   }

@@ -1,8 +1,6 @@
-// POKEY: channels at volume 0 skipped in bulk. Their timers keep counting and their outputs
-// keep changing, which shows later when the volume comes back, but nothing of it reaches the
-// level meanwhile. A bulk advance passes over their underflows and settles them at its end:
-// the timer of such a channel is periodic after its first reload, so its counter, tick count
-// and output at any later cycle follow from the cycle of its first underflow.
+// POKEY: free-running channels (see pokey_internal.h) caught up in closed form at the end of
+// a bulk advance. Silent ones keep counting and changing their outputs, which shows when the
+// volume comes back; pure tones toggle, which the bulk advance follows in its resampling.
 #include <algorithm>
 
 #include "machine/chips/pokey/pokey_internal.h"
@@ -20,17 +18,17 @@ poly_counters poly_at(const pokey_state& s, uint64_t at) {
 }
 
 // Histories are read from the cycle tables once eight cycles have passed on the cycles.
-bool from_tables(const silent_run& r, uint64_t at) { return at >= r.steady + 8; }
+bool from_tables(const free_run& r, uint64_t at) { return at >= r.steady + 8; }
 
 // Output bit `bit` of the 5-bit counter's history after the step of cycle `at`.
-unsigned hist5_bit(const pokey_state& s, const silent_run& r, uint64_t at, int bit) {
+unsigned hist5_bit(const pokey_state& s, const free_run& r, uint64_t at, int bit) {
   const uint8_t h =
       from_tables(r, at) ? p5_history(static_cast<uint64_t>(r.p5_place) + (at - r.steady)) : poly_at(s, at).hist5;
   return (h >> bit) & 1;
 }
 
 // Output bit c of the 4-bit or 17-bit (9-bit) counter's history after the step of cycle `at`.
-uint8_t sample_bit(const pokey_state& s, const silent_run& r, int c, uint64_t at) {
+uint8_t sample_bit(const pokey_state& s, const free_run& r, int c, uint64_t at) {
   const bool four = (s.audc[c] & 0x40) != 0;
   uint8_t h;
   if (from_tables(r, at)) {
@@ -45,9 +43,9 @@ uint8_t sample_bit(const pokey_state& s, const silent_run& r, int c, uint64_t at
 
 }  // namespace
 
-bool plan_silent(const pokey_state& s, int c, silent_run& r) {
+bool plan_free(const pokey_state& s, int c, free_run& r) {
   const uint8_t ctl = s.audc[c];
-  if (!silent_candidate(s, c) || s.reload_delay[c] != 0 || s.stimer_delay != 0) return false;
+  if (!free_candidate(s, c) || s.reload_delay[c] != 0 || s.stimer_delay != 0) return false;
   if ((s.event_line & (0x1111u << event_bit[c])) != 0) return false;  // an event on its way
   r.first = s.cycle + s.counter[c];
   if (fast(s, c)) {
@@ -61,7 +59,7 @@ bool plan_silent(const pokey_state& s, int c, silent_run& r) {
     r.second = reload_at + next_tick_at(s, reload_at) + uint64_t{r.ticks - 1} * s.base;
     r.period = uint64_t{r.ticks} * s.base;
   }
-  if ((ctl & 0xA0) == 0xA0) return true;  // a pure tone reads no counter
+  if (pure_tone(ctl)) return true;  // reads no counter
   // Find the counters' places once the latches have settled (and a counter just out of
   // nine-bit mode has stepped into its cycle).
   const bool nine = (s.audctl & ctl_poly9) != 0;
@@ -78,7 +76,7 @@ bool plan_silent(const pokey_state& s, int c, silent_run& r) {
   }
 }
 
-uint64_t quiet_end(const silent_run& r, uint64_t end) {
+uint64_t quiet_end(const free_run& r, uint64_t end) {
   // An underflow at u keeps the channel busy up to u + 4, when its output changes.
   for (;;) {
     if (end < r.first) return end;
@@ -91,10 +89,10 @@ uint64_t quiet_end(const silent_run& r, uint64_t end) {
 namespace {
 
 // The output after the first m underflows of `r`, each reaching the output four cycles later.
-void update_output(pokey_state& s, int c, const silent_run& r, uint64_t m) {
+void update_output(pokey_state& s, int c, const free_run& r, uint64_t m) {
   auto at = [&](uint64_t j) { return j == 1 ? r.first : r.second + (j - 2) * r.period; };
   const uint8_t ctl = s.audc[c];
-  if ((ctl & 0xA0) == 0xA0) {  // pure tone: toggles every time
+  if (pure_tone(ctl)) {  // toggles every time
     s.out[c] ^= static_cast<uint8_t>(m & 1);
     return;
   }
@@ -138,7 +136,7 @@ void update_output(pokey_state& s, int c, const silent_run& r, uint64_t m) {
 
 }  // namespace
 
-void apply_silent(pokey_state& s, int c, silent_run& r, uint64_t end) {
+void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool toggled) {
   if (end < r.first) {
     s.counter[c] -= static_cast<uint32_t>(end - s.cycle);
     return;
@@ -147,7 +145,7 @@ void apply_silent(pokey_state& s, int c, silent_run& r, uint64_t end) {
   const uint64_t next = m == 1 ? r.second : r.second + (m - 1) * r.period;
   s.counter[c] = static_cast<uint32_t>(next - end);
   if (!fast(s, c)) s.tick_count[c] = r.ticks;
-  update_output(s, c, r, m);
+  if (!toggled) update_output(s, c, r, m);
   r.first = next;  // from here on every underflow is a period after the one before
   r.second = next + r.period;
 }
