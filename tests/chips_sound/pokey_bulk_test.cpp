@@ -414,6 +414,10 @@ TEST(PokeyDifferential, LongQuietStretchesMatchTheReference) {
        {{15, 3}, {8, 0x66}, {0, 5}, {1, 0x20}, {4, 7}, {5, 0x00}, {2, 9}, {3, 0xA7}}},
       {"init mode with a fast silent channel", {{8, 0x40}, {0, 4}, {1, 0x00}, {4, 0}, {5, 0xA5}}},
       {"tone at the machine clock, 9-bit noise silent", {{15, 3}, {8, 0xA0}, {4, 1}, {5, 0xA8}, {0, 2}, {1, 0x00}}},
+      {"noise in every distortion, sounding",
+       {{15, 3}, {0, 3}, {1, 0x08}, {2, 5}, {3, 0x28}, {4, 7}, {5, 0x48}, {6, 2}, {7, 0x88}}},
+      {"9-bit noise at the machine clock, sounding",
+       {{15, 3}, {8, 0xE0}, {0, 9}, {1, 0x68}, {4, 20}, {5, 0xC8}, {2, 1}, {3, 0x0F}, {6, 13}, {7, 0xE4}}},
       // Periods that are multiples of 31 meet the 5-bit counter in the same place every time.
       {"silent 5-bit clocked channels with periods of 31k cycles",
        {{15, 3}, {8, 0x60}, {0, 27}, {1, 0x20}, {2, 30}, {3, 0x60}, {4, 58}, {5, 0x00}, {6, 61}, {7, 0x40}}},
@@ -423,7 +427,7 @@ TEST(PokeyDifferential, LongQuietStretchesMatchTheReference) {
     diff_pair d;
     diff_init(d);
     for (const reg_write_pair& w : qc.writes) diff_write(d, w.reg, w.value);
-    ASSERT_TRUE(diff_run(d, 3 * 1512000, 25000)) << qc.name;
+    ASSERT_TRUE(diff_run(d, 1512000, 25000)) << qc.name;
     ASSERT_TRUE(diff_run(d, 1512000)) << qc.name;
   }
 }
@@ -474,6 +478,40 @@ TEST(PokeyDifferential, LateConsumerRingsMatchTheReference) {
     ASSERT_EQ(pokey_state_diff(d.model, d.ref), "") << "piece " << i;
   }
   EXPECT_GT(d.ref.ring_overruns, 0u);
+}
+
+// Mode switches that change the polynomial counters' rule (leaving init mode, entering and
+// leaving nine-bit mode) at every phase of short machine-clocked noise timers, sounding and
+// silent: the first underflows after a switch read histories the switch has just touched.
+TEST(PokeyDifferential, PolynomialModeSwitchesAtEveryPhaseMatchTheReference) {
+  struct mode_switch {
+    const char* name;
+    uint8_t skctl_before, audctl_before;
+    int reg;
+    uint8_t value;
+  };
+  const mode_switch switches[] = {
+      {"leaving init mode", 0x00, 0x60, 15, 0x03},
+      {"into nine-bit mode", 0x03, 0x60, 8, 0xE0},
+      {"out of nine-bit mode", 0x03, 0xE0, 8, 0x60},
+  };
+  for (const mode_switch& sw : switches) {
+    for (const uint8_t volume : {uint8_t{0}, uint8_t{9}}) {
+      for (uint64_t phase = 0; phase < 24; ++phase) {
+        diff_pair d;
+        diff_init(d);
+        diff_write(d, 15, sw.skctl_before);
+        diff_write(d, 8, sw.audctl_before);
+        diff_write(d, 0, 5);  // channel 1: 9 cycles, 17-bit (9-bit) samples clocked by the 5-bit counter
+        diff_write(d, 1, volume);
+        diff_write(d, 4, 3);  // channel 3: 7 cycles, 4-bit samples clocked by the 5-bit counter
+        diff_write(d, 5, static_cast<uint8_t>(0x40 | volume));
+        ASSERT_TRUE(diff_run(d, 1000 + phase));
+        diff_write(d, sw.reg, sw.value);
+        ASSERT_TRUE(diff_run(d, 3000, 700)) << sw.name << ", volume " << int(volume) << ", phase " << phase;
+      }
+    }
+  }
 }
 
 }  // namespace

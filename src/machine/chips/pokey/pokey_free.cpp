@@ -1,6 +1,7 @@
 // POKEY: free-running channels (see pokey_internal.h) caught up in closed form at the end of
 // a bulk advance. Silent ones keep counting and changing their outputs, which shows when the
-// volume comes back; pure tones toggle, which the bulk advance follows in its resampling.
+// volume comes back; the outputs of the others change the level, which the bulk advance
+// follows in its resampling, underflow by underflow.
 #include <algorithm>
 
 #include "machine/chips/pokey/pokey_internal.h"
@@ -42,6 +43,12 @@ uint8_t sample_bit(const pokey_state& s, const free_run& r, int c, uint64_t at) 
 }
 
 }  // namespace
+
+uint8_t output_after(const pokey_state& s, const free_run& r, int c, uint64_t due, uint8_t out) {
+  const uint8_t ctl = s.audc[c];
+  if ((ctl & 0x80) == 0 && hist5_bit(s, r, due, c + 1) == 0) return out;  // not clocked
+  return (ctl & 0x20) ? static_cast<uint8_t>(out ^ 1) : sample_bit(s, r, c, due);
+}
 
 bool plan_free(const pokey_state& s, int c, free_run& r) {
   const uint8_t ctl = s.audc[c];

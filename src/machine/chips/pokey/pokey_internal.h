@@ -62,11 +62,9 @@ inline uint32_t ticks_left(const pokey_state& s, int c) {
 int64_t scaled_average(int64_t acc, uint64_t den);
 
 // Free-running channels: timers that run on their own (not joined, feeding and fed by no
-// high-pass filter) with outputs that either cannot reach the level (volume 0, or volume
-// only) or toggle on every underflow (pure tones). A bulk advance passes over their
-// underflows: such a timer is periodic after its first reload, so the cycles of its
-// underflows, and its counter, tick count and output at any later cycle, follow in closed
-// form from the cycle of the first one.
+// high-pass filter). A bulk advance passes over their underflows: such a timer is periodic
+// after its first reload, so the cycles of its underflows, and its counter, tick count and
+// output at any later cycle, follow in closed form from the cycle of the first one.
 //
 // A free-running channel's underflows: the first at cycle `first`, the second at `second`,
 // then one every `period` cycles. For outputs that take polynomial bits: the cycle from which
@@ -87,15 +85,18 @@ inline bool unheard(uint8_t audc) { return (audc & 15) == 0 || (audc & 0x10) != 
 
 // Whether channel c may run free in bulk advances, as far as the registers tell.
 inline bool free_candidate(const pokey_state& s, int c) {
-  const uint8_t ctl = s.audc[c];
-  if (joined(s, c) || !active(s, c) || (!unheard(ctl) && !pure_tone(ctl))) return false;
+  if (joined(s, c) || !active(s, c)) return false;
   if ((s.audctl & ((c & 1) ? ctl_hp2 : ctl_hp1)) != 0) return false;  // channels 1, 3 and 2, 4 share a filter
-  if (!pure_tone(ctl) && !s.running) return false;                    // held polynomial counters: not worth the trouble
+  if (!pure_tone(s.audc[c]) && !s.running) return false;              // held polynomial counters: not worth the trouble
   return !fast(s, c) || s.period[c] >= 6;                             // a quiet cycle between underflows
 }
 
 // The same, now: it also has nothing pending. Fills `r` when it can.
 bool plan_free(const pokey_state& s, int c, free_run& r);
+
+// The output of the channel after an underflow reaches it (in cycle `due`, four cycles after
+// the underflow), from its output `out` before.
+uint8_t output_after(const pokey_state& s, const free_run& r, int c, uint64_t due, uint8_t out);
 
 // The last cycle at or before `end` after which the channel has nothing pending (no reload
 // delay, no event on its way to the output).

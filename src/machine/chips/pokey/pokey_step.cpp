@@ -315,24 +315,27 @@ uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, fr
   return limit;
 }
 
-// Resamples up to cycle `end` while the pure tones in `tones` toggle: each underflow reaches
-// the output in the cycle four later, after that cycle's output.
-[[gnu::noinline]] void resample_tones(pokey_state& s, uint64_t end, const free_run (&runs)[4], unsigned tones) {
+// Resamples up to cycle `end` while the outputs of the free-running channels in `heard`
+// change: each underflow reaches the output in the cycle four later, after that cycle's output.
+[[gnu::noinline]] void resample_heard(pokey_state& s, uint64_t end, const free_run (&runs)[4], unsigned heard) {
   uint64_t due[4], t = s.cycle;
-  for (unsigned b = tones; b != 0; b &= b - 1) due[__builtin_ctz(b)] = runs[__builtin_ctz(b)].first + 4;
+  for (unsigned b = heard; b != 0; b &= b - 1) due[__builtin_ctz(b)] = runs[__builtin_ctz(b)].first + 4;
   for (;;) {
     uint64_t next = end + 1;
-    for (unsigned b = tones; b != 0; b &= b - 1) next = std::min(next, due[__builtin_ctz(b)]);
+    for (unsigned b = heard; b != 0; b &= b - 1) next = std::min(next, due[__builtin_ctz(b)]);
     if (next > end) break;
     resample(s, 2 * (next - t));
     t = next;
-    for (unsigned b = tones; b != 0; b &= b - 1) {
+    bool changed = false;
+    for (unsigned b = heard; b != 0; b &= b - 1) {
       const int c = __builtin_ctz(b);
       if (due[c] != next) continue;
-      s.out[c] ^= 1;
+      const uint8_t o = output_after(s, runs[c], c, next, s.out[c]);
+      changed |= o != s.out[c];
+      s.out[c] = o;
       due[c] = next - 4 == runs[c].first ? runs[c].second + 4 : next + runs[c].period;
     }
-    recompute_level(s);
+    if (changed) recompute_level(s);
   }
   resample(s, 2 * (end - t));
 }
@@ -363,9 +366,9 @@ void pokey_run(pokey_state& s, uint64_t cycles) {
     return;
   }
   const run_masks m = masks_of(s);
-  unsigned tones = 0;  // free-running channels that can be heard
+  unsigned audible = 0;  // channels whose outputs change the level
   for (int c = 0; c < 4; ++c)
-    if ((m.free_ok & (1u << c)) && !unheard(s.audc[c])) tones |= 1u << c;
+    if (!unheard(s.audc[c])) audible |= 1u << c;
   free_run runs[4];
   unsigned freed = 0;
   while (cycles > 0) {
@@ -380,8 +383,8 @@ void pokey_run(pokey_state& s, uint64_t cycles) {
     }
     const uint64_t k = end - s.cycle;
     if (k >= 1) {
-      const unsigned heard = freed & tones;
-      if (heard != 0) resample_tones(s, end, runs, heard);
+      const unsigned heard = freed & audible;
+      if (heard != 0) resample_heard(s, end, runs, heard);
       for (int c = 0; c < 4; ++c)
         if (freed & (1u << c)) apply_free(s, c, runs[c], end, (heard & (1u << c)) != 0);
       bulk_advance(s, m, k, freed, heard != 0);
