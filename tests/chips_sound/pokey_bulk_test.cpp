@@ -1,6 +1,8 @@
 // The bulk advance of pokey_run must give exactly what single cycles give: the same register
 // writes are played into two chips, one run with pokey_run and one with pokey_run_stepwise,
-// and every sample and every state field is compared after each stretch.
+// and every sample and every state field is compared after each stretch. The differential
+// tests further down compare the model the same way with the frozen single-cycle copy in
+// pokey_reference.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>

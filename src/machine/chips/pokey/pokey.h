@@ -76,7 +76,8 @@ void pokey_set_output_filter(pokey_state& s, double cutoff_hz, double gain);
 // Register write; reg is taken modulo 16, any value is accepted.
 void pokey_write(pokey_state& s, int reg, uint8_t value);
 
-// Runs `cycles` chip cycles, advancing several at once where nothing can change in between.
+// Runs `cycles` chip cycles, advancing several at once where nothing can change in between
+// and over the underflows of channels whose timers run on their own.
 void pokey_run(pokey_state& s, uint64_t cycles);
 
 // Runs `cycles` chip cycles strictly one at a time: the reference pokey_run must match.

@@ -143,7 +143,7 @@ void update_output(pokey_state& s, int c, const free_run& r, uint64_t m) {
 
 }  // namespace
 
-void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool toggled) {
+void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool followed) {
   if (end < r.first) {
     s.counter[c] -= static_cast<uint32_t>(end - s.cycle);
     return;
@@ -152,7 +152,7 @@ void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool toggled) 
   const uint64_t next = m == 1 ? r.second : r.second + (m - 1) * r.period;
   s.counter[c] = static_cast<uint32_t>(next - end);
   if (!fast(s, c)) s.tick_count[c] = r.ticks;
-  if (!toggled) update_output(s, c, r, m);
+  if (!followed) update_output(s, c, r, m);
   r.first = next;  // from here on every underflow is a period after the one before
   r.second = next + r.period;
 }

@@ -102,10 +102,11 @@ uint8_t output_after(const pokey_state& s, const free_run& r, int c, uint64_t du
 // delay, no event on its way to the output).
 uint64_t quiet_end(const free_run& r, uint64_t end);
 
-// Counter, tick count and (unless `toggled` already) output of the channel at cycle `end` (a
-// quiet end), reached from the chip's current cycle. Called before the bulk advance moves the
-// chip. `r` moves on to the underflows after `end`, so that it serves the next advance too.
-void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool toggled);
+// Counter, tick count and output of the channel at cycle `end` (a quiet end), reached from
+// the chip's current cycle; the output only when the resampler has not `followed` it already.
+// Called before the bulk advance moves the chip. `r` moves on to the underflows after `end`,
+// so that it serves the next advance too.
+void apply_free(pokey_state& s, int c, free_run& r, uint64_t end, bool followed);
 
 void recompute_period(pokey_state& s, int c);
 void recompute_level(pokey_state& s);

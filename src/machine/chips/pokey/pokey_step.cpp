@@ -1,5 +1,5 @@
 // POKEY clock side: one cycle of timers, outputs and resampling, and the bulk advance over
-// stretches in which nothing can change.
+// stretches in which nothing happens but the underflows of free-running channels.
 #include <algorithm>
 #include <cstring>
 
