@@ -269,10 +269,10 @@ int pokey_samples_available(const pokey_state& s) { return static_cast<int>(s.ri
 int pokey_read_samples(pokey_state& s, int16_t* dst, int max) {
   if (dst == nullptr || max <= 0) return 0;
   const int n = std::min(max, static_cast<int>(s.ring_count));
-  for (int i = 0; i < n; ++i) {
-    dst[i] = s.ring[s.ring_read];
-    s.ring_read = (s.ring_read + 1) & (pokey_ring_size - 1);
-  }
+  const int first = std::min(n, pokey_ring_size - static_cast<int>(s.ring_read));  // up to the ring's end
+  std::memcpy(dst, s.ring + s.ring_read, sizeof(int16_t) * static_cast<size_t>(first));
+  std::memcpy(dst + first, s.ring, sizeof(int16_t) * static_cast<size_t>(n - first));
+  s.ring_read = (s.ring_read + static_cast<uint32_t>(n)) & (pokey_ring_size - 1);
   s.ring_count -= static_cast<uint32_t>(n);
   return n;
 }

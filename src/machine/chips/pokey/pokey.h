@@ -54,6 +54,9 @@ struct pokey_state {
   uint32_t ring_read;             // index of the oldest sample
   uint32_t ring_count;            // samples held
   uint64_t bulk_cycles;           // cycles covered by bulk advances (a statistic, not chip state)
+  uint64_t mask_key;              // the register values the two masks below were derived from
+  uint8_t counting_mask;          // channels whose timers count (derived, not chip state)
+  uint8_t free_mask;              // channels that may run free in bulk advances (derived)
   uint64_t ring_overruns;         // samples dropped from a full ring because the consumer was
                                   // late (a statistic; kept across resets)
 };
@@ -73,7 +76,8 @@ void pokey_set_output_filter(pokey_state& s, double cutoff_hz, double gain);
 // Register write; reg is taken modulo 16, any value is accepted.
 void pokey_write(pokey_state& s, int reg, uint8_t value);
 
-// Runs `cycles` chip cycles, advancing several at once where nothing can change in between.
+// Runs `cycles` chip cycles, advancing several at once where nothing can change in between
+// and over the underflows of channels whose timers run on their own.
 void pokey_run(pokey_state& s, uint64_t cycles);
 
 // Runs `cycles` chip cycles strictly one at a time: the reference pokey_run must match.

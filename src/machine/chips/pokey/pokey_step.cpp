@@ -1,6 +1,7 @@
 // POKEY clock side: one cycle of timers, outputs and resampling, and the bulk advance over
-// stretches in which nothing can change.
+// stretches in which nothing happens but the underflows of free-running channels.
 #include <algorithm>
+#include <cstring>
 
 #include "machine/chips/pokey/pokey.h"
 #include "machine/chips/pokey/pokey_internal.h"
@@ -36,14 +37,13 @@ int64_t pokey_detail::scaled_average(int64_t acc, uint64_t den) {
 
 namespace {
 
-// Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring
-// (dropping the oldest sample when full). Kept inside the resampler's loop: as a call it costs
-// the loop its registers, about 4% of a turbo run.
-[[gnu::always_inline]] inline void emit_sample(pokey_state& s, int64_t a) {
-  const int64_t d = a - s.dc_state;
-  s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
+int16_t filtered_sample(const pokey_state& s, int64_t d) {
   const int64_t v = (((int64_t{s.gain} * d) >> 16) + 0x8000) >> 16;
-  const int16_t sample = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+  return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// Appends a sample to the ring, dropping the oldest one (an overrun) when it is full.
+[[gnu::always_inline]] inline void push_sample(pokey_state& s, int16_t sample) {
   if (s.ring_count == pokey_ring_size) {
     s.ring_read = (s.ring_read + 1) & (pokey_ring_size - 1);
     --s.ring_count;
@@ -53,12 +53,52 @@ namespace {
   ++s.ring_count;
 }
 
+// The same for `n` copies: only the last ring-full of them can stay.
+void push_samples(pokey_state& s, int16_t sample, uint64_t n) {
+  constexpr uint32_t mask = pokey_ring_size - 1;
+  const uint64_t total = s.ring_count + n;
+  const uint32_t kept = static_cast<uint32_t>(std::min<uint64_t>(total, pokey_ring_size));
+  // Sample j goes to (ring_read + ring_count + j) & mask: two runs, up to the end and from 0.
+  const uint64_t skip = n > pokey_ring_size ? n - pokey_ring_size : 0;
+  const uint32_t from = static_cast<uint32_t>((s.ring_read + s.ring_count + skip) & mask);
+  const uint32_t count = static_cast<uint32_t>(n - skip);
+  const uint32_t first = std::min<uint32_t>(count, pokey_ring_size - from);
+  std::fill_n(s.ring + from, first, sample);
+  std::fill_n(s.ring, count - first, sample);
+  s.ring_overruns += total - kept;
+  s.ring_read = static_cast<uint32_t>((s.ring_read + (total - kept)) & mask);
+  s.ring_count = kept;
+}
+
+// Ends one output sample whose level average is `a` (16.16): DC-blocking filter, gain, ring.
+// Kept inside the resampler: as a call it costs the caller its registers.
+[[gnu::always_inline]] inline void emit_sample(pokey_state& s, int64_t a) {
+  const int64_t d = a - s.dc_state;
+  s.dc_state += (int64_t{s.dc_coef} * d) >> 30;
+  push_sample(s, filtered_sample(s, d));
+}
+
+// `n` samples at one level. Once the filter no longer moves at this level, every further
+// sample is the same.
+void emit_samples(pokey_state& s, int64_t a, uint64_t n) {
+  for (; n > 0; --n) {
+    const int64_t d = a - s.dc_state;
+    const int64_t step = (int64_t{s.dc_coef} * d) >> 30;
+    if (step == 0) {
+      push_samples(s, filtered_sample(s, d), n);
+      return;
+    }
+    s.dc_state += step;
+    push_sample(s, filtered_sample(s, d));
+  }
+}
+
 // Area-average resampling: every half cycle carries `rate` units of time at the current level;
 // a sample ends exactly where 2 * clock units have gathered.
 void resample(pokey_state& s, uint64_t half_cycles) {
   uint64_t amount = half_cycles * s.rate;
   const uint64_t full = 2 * uint64_t{s.clock};
-  while (s.res_pos + amount >= full) {
+  if (s.res_pos + amount >= full) {
     const uint64_t take = full - s.res_pos;
     if (take == full) {  // a whole sample at one level: its average is the level itself
       emit_sample(s, int64_t{s.level} * 65536);
@@ -66,9 +106,14 @@ void resample(pokey_state& s, uint64_t half_cycles) {
       s.res_acc += int64_t{s.level} * static_cast<int64_t>(take);
       emit_sample(s, scaled_average(s.res_acc, full));
     }
+    amount -= take;
+    if (amount >= full) {
+      const uint64_t whole = amount / full;
+      emit_samples(s, int64_t{s.level} * 65536, whole);
+      amount -= whole * full;
+    }
     s.res_pos = 0;
     s.res_acc = 0;
-    amount -= take;
   }
   s.res_pos += amount;
   s.res_acc += int64_t{s.level} * static_cast<int64_t>(amount);
@@ -160,7 +205,7 @@ void step_cycle(pokey_state& s) {
   if (const unsigned due = s.event_line >> 16; due != 0) {
     for (int c = 0; c < 4; ++c) {
       // Anything but a pure tone reads the polynomial histories.
-      if ((due & (1u << event_bit[c])) != 0 && (s.audc[c] & 0xA0) != 0xA0) {
+      if ((due & (1u << event_bit[c])) != 0 && !pure_tone(s.audc[c])) {
         settle_poly(s);
         break;
       }
@@ -193,29 +238,121 @@ void step_cycle(pokey_state& s) {
   if (changed) recompute_level(s);
 }
 
-// Cycles that may be covered at once: none while anything is pending, otherwise up to one
-// cycle before the first possible underflow. (The keyboard scanner, which would also stop at
+// Channels whose timers count, and those of them that may run free (a first sieve: plan_free
+// checks again). Both follow from a few register values and stay the same for a whole run;
+// the chip keeps them with the values they came from.
+struct run_masks {
+  unsigned counting;
+  unsigned free_ok;
+};
+
+run_masks masks_of(pokey_state& s) {
+  uint32_t audc;
+  std::memcpy(&audc, s.audc, sizeof audc);
+  // Fast low halves need a period of 6 cycles or more (AUDF 2 or more) to run free.
+  const uint64_t key = (uint64_t{1} << 63) | uint64_t{audc} << 16 | uint64_t{s.audctl} << 8 | (s.running ? 1u : 0u) |
+                       (s.audf[0] >= 2 ? 2u : 0u) | (s.audf[2] >= 2 ? 4u : 0u);
+  if (key != s.mask_key) {
+    s.mask_key = key;
+    s.counting_mask = s.free_mask = 0;
+    for (int c = 0; c < 4; ++c) {
+      if (!active(s, c)) continue;
+      s.counting_mask = static_cast<uint8_t>(s.counting_mask | 1u << c);
+      if (free_candidate(s, c)) s.free_mask = static_cast<uint8_t>(s.free_mask | 1u << c);
+    }
+  }
+  return {s.counting_mask, s.free_mask};
+}
+
+// Cycles that may be covered at once (at most `limit`): up to one cycle before the first cycle
+// in which anything happens: an underflow, the end of a reload delay, an event reaching the
+// outputs, the STIMER or a high-pass latch. (The keyboard scanner, which would also stop at
 // 15 kHz ticks, is not part of this model: nothing reads it, so it cannot change the output.)
-uint64_t bulk_limit(const pokey_state& s) {
-  if ((s.reload_delay[0] | s.reload_delay[1] | s.reload_delay[2] | s.reload_delay[3]) != 0) return 0;
-  if ((s.hp_delay[0] | s.hp_delay[1] | s.stimer_delay) != 0 || s.event_line != 0) return 0;
-  if ((s.hp[0] != 1 && (s.audctl & ctl_hp1) == 0) || (s.hp[1] != 1 && (s.audctl & ctl_hp2) == 0)) return 0;
-  if ((s.skctl & 0x30) != 0) return 0;
-  uint64_t limit = max_bulk;
-  for (int c = 0; c < 4; ++c) {
-    if (!active(s, c)) continue;
-    if (s.counter[c] <= 1) return 0;
-    limit = std::min<uint64_t>(limit, s.counter[c] - 1);
+// Free-running channels do not limit the advance; they are marked in `freed` with their plans
+// in `runs` (those in `planned` are there already).
+uint64_t bulk_limit(const pokey_state& s, const run_masks& m, uint64_t limit, free_run (&runs)[4], unsigned planned,
+                    unsigned& freed) {
+  freed = 0;
+  // A filter switched off resets its flip-flop on the next cycle.
+  if ((s.audctl & ctl_hp1) == 0 && (s.hp[0] != 1 || s.hp_delay[0] != 0)) return 0;
+  if ((s.audctl & ctl_hp2) == 0 && (s.hp[1] != 1 || s.hp_delay[1] != 0)) return 0;
+  unsigned counting = m.counting, quiet = m.free_ok;
+  uint32_t delays;
+  std::memcpy(&delays, s.reload_delay, sizeof delays);
+  const uint32_t line = s.event_line & 0xFFFF;  // events not yet at the outputs
+  if ((delays | line | s.stimer_delay | s.hp_delay[0] | s.hp_delay[1]) != 0) {
+    // Nibble i of the event line (i = 0..3) reaches the outputs in cycle 4 - i.
+    if (line != 0) {
+      limit = std::min<uint64_t>(limit, 3 - static_cast<uint64_t>((31 - __builtin_clz(line)) >> 2));
+      for (int c = 0; c < 4; ++c)
+        if (line & (0x1111u << event_bit[c])) quiet &= ~(1u << c);
+    }
+    for (int c = 0; c < 4; ++c) {
+      if (s.reload_delay[c] == 0) continue;
+      limit = std::min<uint64_t>(limit, s.reload_delay[c] - 1u);
+      counting &= ~(1u << c);
+    }
+    if (s.stimer_delay != 0) {
+      limit = std::min<uint64_t>(limit, s.stimer_delay - 1u);
+      quiet = 0;
+    }
+    // A high-pass countdown counts half cycles and latches in cycle ceil(d / 2).
+    for (const uint8_t d : s.hp_delay)
+      if (d != 0) limit = std::min<uint64_t>(limit, (d + 1u) / 2 - 1);
+    if (limit == 0) return 0;
+  }
+  quiet &= counting;
+  for (unsigned b = counting & ~quiet; b != 0; b &= b - 1)
+    limit = std::min<uint64_t>(limit, s.counter[__builtin_ctz(b)] - 1u);
+  // Letting a channel run free pays only when it would cut a long enough advance short. A plan
+  // carried on from the advance before still holds.
+  for (unsigned b = quiet; b != 0; b &= b - 1) {
+    const int c = __builtin_ctz(b);
+    if (s.counter[c] - 1u >= limit) continue;
+    if (limit >= 16 && ((planned & (1u << c)) != 0 || plan_free(s, c, runs[c]))) freed |= 1u << c;
+    else limit = std::min<uint64_t>(limit, s.counter[c] - 1u);
   }
   return limit;
 }
 
-void bulk_advance(pokey_state& s, uint64_t k) {
-  resample(s, 2 * k);
+// Resamples up to cycle `end` while the outputs of the free-running channels in `heard`
+// change: each underflow reaches the output in the cycle four later, after that cycle's output.
+[[gnu::noinline]] void resample_heard(pokey_state& s, uint64_t end, const free_run (&runs)[4], unsigned heard) {
+  uint64_t due[4], t = s.cycle;
+  for (unsigned b = heard; b != 0; b &= b - 1) due[__builtin_ctz(b)] = runs[__builtin_ctz(b)].first + 4;
+  for (;;) {
+    uint64_t next = end + 1;
+    for (unsigned b = heard; b != 0; b &= b - 1) next = std::min(next, due[__builtin_ctz(b)]);
+    if (next > end) break;
+    resample(s, 2 * (next - t));
+    t = next;
+    bool changed = false;
+    for (unsigned b = heard; b != 0; b &= b - 1) {
+      const int c = __builtin_ctz(b);
+      if (due[c] != next) continue;
+      const uint8_t o = output_after(s, runs[c], c, next, s.out[c]);
+      changed |= o != s.out[c];
+      s.out[c] = o;
+      due[c] = next - 4 == runs[c].first ? runs[c].second + 4 : next + runs[c].period;
+    }
+    if (changed) recompute_level(s);
+  }
+  resample(s, 2 * (end - t));
+}
+
+// Channels in `freed` have been caught up already, and the output resampled if `resampled`.
+void bulk_advance(pokey_state& s, const run_masks& m, uint64_t k, unsigned freed, bool resampled) {
+  if (!resampled) resample(s, 2 * k);
   s.cycle += k;
   s.poly_lag += k;
-  for (int c = 0; c < 4; ++c)
-    if (active(s, c)) s.counter[c] -= static_cast<uint32_t>(k);
+  for (int c = 0; c < 4; ++c) {
+    if (s.reload_delay[c] != 0) s.reload_delay[c] = static_cast<uint8_t>(s.reload_delay[c] - k);
+    else if ((m.counting & ~freed) & (1u << c)) s.counter[c] -= static_cast<uint32_t>(k);
+  }
+  s.event_line = k >= 5 ? 0 : (s.event_line << (4 * k)) & 0xFFFFF;
+  if (s.stimer_delay != 0) s.stimer_delay = static_cast<uint8_t>(s.stimer_delay - k);
+  for (uint8_t& d : s.hp_delay)
+    if (d != 0) d = static_cast<uint8_t>(d - 2 * k);
   if (s.running) realign_ticks(s);
   s.bulk_cycles += k;
 }
@@ -223,13 +360,38 @@ void bulk_advance(pokey_state& s, uint64_t k) {
 }  // namespace
 
 void pokey_run(pokey_state& s, uint64_t cycles) {
+  if ((s.skctl & 0x30) != 0) {  // serial modes: no bulk advance
+    for (; cycles > 0; --cycles) step_cycle(s);
+    settle_poly(s);
+    return;
+  }
+  const run_masks m = masks_of(s);
+  unsigned audible = 0;  // channels whose outputs change the level
+  for (int c = 0; c < 4; ++c)
+    if (!unheard(s.audc[c])) audible |= 1u << c;
+  free_run runs[4];
+  unsigned freed = 0;
   while (cycles > 0) {
-    const uint64_t k = std::min(bulk_limit(s), cycles);
-    if (k >= 2) {
-      bulk_advance(s, k);
+    uint64_t end = s.cycle + bulk_limit(s, m, std::min(cycles, max_bulk), runs, freed, freed);
+    if (freed != 0) {
+      // End where no free-running channel is in the middle of an underflow.
+      for (uint64_t before = ~end; before != end;) {
+        before = end;
+        for (int c = 0; c < 4; ++c)
+          if (freed & (1u << c)) end = quiet_end(runs[c], end);
+      }
+    }
+    const uint64_t k = end - s.cycle;
+    if (k >= 1) {
+      const unsigned heard = freed & audible;
+      if (heard != 0) resample_heard(s, end, runs, heard);
+      for (int c = 0; c < 4; ++c)
+        if (freed & (1u << c)) apply_free(s, c, runs[c], end, (heard & (1u << c)) != 0);
+      bulk_advance(s, m, k, freed, heard != 0);
       cycles -= k;
     } else {
       step_cycle(s);
+      freed = 0;  // the plans may not survive the cycle
       --cycles;
     }
   }
