@@ -1,4 +1,4 @@
-// The devices of the 1983 main board and its sound board, which the sequel board shares: input
+// The devices of the 1983 main board and its sound board, which every machine shares: input
 // latches, the output latch, the latches between the two boards, the chips, and the two
 // decoders that put them on the CPUs' buses (the main I/O window 0x4300-0x47FF and the sound
 // CPU's I/O half). The record knows no CPU and no memory map; board actions that reach the CPUs
