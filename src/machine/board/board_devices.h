@@ -24,7 +24,7 @@ struct board_devices {
   uint8_t in0, in1, dsw0, dsw1, pitch, yaw, sndtest;
   uint8_t adc;              // result of the channel last started
   uint8_t output_latch[8];  // 0x4680-0x4687
-  uint8_t bank_latch;       // bit 7 of the last write to 0x4684 (the sequel's ROM-set select)
+  uint8_t bank_latch;       // bit 7 of the last write to 0x4684 (the board's ROM bank select)
 
   // sound board: the two latch data bytes (their full flags are RIOT port A inputs 7 and 6)
   uint8_t main_to_sound, sound_to_main;
