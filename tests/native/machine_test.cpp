@@ -224,10 +224,10 @@ TEST_F(Machine, ScriptDrivesInputsPokesAndEnds) {
   const machine_stats s = stats();
   EXPECT_EQ(s.quit, 1u);
   EXPECT_EQ(s.phase, 0x2Au);
-  EXPECT_EQ(g_board.in0, 0x5F);
+  EXPECT_EQ(g_board.dev.in0, 0x5F);
   headless().controls.firer = 1;  // live input is ignored while the script has events
   api->run(0);
-  EXPECT_EQ(g_board.in0, 0x5F);
+  EXPECT_EQ(g_board.dev.in0, 0x5F);
 }
 
 TEST_F(Machine, LatchesBetweenTheBoards) {
@@ -236,10 +236,10 @@ TEST_F(Machine, LatchesBetweenTheBoards) {
   main_cpu.memory[0x4903] = 0x41;
   run_passes(4);
   EXPECT_EQ(sound_cpu.memory[0x2001], 0x41);
-  EXPECT_EQ(g_board.sound_to_main, 0x42);
-  EXPECT_EQ(main_read_latch_status() & 0x40, 0x40);
-  EXPECT_EQ(main_read_sound_latch(), 0x42);
-  EXPECT_EQ(main_read_latch_status() & 0x40, 0);
+  EXPECT_EQ(g_board.dev.sound_to_main, 0x42);
+  EXPECT_EQ(main_read_latch_status(g_board.dev) & 0x40, 0x40);
+  EXPECT_EQ(main_read_sound_latch(g_board.dev), 0x42);
+  EXPECT_EQ(main_read_latch_status(g_board.dev) & 0x40, 0);
 }
 
 TEST_F(Machine, PacedRunFollowsTheWallClock) {
@@ -291,17 +291,17 @@ TEST_F(Machine, MainBoardDecoders) {
   ASSERT_EQ(api->start(config), 0) << api->error();
   api->run(0);
   control_state c{0x80, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  board_live_input(c);
+  devices_live_input(g_board.dev, c);
   EXPECT_EQ(board_io_read(0x4300), 0xDF);
   EXPECT_EQ(board_io_read(0x4320) & 0x3F, 0x34);
   c.firel = c.firer = 1;
   c.thumbl = 1;
   c.sndtest = 1;
-  board_live_input(c);
+  devices_live_input(g_board.dev, c);
   EXPECT_EQ(board_io_read(0x431F), 0x1F);
   EXPECT_EQ(board_io_read(0x4321), board_io_read(0x4320));  // mirrored over the 32-byte block
   EXPECT_EQ(board_io_read(0x4320) & 0x3F, 0x14);
-  EXPECT_EQ(g_board.sndtest, 0);
+  EXPECT_EQ(g_board.dev.sndtest, 0);
 
   // Bank latch: bit 7 of 0x4684 only.
   main_cpu.memory[0x6010] = 0xA1;
@@ -318,7 +318,7 @@ TEST_F(Machine, MainBoardDecoders) {
   // ADC channels.
   c.pitch = 0x23;
   c.yaw = 0x45;
-  board_live_input(c);
+  devices_live_input(g_board.dev, c);
   board_io_write(0x46C1, 0);
   EXPECT_EQ(board_io_read(0x4380), 0x45);
   board_io_write(0x46C0, 0);
@@ -332,8 +332,8 @@ TEST_F(Machine, MainBoardDecoders) {
   EXPECT_FALSE(g_board.irq_pending);
 
   // The sound-to-main latch: the status bit is cleared by the first read, the value stays.
-  g_board.sound_to_main = 0x77;
-  riot_set_port_a_inputs(g_board.riot, 0x40, 0x40);
+  g_board.dev.sound_to_main = 0x77;
+  riot_set_port_a_inputs(g_board.dev.riot, 0x40, 0x40);
   EXPECT_EQ(board_io_read(0x4401), 0x40);
   EXPECT_EQ(board_io_read(0x4400), 0x77);
   EXPECT_EQ(board_io_read(0x4401), 0x00);

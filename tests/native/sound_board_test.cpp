@@ -31,13 +31,13 @@ class SoundBoard : public ::testing::Test {
   void SetUp() override {
     sound_board_start(nullptr);
     sound_board.sync = [] {};  // the decode alone: no catch-up, no fiber switch
-    riot_reset(g_board.riot, 0);
-    for (pokey_state& p : g_board.pokeys) pokey_init(p, 1512000, 44100);
-    speech_reset(g_board.speech);
-    g_board.sound_time = g_board.pokey_time = 0;
-    g_board.main_to_sound = g_board.sound_to_main = 0;
-    g_board.port_a_last = g_board.speech_status = 0;
-    g_board.sndtest = 0x10;  // test switch off
+    riot_reset(g_board.dev.riot, 0);
+    for (pokey_state& p : g_board.dev.pokeys) pokey_init(p, 1512000, 44100);
+    speech_reset(g_board.dev.speech);
+    g_board.dev.sound_time = g_board.dev.pokey_time = 0;
+    g_board.dev.main_to_sound = g_board.dev.sound_to_main = 0;
+    g_board.dev.port_a_last = g_board.dev.speech_status = 0;
+    g_board.dev.sndtest = 0x10;  // test switch off
     std::memset(&sound_cpu, 0, sizeof sound_cpu);
   }
   static uint8_t read(uint16_t addr) { return sound_mem_read8(addr); }
@@ -50,9 +50,9 @@ TEST_F(SoundBoard, EveryPokeyRegisterOfEveryChip) {
     for (int chip = 0; chip < 4; ++chip)
       for (int reg = 0; reg < 16; ++reg) {
         const uint16_t addr = static_cast<uint16_t>(mirror | 0x1800 | chip << 3 | (reg & 8) << 2 | (reg & 7));
-        for (pokey_state& p : g_board.pokeys) pokey_reset(p);
+        for (pokey_state& p : g_board.dev.pokeys) pokey_reset(p);
         std::vector<pokey_regs> expected;
-        for (const pokey_state& p : g_board.pokeys) expected.push_back(regs_of(p));
+        for (const pokey_state& p : g_board.dev.pokeys) expected.push_back(regs_of(p));
         const uint8_t value = 0xA5;
         pokey_regs& e = expected[static_cast<size_t>(chip)];
         if (reg < 8 && reg % 2 == 0) e.audf[reg / 2] = value;
@@ -62,14 +62,14 @@ TEST_F(SoundBoard, EveryPokeyRegisterOfEveryChip) {
         if (reg == 15) e.skctl = value;    // registers 10-14 have no effect on the sound
         write(addr, value);
         for (int c = 0; c < 4; ++c)
-          EXPECT_TRUE(regs_of(g_board.pokeys[c]) == expected[static_cast<size_t>(c)])
+          EXPECT_TRUE(regs_of(g_board.dev.pokeys[c]) == expected[static_cast<size_t>(c)])
               << std::hex << "write of $" << addr << " (chip " << chip << ", register " << reg << "): chip " << c;
         EXPECT_EQ(read(addr), 0) << std::hex << addr;  // POKEY reads are unmapped
       }
   // Around the POKEY window nothing reaches a chip.
-  for (pokey_state& p : g_board.pokeys) pokey_reset(p);
+  for (pokey_state& p : g_board.dev.pokeys) pokey_reset(p);
   for (uint16_t addr : {0x17FF, 0x1840, 0x1860, 0x1FFF}) write(addr, 0xA5);
-  for (const pokey_state& p : g_board.pokeys) EXPECT_TRUE(regs_of(p) == pokey_regs{});
+  for (const pokey_state& p : g_board.dev.pokeys) EXPECT_TRUE(regs_of(p) == pokey_regs{});
 }
 
 TEST_F(SoundBoard, LatchesAndTheirFlags) {
@@ -89,16 +89,16 @@ TEST_F(SoundBoard, LatchesAndTheirFlags) {
       {"mirror of the command latch", 0x8800, false, 0x3C, 0x40},
       {"mirror of the reply latch", 0x8000, true, 0x44, 0x40},
   };
-  main_write_sound_latch(0x3C);
-  EXPECT_EQ(riot_port_a_pins(g_board.riot) & 0xC0, 0x80);
+  main_write_sound_latch(g_board.dev, 0x3C);
+  EXPECT_EQ(riot_port_a_pins(g_board.dev.riot) & 0xC0, 0x80);
   for (const auto& s : steps) {
     if (s.write) write(s.addr, s.value);
     else EXPECT_EQ(read(s.addr), s.value) << s.name;
-    EXPECT_EQ(riot_port_a_pins(g_board.riot) & 0xC0, s.flags_after) << s.name;
+    EXPECT_EQ(riot_port_a_pins(g_board.dev.riot) & 0xC0, s.flags_after) << s.name;
   }
-  EXPECT_EQ(main_read_latch_status(), 0x40);
-  EXPECT_EQ(main_read_sound_latch(), 0x44);
-  EXPECT_EQ(main_read_latch_status(), 0x00);
+  EXPECT_EQ(main_read_latch_status(g_board.dev), 0x40);
+  EXPECT_EQ(main_read_sound_latch(g_board.dev), 0x44);
+  EXPECT_EQ(main_read_latch_status(g_board.dev), 0x00);
 }
 
 TEST_F(SoundBoard, RiotWindowAndItsMirrors) {
@@ -107,31 +107,31 @@ TEST_F(SoundBoard, RiotWindowAndItsMirrors) {
     bool riot;
   } cases[] = {{0x1081, true}, {0x10A1, false}, {0x9081, true}, {0x1881, false}, {0x0081, false}, {0x1099, true}};
   for (const auto& c : cases) {
-    g_board.riot.ddr_a = 0;
+    g_board.dev.riot.ddr_a = 0;
     write(c.addr, 0x5A);  // select 1: port A direction
-    EXPECT_EQ(g_board.riot.ddr_a, c.riot ? 0x5A : 0) << std::hex << c.addr;
+    EXPECT_EQ(g_board.dev.riot.ddr_a, c.riot ? 0x5A : 0) << std::hex << c.addr;
     EXPECT_EQ(read(c.addr), c.riot ? 0x5A : 0) << std::hex << c.addr;
   }
   write(0x1080 + 0x03, 0xFF);  // port B all outputs
   write(0x1080 + 0x02, 0x99);
-  EXPECT_EQ(g_board.riot.or_b, 0x99);
+  EXPECT_EQ(g_board.dev.riot.or_b, 0x99);
   EXPECT_EQ(read(0x1082), 0x99);
   write(0x109F, 0x10);  // timer, divide by 1024, interrupt enabled
-  EXPECT_EQ(g_board.riot.shift, 10);
-  EXPECT_EQ(g_board.riot.enables & riot_flag_timer, riot_flag_timer);
+  EXPECT_EQ(g_board.dev.riot.shift, 10);
+  EXPECT_EQ(g_board.dev.riot.enables & riot_flag_timer, riot_flag_timer);
 }
 
 // Port A inputs: the two latch flags, the test switch (low = on) and the speech chip's busy line.
 TEST_F(SoundBoard, PortAPins) {
   EXPECT_EQ(read(0x1080), 0x10);
-  g_board.sndtest = 0;
+  g_board.dev.sndtest = 0;
   EXPECT_EQ(read(0x1080), 0x00);
-  main_write_sound_latch(1);
+  main_write_sound_latch(g_board.dev, 1);
   write(0x0000, 2);
   EXPECT_EQ(read(0x1080), 0xC0);
-  for (int i = 0; i < 14; ++i) speech_write(g_board.speech, 0);
+  for (int i = 0; i < 14; ++i) speech_write(g_board.dev.speech, 0);
   EXPECT_EQ(read(0x1080) & 0x04, 0);
-  speech_write(g_board.speech, 0);  // 15 bytes held: busy
+  speech_write(g_board.dev.speech, 0);  // 15 bytes held: busy
   EXPECT_EQ(read(0x1080) & 0x04, 0x04);
 }
 
@@ -159,12 +159,12 @@ TEST_F(SoundBoard, SpeechStrobesOnFallingEdges) {
   for (const auto& s : steps) {
     write(0x1082, s.port_b);
     write(0x1080, s.port_a);
-    EXPECT_EQ(g_board.speech.fifo_count, s.fifo_after) << s.name;
-    EXPECT_EQ(g_board.speech_status, s.status_after) << s.name;
+    EXPECT_EQ(g_board.dev.speech.fifo_count, s.fifo_after) << s.name;
+    EXPECT_EQ(g_board.dev.speech_status, s.status_after) << s.name;
   }
-  EXPECT_EQ(g_board.speech.fifo[0], 0x61);
-  EXPECT_EQ(g_board.speech.fifo[1], 0x62);
-  EXPECT_EQ(g_board.speech.fifo[2], 0x65);
+  EXPECT_EQ(g_board.dev.speech.fifo[0], 0x61);
+  EXPECT_EQ(g_board.dev.speech.fifo[1], 0x62);
+  EXPECT_EQ(g_board.dev.speech.fifo[2], 0x65);
   write(0x1083, 0x00);  // port B input: the latched status
   EXPECT_EQ(read(0x1082), 0x40);
 }

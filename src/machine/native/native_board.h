@@ -5,14 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/board/machine_audio.h"
-#include "machine/board/script.h"
-#include "machine/chips/mathbox/mathbox.h"
-#include "machine/chips/novram.h"
-#include "machine/chips/pokey/pokey.h"
-#include "machine/chips/riot.h"
-#include "machine/chips/speech/speech.h"
-#include "machine/chips/vector/avg.h"
+#include "machine/board/board_devices.h"
 #include "machine/native/cpu_state.h"
 #include "machine/native/fiber.h"
 #include "machine/native/halt_report.h"
@@ -29,11 +22,9 @@ constexpr size_t sound_stack_reserve = 8u << 20;
 enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_requested = 2 };
 
 struct native_board {
-  // input latches, active low
-  uint8_t in0, in1, dsw0, dsw1, pitch, yaw, sndtest;
-  uint8_t adc;              // result of the channel last started
-  uint8_t output_latch[8];  // 0x4680-0x4687
-  uint8_t bank_latch;       // bit 7 of the last write to 0x4684
+  // input latches, chips and the latches between the boards; dev.sound_time is the cycle up to
+  // which the sound board's devices have been brought
+  board_devices dev;
 
   // timing (main CPU cycles)
   uint64_t now;  // cycle count at the last catch-up
@@ -47,22 +38,7 @@ struct native_board {
   uint32_t irqs, irqs_lost, watchdog_bites, sound_resets, swi;
 
   // sound board
-  uint64_t sound_time;  // up to which the sound board's devices have been brought
   uint64_t next_speech_time;
-  uint8_t main_to_sound, sound_to_main;
-  uint8_t speech_status;  // latched by the last read strobe
-  uint8_t port_a_last;
-  uint64_t pokey_time;
-
-  // chips
-  avg_state avg;
-  mathbox_state mathbox;
-  novram_state novram;
-  riot_state riot;
-  pokey_state pokeys[4];
-  speech_state speech;
-  machine_audio audio;
-  audio_sink audio_out;  // where mixed blocks and overrun counts go (set at machine start)
 
   // the routines the fibers start, found in the routine tables at machine start
   const routine_entry* main_reset;
@@ -80,9 +56,7 @@ extern native_board g_board;
 
 inline uint64_t vector_time() { return g_board.now * 8; }
 
-// Main board (main_board.cpp)
-void board_init_inputs();
-void board_live_input(const control_state& c);
+// Main board (main_board.cpp): the I/O window 0x4300-0x47FF at the current cycle
 uint8_t board_io_read(uint16_t addr);
 void board_io_write(uint16_t addr, uint8_t value);
 uint8_t board_bank_latch();
@@ -100,6 +74,3 @@ void sound_board_start(halt_hook halted);  // hooks and RIOT; halted is told whe
 void sound_board_reset();                  // the sound-board part of every board reset
 void sound_cpu_restart();                  // fresh sound fiber at sound_time (null, logged, when none can be made)
 void sound_port_reset();                   // main write to 0x46E0-0x46FF
-void main_write_sound_latch(uint8_t value);
-uint8_t main_read_sound_latch();
-uint8_t main_read_latch_status();

@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "machine/board/rom_set.h"
@@ -34,28 +33,6 @@ struct native_machine_state {
 };
 
 native_machine_state g_machine;
-
-const script_name script_names[] = {
-    {"in0", event_set, &g_board.in0, 0},
-    {"in1", event_set, &g_board.in1, 0},
-    {"dsw0", event_set, &g_board.dsw0, 0},
-    {"dsw1", event_set, &g_board.dsw1, 0},
-    {"pitch", event_set, &g_board.pitch, 0},
-    {"yaw", event_set, &g_board.yaw, 0},
-    {"coinr", event_press, &g_board.in0, 0x01},
-    {"coinl", event_press, &g_board.in0, 0x02},
-    {"coinaux", event_press, &g_board.in0, 0x04},
-    {"slam", event_press, &g_board.in0, 0x08},
-    {"test", event_press, &g_board.in0, 0x10},
-    {"firer", event_press, &g_board.in0, 0x40},
-    {"firel", event_press, &g_board.in0, 0x80},
-    {"diag", event_press, &g_board.in1, 0x04},
-    {"thumbr", event_press, &g_board.in1, 0x10},
-    {"thumbl", event_press, &g_board.in1, 0x20},
-    {"sndtest", event_press, &g_board.sndtest, 0x10},
-    {"reset", event_reset, nullptr, 0},
-    {"end", event_end, nullptr, 0},
-};
 
 void poke_ram(uint32_t address, uint8_t value) {
   if (address >= 0x4800 && address <= 0x5FFF) main_cpu.memory[address] = value;
@@ -178,23 +155,24 @@ int native_start(const machine_config& config) {
   apply_widescreen(m.images->main, plat_widescreen());
   m.widescreen_applied = plat_widescreen();
 
-  board_init_inputs();
+  devices_init_inputs(g_board.dev);
   g_board.watchdog_limit = watchdog_limit_cycles;
-  novram_init(g_board.novram);
+  novram_init(g_board.dev.novram);
   sound_board_start(sound_halted);
-  mathbox_init(g_board.mathbox, m.images->mathbox, main_cpu.memory + 0x5000);
-  g_board.dsw0 = plat_dip_switch(0);
-  g_board.dsw1 = plat_dip_switch(1);
-  plat_nvram_read(g_board.novram.shadow, sizeof g_board.novram.shadow);
-  for (pokey_state& p : g_board.pokeys) {
+  mathbox_init(g_board.dev.mathbox, m.images->mathbox, main_cpu.memory + 0x5000);
+  g_board.dev.dsw0 = plat_dip_switch(0);
+  g_board.dev.dsw1 = plat_dip_switch(1);
+  plat_nvram_read(g_board.dev.novram.shadow, sizeof g_board.dev.novram.shadow);
+  for (pokey_state& p : g_board.dev.pokeys) {
     pokey_init(p, 1512000, 44100);
     pokey_set_output_filter(p, 20.0, 1.0);
   }
-  audio_machine_init(g_board.audio, config.pokey_volume, config.speech_volume);
-  g_board.audio_out = audio_sink{push_audio, report_overruns, nullptr};
+  audio_machine_init(g_board.dev.audio, config.pokey_volume, config.speech_volume);
+  g_board.dev.audio_out = audio_sink{push_audio, report_overruns, nullptr};
   m.audio_open = plat_audio_open(44100) == 0;
+  const auto script_names = devices_script_names(g_board.dev);
   if (config.script &&
-      load_script(config.script, script_names, std::size(script_names), m.script, m.error, sizeof m.error) != 0)
+      load_script(config.script, script_names.data(), script_names.size(), m.script, m.error, sizeof m.error) != 0)
     return 1;
   apply_script(m.script, 0, actions);
 
@@ -227,7 +205,7 @@ void native_run(double now_ms) {
   if (m.script.events.empty()) {
     control_state c;
     plat_poll_input(c);
-    board_live_input(c);
+    devices_live_input(g_board.dev, c);
   }
   uint64_t target;
   if (m.config.turbo) {
@@ -254,12 +232,13 @@ void native_run(double now_ms) {
   }
   if (plat_widescreen() != m.widescreen_applied) apply_widescreen_now();
   run_until(target);
-  audio_mix_pending(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time, g_board.audio_out);
+  audio_mix_pending(g_board.dev.audio, g_board.dev.pokeys, g_board.dev.pokey_time, g_board.dev.sound_time,
+                    g_board.dev.audio_out);
 }
 
 void native_stop() {
-  novram_store(g_board.novram);
-  plat_nvram_write(g_board.novram.shadow, sizeof g_board.novram.shadow);
+  novram_store(g_board.dev.novram);
+  plat_nvram_write(g_board.dev.novram.shadow, sizeof g_board.dev.novram.shadow);
   if (g_machine.audio_open) plat_audio_close();
 }
 

@@ -1,5 +1,6 @@
-// The sound board: the sound CPU's I/O decode, its sync hook and interrupts, the latches to the
-// main board, the speech chip on the RIOT's ports, POKEY writes and the sound-board reset.
+// The sound board: the shared decoders on the sound CPU's bus at the fiber's cycle count, its sync
+// hook (speech samples, RIOT timer and interrupts), the sound program's restarts and the
+// sound-board resets.
 #include "machine/native/native_board.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
@@ -23,54 +24,20 @@ fiber* new_sound_fiber() {
   return f;
 }
 
-uint8_t port_a_read(void*) {
-  const uint8_t latches = riot_port_a_pins(g_board.riot) & 0xC0;
-  return static_cast<uint8_t>(latches | (g_board.sndtest & 0x10) | (speech_ready(g_board.speech) ? 0 : 0x04));
-}
-
-void port_a_write(void*, uint8_t value) {
-  const uint8_t falling = static_cast<uint8_t>(g_board.port_a_last & ~value);
-  if (falling & 0x01) speech_write(g_board.speech, g_board.riot.or_b);
-  if (falling & 0x02) g_board.speech_status = speech_status(g_board.speech);
-  g_board.port_a_last = value;
-}
-
-uint8_t port_b_read(void*) { return g_board.speech_status; }
-
-uint8_t sound_io_read(uint16_t addr) {
-  if (addr >= 0x0800 && addr <= 0x0FFF) {
-    riot_set_port_a_inputs(g_board.riot, 0x00, 0x80);
-    return g_board.main_to_sound;
-  }
-  if (addr >= 0x1080 && addr <= 0x109F) return riot_read(g_board.riot, addr & 0x1F, g_board.sound_time);
-  return 0;
-}
-
-void sound_io_write(uint16_t addr, uint8_t value) {
-  if (addr <= 0x07FF) {
-    g_board.sound_to_main = value;
-    riot_set_port_a_inputs(g_board.riot, 0x40, 0x40);
-  } else if (addr >= 0x1080 && addr <= 0x109F) {
-    riot_write(g_board.riot, addr & 0x1F, value, g_board.sound_time);
-  } else if (addr >= 0x1800 && addr <= 0x183F) {
-    audio_catch_up(g_board.audio, g_board.pokeys, g_board.pokey_time, g_board.sound_time, g_board.audio_out);
-    const int chip = (addr >> 3) & 3;
-    const int reg = ((addr >> 2) & 8) | (addr & 7);
-    pokey_write(g_board.pokeys[chip], reg, value);
-  }
-}
+uint8_t sound_read(uint16_t addr) { return sound_io_read(g_board.dev, addr); }
+void sound_write(uint16_t addr, uint8_t value) { sound_io_write(g_board.dev, addr, value); }
 
 void sound_sync_hook() {
   for (;;) {
-    g_board.sound_time = sound_cpu.cycles;
-    while (g_board.sound_time >= g_board.next_speech_time) {
+    g_board.dev.sound_time = sound_cpu.cycles;
+    while (g_board.dev.sound_time >= g_board.next_speech_time) {
       int16_t sample = 0;
-      speech_generate(g_board.speech, &sample, 1);
-      audio_push_speech(g_board.audio, sample);
+      speech_generate(g_board.dev.speech, &sample, 1);
+      audio_push_speech(g_board.dev.audio, sample);
       g_board.next_speech_time += speech_period;
     }
-    riot_timer_poll(g_board.riot, g_board.sound_time);
-    if (riot_irq(g_board.riot) && !sound_cpu.I) {
+    riot_timer_poll(g_board.dev.riot, g_board.dev.sound_time);
+    if (riot_irq(g_board.dev.riot) && !sound_cpu.I) {
       sound_irq_enter(g_board.sound_irq->routine);
       continue;
     }
@@ -102,15 +69,14 @@ void sound_restart_at_reset() {
 }  // namespace
 
 void sound_board_start(halt_hook halted) {
-  sound_board = {sound_io_read, sound_io_write, sound_sync_hook, sound_restart_at_reset, halted};
-  riot_init(g_board.riot);
-  g_board.riot.callbacks = {port_a_read, port_a_write, port_b_read, nullptr, nullptr};
+  sound_board = {sound_read, sound_write, sound_sync_hook, sound_restart_at_reset, halted};
+  sound_ports_install(g_board.dev);
 }
 
 void sound_cpu_restart() {
   fiber_delete(g_board.sound_fiber);
   g_board.sound_fiber = new_sound_fiber();
-  sound_cpu.cycles = g_board.sound_time;
+  sound_cpu.cycles = g_board.dev.sound_time;
   sound_cpu.I = 1;
   sound_cpu.unwind = 0;
   sound_cpu.DP = 0;
@@ -118,33 +84,16 @@ void sound_cpu_restart() {
 }
 
 void sound_board_reset() {
-  g_board.sound_time = g_board.now;
+  g_board.dev.sound_time = g_board.now;
   g_board.next_speech_time = g_board.now + speech_period;
-  riot_reset(g_board.riot, g_board.now);
-  g_board.sound_to_main = 0;
-  g_board.main_to_sound = 0;
-  g_board.port_a_last = 0;
-  g_board.speech_status = 0;
-  speech_reset(g_board.speech);
+  sound_devices_reset(g_board.dev, g_board.now);
   sound_cpu_restart();
 }
 
 void sound_port_reset() {
-  riot_set_port_a_inputs(g_board.riot, 0x00, 0xC0);
+  riot_set_port_a_inputs(g_board.dev.riot, 0x00, 0xC0);
   ++g_board.sound_resets;
-  g_board.sound_time = main_cpu.cycles;
-  g_board.next_speech_time = g_board.sound_time + speech_period;
+  g_board.dev.sound_time = main_cpu.cycles;
+  g_board.next_speech_time = g_board.dev.sound_time + speech_period;
   sound_cpu_restart();
 }
-
-void main_write_sound_latch(uint8_t value) {
-  g_board.main_to_sound = value;
-  riot_set_port_a_inputs(g_board.riot, 0x80, 0x80);
-}
-
-uint8_t main_read_sound_latch() {
-  riot_set_port_a_inputs(g_board.riot, 0x00, 0x40);
-  return g_board.sound_to_main;
-}
-
-uint8_t main_read_latch_status() { return riot_port_a_pins(g_board.riot) & 0xC0; }

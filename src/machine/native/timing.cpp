@@ -36,9 +36,9 @@ bool new_cpu_fiber() {
 }
 
 void common_reset() {
-  std::memset(g_board.output_latch, 0, sizeof g_board.output_latch);
-  g_board.bank_latch = 0;
-  mathbox_reset(g_board.mathbox);
+  std::memset(g_board.dev.output_latch, 0, sizeof g_board.dev.output_latch);
+  g_board.dev.bank_latch = 0;
+  mathbox_reset(g_board.dev.mathbox);
   g_board.irq_pending = false;
   sound_board_reset();
   g_board.watchdog_last = g_board.now;
@@ -47,14 +47,14 @@ void common_reset() {
 }  // namespace
 
 int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size) {
-  for (pokey_state& p : g_board.pokeys) pokey_reset(p);
-  novram_reset(g_board.novram);
-  g_board.adc = g_board.pitch;
-  g_board.sound_time = 0;
+  for (pokey_state& p : g_board.dev.pokeys) pokey_reset(p);
+  novram_reset(g_board.dev.novram);
+  g_board.dev.adc = g_board.dev.pitch;
+  g_board.dev.sound_time = 0;
   g_board.now = 0;
   g_board.next_irq = irq_period;
-  mathbox_prng_control(g_board.mathbox, 0, 0);
-  avg_init(g_board.avg, avg_prom, main_cpu.memory);
+  mathbox_prng_control(g_board.dev.mathbox, 0, 0);
+  avg_init(g_board.dev.avg, avg_prom, main_cpu.memory);
   ++g_board.reset_count[reset_power_on];
   common_reset();
   if (!g_board.sound_fiber) {
@@ -103,7 +103,7 @@ void cpu_sync_main() {
       g_board.next_irq += irq_period;
       g_board.irq_pending = true;
     }
-    avg_run(g_board.avg, g_board.now * 8);
+    avg_run(g_board.dev.avg, g_board.now * 8);
     if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber) fiber_switch(g_board.sound_fiber);
     if (g_board.irq_pending && !main_cpu.I) {
       g_board.irq_pending = false;

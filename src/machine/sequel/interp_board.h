@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "machine/cpu6809/cpu6809.h"
-#include "machine/sequel/board_devices.h"
+#include "machine/board/board_devices.h"
 #include "shell/machine_api.h"
 
 namespace interp {

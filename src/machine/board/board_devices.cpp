@@ -1,6 +1,6 @@
 // The 1983 board's devices on the CPU buses: input latches, the main I/O window, the sound CPU's
 // I/O half and the RIOT's ports.
-#include "machine/sequel/board_devices.h"
+#include "machine/board/board_devices.h"
 
 namespace {
 

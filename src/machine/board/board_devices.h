@@ -1,4 +1,4 @@
-// The devices of the 1983 main board and its sound board, which the sequel board shares: input
+// The devices of the 1983 main board and its sound board, which every machine shares: input
 // latches, the output latch, the latches between the two boards, the chips, and the two
 // decoders that put them on the CPUs' buses (the main I/O window 0x4300-0x47FF and the sound
 // CPU's I/O half). The record knows no CPU and no memory map; board actions that reach the CPUs
@@ -24,7 +24,7 @@ struct board_devices {
   uint8_t in0, in1, dsw0, dsw1, pitch, yaw, sndtest;
   uint8_t adc;              // result of the channel last started
   uint8_t output_latch[8];  // 0x4680-0x4687
-  uint8_t bank_latch;       // bit 7 of the last write to 0x4684 (the sequel's ROM-set select)
+  uint8_t bank_latch;       // bit 7 of the last write to 0x4684 (the board's ROM bank select)
 
   // sound board: the two latch data bytes (their full flags are RIOT port A inputs 7 and 6)
   uint8_t main_to_sound, sound_to_main;
