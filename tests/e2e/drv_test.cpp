@@ -60,16 +60,7 @@ TEST_F(Game, SequelLogoPicture) {
 
 TEST_F(Game, SequelWavHoldsMusicAndSpeech) {
   write("play.txt", play_script);
-  ASSERT_EQ(run("--game drv --turbo --script play.txt --passes 400 --wav all.wav --stats stats.txt"), 0);
-  write("drv.ini", "[sound]\nspeech_volume=0\n");
-  ASSERT_EQ(run("--game drv --turbo --script play.txt --passes 400 --wav music.wav"), 0);
-  const std::vector<int16_t> all = wav_samples(read_file(dir / "all.wav"));
-  const std::vector<int16_t> music = wav_samples(read_file(dir / "music.wav"));
-  ASSERT_FALSE(all.empty());
-  ASSERT_EQ(all.size(), music.size());
-  EXPECT_EQ(all.size(), num(stats(), "audio_frames"));
-  EXPECT_GT(rms(music), 200.0);        // POKEY tunes and effects
-  EXPECT_GT(rms(all, &music), 100.0);  // what speech adds
+  expect_music_and_speech("--game drv --turbo --script play.txt --passes 400", "drv.ini");
 }
 
 // A game's score goes into the table in the NOVRAM, the file keeps it, and the next run shows it.

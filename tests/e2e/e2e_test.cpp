@@ -47,16 +47,7 @@ TEST_F(Game, LogoPictureAndShots) {
 
 TEST_F(Game, WavHoldsMusicAndSpeech) {
   write("play.txt", std::string(play_script) + "20 poke 0x4B34 0x55\n");
-  ASSERT_EQ(run("--turbo --script play.txt --passes 400 --wav all.wav --stats stats.txt"), 0);
-  write("corvane.ini", "[sound]\nspeech_volume=0\n");
-  ASSERT_EQ(run("--turbo --script play.txt --passes 400 --wav music.wav"), 0);
-  const std::vector<int16_t> all = wav_samples(read_file(dir / "all.wav"));
-  const std::vector<int16_t> music = wav_samples(read_file(dir / "music.wav"));
-  ASSERT_FALSE(all.empty());
-  ASSERT_EQ(all.size(), music.size());
-  EXPECT_EQ(all.size(), num(stats(), "audio_frames"));
-  EXPECT_GT(rms(music), 200.0);        // POKEY music and effects
-  EXPECT_GT(rms(all, &music), 100.0);  // what speech adds
+  expect_music_and_speech("--turbo --script play.txt --passes 400", "corvane.ini");
 }
 
 TEST_F(Game, HighScoresSurviveInTheNvramFile) {

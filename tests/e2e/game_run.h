@@ -28,6 +28,33 @@ inline std::string read_file(const fs::path& p) {
   return s.str();
 }
 
+inline unsigned long num(const std::map<std::string, std::string>& m, const char* key) {
+  const auto it = m.find(key);
+  return it == m.end() ? ~0ul : std::stoul(it->second, nullptr, key == std::string("phase") ? 16 : 10);
+}
+
+// Samples of a mono 16-bit WAV file, after checking its header.
+inline std::vector<int16_t> wav_samples(const std::string& wav) {
+  std::vector<int16_t> out;
+  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 8, "WAVEfmt ") != 0) return out;
+  uint32_t data_size = 0;
+  for (int i = 0; i < 4; ++i) data_size |= static_cast<uint32_t>(static_cast<unsigned char>(wav[40 + i])) << (8 * i);
+  if (data_size != wav.size() - 44) return out;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2)
+    out.push_back(
+        static_cast<int16_t>(static_cast<unsigned char>(wav[i]) | static_cast<unsigned char>(wav[i + 1]) << 8));
+  return out;
+}
+
+inline double rms(const std::vector<int16_t>& a, const std::vector<int16_t>* minus = nullptr) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double v = a[i] - (minus && i < minus->size() ? (*minus)[i] : 0);
+    sum += v * v;
+  }
+  return a.empty() ? 0 : std::sqrt(sum / a.size());
+}
+
 class Game : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,35 +88,23 @@ class Game : public ::testing::Test {
   void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
   std::string log(const char* name = "corvane.log") { return read_file(dir / name); }
 
+  // Two runs of the same arguments, the second with speech muted in the settings file ini:
+  // POKEY sound in both, speech in what the first adds, the WAV as long as the report says.
+  void expect_music_and_speech(const std::string& args, const char* ini) {
+    ASSERT_EQ(run(args + " --wav all.wav --stats stats.txt"), 0);
+    write(ini, "[sound]\nspeech_volume=0\n");
+    ASSERT_EQ(run(args + " --wav music.wav"), 0);
+    const std::vector<int16_t> all = wav_samples(read_file(dir / "all.wav"));
+    const std::vector<int16_t> music = wav_samples(read_file(dir / "music.wav"));
+    ASSERT_FALSE(all.empty());
+    ASSERT_EQ(all.size(), music.size());
+    EXPECT_EQ(all.size(), num(stats(), "audio_frames"));
+    EXPECT_GT(rms(music), 200.0);        // POKEY music and effects
+    EXPECT_GT(rms(all, &music), 100.0);  // what speech adds
+  }
+
   fs::path dir;
 };
-
-inline unsigned long num(const std::map<std::string, std::string>& m, const char* key) {
-  const auto it = m.find(key);
-  return it == m.end() ? ~0ul : std::stoul(it->second, nullptr, key == std::string("phase") ? 16 : 10);
-}
-
-// Samples of a mono 16-bit WAV file, after checking its header.
-inline std::vector<int16_t> wav_samples(const std::string& wav) {
-  std::vector<int16_t> out;
-  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 8, "WAVEfmt ") != 0) return out;
-  uint32_t data_size = 0;
-  for (int i = 0; i < 4; ++i) data_size |= static_cast<uint32_t>(static_cast<unsigned char>(wav[40 + i])) << (8 * i);
-  if (data_size != wav.size() - 44) return out;
-  for (size_t i = 44; i + 1 < wav.size(); i += 2)
-    out.push_back(
-        static_cast<int16_t>(static_cast<unsigned char>(wav[i]) | static_cast<unsigned char>(wav[i + 1]) << 8));
-  return out;
-}
-
-inline double rms(const std::vector<int16_t>& a, const std::vector<int16_t>* minus = nullptr) {
-  double sum = 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const double v = a[i] - (minus && i < minus->size() ? (*minus)[i] : 0);
-    sum += v * v;
-  }
-  return a.empty() ? 0 : std::sqrt(sum / a.size());
-}
 
 // The strokes of a vector dump the launcher keeps as a logo: blue or cyan (blue is the dump's
 // high byte). above_200 counts those with an end above logical y 200; bad_lines those that do

@@ -72,5 +72,5 @@ void board_reset(reset_kind kind);
 // Sound board (sound_board.cpp)
 void sound_board_start(halt_hook halted);  // hooks and RIOT; halted is told where the program halts
 void sound_board_reset();                  // the sound-board part of every board reset
-void sound_cpu_restart();                  // fresh sound fiber at sound_time (null, logged, when none can be made)
+void sound_cpu_restart();                  // fresh sound fiber at dev.sound_time (null, logged, when none can be made)
 void sound_port_reset();                   // main write to 0x46E0-0x46FF
