@@ -13,6 +13,9 @@ struct display_sink {
   void end_picture() { plat_end_picture(); }
 };
 
+void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
+void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
+
 void hand_over_picture(board_devices& d, const board_actions& act) {
   const int lines = avg_hand_over_picture(d.avg, display_sink{});
   if (lines >= 0) act.picture_handed(lines);
@@ -48,6 +51,18 @@ void devices_init_inputs(board_devices& d) {
   d.pitch = 0x80;
   d.yaw = 0x80;
   d.sndtest = 0x10;
+}
+
+void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume) {
+  d.dsw0 = plat_dip_switch(0);
+  d.dsw1 = plat_dip_switch(1);
+  plat_nvram_read(d.novram.shadow, sizeof d.novram.shadow);
+  for (pokey_state& p : d.pokeys) {
+    pokey_init(p, 1512000, 44100);
+    pokey_set_output_filter(p, 20.0, 1.0);
+  }
+  audio_machine_init(d.audio, pokey_volume, speech_volume);
+  d.audio_out = audio_sink{push_audio, report_overruns, nullptr};
 }
 
 void devices_live_input(board_devices& d, const control_state& c) {

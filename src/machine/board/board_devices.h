@@ -19,6 +19,12 @@
 #include "machine/chips/vector/avg.h"
 #include "shell/platform.h"
 
+// Timing facts of the board, in main-CPU cycles unless said otherwise.
+constexpr uint64_t irq_period = 6144;
+constexpr uint64_t watchdog_limit_cycles = 0x30000;
+constexpr uint64_t speech_period = 189;     // sound-CPU cycles per 8 kHz speech sample
+constexpr uint16_t phase_address = 0x4841;  // RAM byte of the game's phase (statistics)
+
 struct board_devices {
   // input latches, active low, named as the script keywords
   uint8_t in0, in1, dsw0, dsw1, pitch, yaw, sndtest;
@@ -53,6 +59,11 @@ struct board_actions {
 
 // Idle input latches: in0 0xDF, in1 0x34, dsw0 0x84, dsw1 0x02, pitch and yaw 0x80, sndtest 0x10.
 void devices_init_inputs(board_devices& d);
+
+// The start-up links to the platform, the same on every machine: both DIP switch banks, the
+// NVRAM file into the NOVRAM's stored copy, the four POKEYs (1,512,000 Hz clock, 44,100 Hz out,
+// 20 Hz DC filter) and the audio assembly with its two volumes, pushing to the platform's stream.
+void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume);
 
 // Rebuilds the input latches from a control snapshot (dsw0 and dsw1 untouched).
 void devices_live_input(board_devices& d, const control_state& c);

@@ -12,10 +12,6 @@
 #include "shell/machine_api.h"
 #include "shell/platform.h"
 
-constexpr uint64_t irq_period = 6144;
-constexpr uint64_t watchdog_limit_cycles = 0x30000;
-constexpr uint64_t speech_period = 189;     // sound-CPU cycles per 8 kHz speech sample
-constexpr uint16_t phase_address = 0x4841;  // RAM byte of the game's phase (statistics)
 constexpr size_t cpu_stack_reserve = 256u << 20;
 constexpr size_t sound_stack_reserve = 8u << 20;
 

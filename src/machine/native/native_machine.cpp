@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "machine/board/pacing.h"
 #include "machine/board/rom_set.h"
 #include "machine/native/halt_report.h"
 #include "machine/native/native_board.h"
@@ -23,9 +24,7 @@ struct native_machine_state {
   char error[machine_error_size] = {};
   std::unique_ptr<rom_images> images;
   bool widescreen_applied = false;
-  bool anchored = false;
-  double anchor_ms = 0;
-  uint64_t anchor_cycles = 0;
+  pacing pace;
   bool audio_open = false;
   bool reset_requested = false;
   bool halt_reported[2][2] = {};  // [main, sound][cause]: the first halt of each kind is logged
@@ -44,9 +43,6 @@ void pass_callback() {
   ++g_machine.live.passes;
   if (!g_machine.script.events.empty()) apply_script(g_machine.script, g_machine.live.passes, actions);
 }
-
-void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
-void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
 
 // Logs the first halt of each kind on each CPU in a run: a program that keeps halting would
 // otherwise fill the log, and the first one tells where its description lacks a routine.
@@ -160,15 +156,7 @@ int native_start(const machine_config& config) {
   novram_init(g_board.dev.novram);
   sound_board_start(sound_halted);
   mathbox_init(g_board.dev.mathbox, m.images->mathbox, main_cpu.memory + 0x5000);
-  g_board.dev.dsw0 = plat_dip_switch(0);
-  g_board.dev.dsw1 = plat_dip_switch(1);
-  plat_nvram_read(g_board.dev.novram.shadow, sizeof g_board.dev.novram.shadow);
-  for (pokey_state& p : g_board.dev.pokeys) {
-    pokey_init(p, 1512000, 44100);
-    pokey_set_output_filter(p, 20.0, 1.0);
-  }
-  audio_machine_init(g_board.dev.audio, config.pokey_volume, config.speech_volume);
-  g_board.dev.audio_out = audio_sink{push_audio, report_overruns, nullptr};
+  devices_connect_platform(g_board.dev, config.pokey_volume, config.speech_volume);
   m.audio_open = plat_audio_open(44100) == 0;
   const auto script_names = devices_script_names(g_board.dev);
   if (config.script &&
@@ -183,7 +171,7 @@ int native_start(const machine_config& config) {
                 &g_board.swi,  main_halted};
   std::memset(m.halt_reported, 0, sizeof m.halt_reported);
   if (machine_start_cpus() != 0) return 1;
-  m.anchored = false;
+  m.pace = pacing{};
   return 0;
 }
 
@@ -208,23 +196,7 @@ void native_run(double now_ms) {
     devices_live_input(g_board.dev, c);
   }
   uint64_t target;
-  if (m.config.turbo) {
-    target = main_cpu.cycles + irq_period;
-  } else {
-    if (!m.anchored) {
-      m.anchored = true;
-      m.anchor_ms = now_ms;
-      m.anchor_cycles = main_cpu.cycles;
-    }
-    double t = (now_ms - m.anchor_ms) * 1512.0 + static_cast<double>(m.anchor_cycles);
-    if (t > static_cast<double>(main_cpu.cycles) + 151200.0) {
-      m.anchor_ms = now_ms;
-      m.anchor_cycles = main_cpu.cycles;
-      t = static_cast<double>(main_cpu.cycles) + 6048.0;
-    }
-    if (t <= static_cast<double>(main_cpu.cycles)) return;
-    target = static_cast<uint64_t>(t);
-  }
+  if (!pacing_target(m.pace, m.config.turbo != 0, now_ms, main_cpu.cycles, target)) return;
   if (m.reset_requested) {
     m.reset_requested = false;
     board_reset(reset_requested);

@@ -22,23 +22,14 @@ corvane_storage g_corvane;
 
 uint8_t corvane_read(uint32_t addr, const bus_region&) {
   interp::board& b = g_board;
-  switch (addr >> 13) {
-    case 2: return addr < 0x4800 ? interp::main_io_read(static_cast<uint16_t>(addr)) : b.main_mem[addr];
-    case 3: return b.dev.bank_latch ? g_corvane.bank1[addr - 0x6000] : b.main_mem[addr];
-    default: return b.main_mem[addr];  // RAM, vector ROM, program ROM
-  }
+  if (addr < 0x6000) return interp::main_low_read(addr);
+  if (addr < 0x8000 && b.dev.bank_latch) return g_corvane.bank1[addr - 0x6000];
+  return b.main_mem[addr];  // program ROM
 }
 
 // RAM takes writes; ROM drops them.
 void corvane_write(uint32_t addr, uint8_t value, const bus_region&) {
-  if (addr < 0x3000) {
-    interp::vector_catch_up();  // the generator reads vector RAM as it was until now
-    g_board.main_mem[addr] = value;
-  } else if (addr >= 0x4800 && addr < 0x6000) {
-    g_board.main_mem[addr] = value;
-  } else if (addr >= 0x4000 && addr < 0x4800) {
-    interp::main_io_write(static_cast<uint16_t>(addr), value);
-  }
+  if (addr < 0x6000) interp::main_low_write(addr, value);
 }
 
 // The byte an instruction fetch at addr would see; the I/O window reads as 0 without touching it.

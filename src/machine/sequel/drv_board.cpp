@@ -30,8 +30,8 @@ uint8_t drv_read(uint32_t addr, const bus_region&) {
   interp::board& b = g_board;
   switch (addr >> 13) {
     case 0:
-    case 1: return b.main_mem[addr];  // RAM, vector ROM
-    case 2: return addr < 0x4800 ? interp::main_io_read(static_cast<uint16_t>(addr)) : b.main_mem[addr];
+    case 1:
+    case 2: return interp::main_low_read(addr);
     case 3: return b.dev.bank_latch ? g_drv.alt_low[addr - 0x6000] : b.main_mem[addr];
     case 4: {
       const uint8_t bank = bank_select_access(g_drv.banks, static_cast<uint16_t>(addr), bank_access::read);
@@ -43,13 +43,8 @@ uint8_t drv_read(uint32_t addr, const bus_region&) {
 
 // RAM takes writes; ROM drops them, though the bank window still sees every access.
 void drv_write(uint32_t addr, uint8_t value, const bus_region&) {
-  if (addr < 0x3000) {
-    interp::vector_catch_up();  // the generator reads vector RAM as it was until now
-    g_board.main_mem[addr] = value;
-  } else if (addr >= 0x4800 && addr < 0x6000) {
-    g_board.main_mem[addr] = value;
-  } else if (addr >= 0x4000 && addr < 0x4800) {
-    interp::main_io_write(static_cast<uint16_t>(addr), value);
+  if (addr < 0x6000) {
+    interp::main_low_write(addr, value);
   } else if (addr >= 0x8000 && addr < 0xA000) {
     bank_select_access(g_drv.banks, static_cast<uint16_t>(addr), bank_access::write);
   }

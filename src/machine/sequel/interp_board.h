@@ -7,17 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/cpu6809/cpu6809.h"
 #include "machine/board/board_devices.h"
+#include "machine/cpu6809/cpu6809.h"
 #include "shell/machine_api.h"
 
 namespace interp {
-
-constexpr uint64_t irq_period = 6144;
-constexpr uint64_t watchdog_limit = 0x30000;
-constexpr uint64_t speech_period = 189;     // sound-CPU cycles per 8 kHz speech sample
-constexpr uint64_t turbo_slice = 6144;      // cycles a turbo run call advances at least
-constexpr uint16_t phase_address = 0x4841;  // RAM byte of the game's phase (statistics)
 
 enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_script = 2 };
 
@@ -95,6 +89,22 @@ inline void main_io_write(uint16_t addr, uint8_t value) {
 inline void vector_catch_up() {
   const uint64_t t = g_board.main_cycles * 8;
   if (g_board.dev.avg.clock < t) avg_run(g_board.dev.avg, t);
+}
+
+// The part of the main CPU's map both boards share, below 0x6000: RAM (vector RAM writes first
+// bring the generator up to now), the vector ROM, the I/O window. Writes to ROM are dropped.
+inline uint8_t main_low_read(uint32_t addr) {
+  return addr >= 0x4000 && addr < 0x4800 ? main_io_read(static_cast<uint16_t>(addr)) : g_board.main_mem[addr];
+}
+inline void main_low_write(uint32_t addr, uint8_t value) {
+  if (addr < 0x3000) {
+    vector_catch_up();  // the generator reads vector RAM as it was until now
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4800) {
+    g_board.main_mem[addr] = value;
+  } else if (addr >= 0x4000) {
+    main_io_write(static_cast<uint16_t>(addr), value);
+  }
 }
 
 // Power-on: RAM cleared, clocks to 0, chips initialised again, then a machine reset.

@@ -74,7 +74,7 @@ template <bool Counting>
 void run_main(uint64_t target) {
   board& b = g_board;
   while (b.main_cycles < target) {
-    if (b.main_cycles - b.last_watchdog_clear > watchdog_limit) {
+    if (b.main_cycles - b.last_watchdog_clear > watchdog_limit_cycles) {
       ++b.watchdog_bites;
       machine_reset(reset_watchdog);
     }
@@ -91,7 +91,7 @@ void run_main(uint64_t target) {
       continue;
     }
     // A watchdog kick only moves the limit later, so stopping at the limit seen now is safe.
-    const uint64_t until = std::min({target, b.next_irq, b.last_watchdog_clear + watchdog_limit + 1});
+    const uint64_t until = std::min({target, b.next_irq, b.last_watchdog_clear + watchdog_limit_cycles + 1});
     do {
       main_instruction<Counting>();
     } while (b.main_cycles < until && !b.reset_request);

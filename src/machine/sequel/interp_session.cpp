@@ -19,34 +19,6 @@ void poke_ram(uint32_t address, uint8_t value) {
 }
 const script_actions script_effects{request_reset, end_run, poke_ram};
 
-void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
-void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
-
-// Target cycle count of a run call; false when the machine is not behind the wall clock.
-bool run_target(double now_ms, uint64_t& target) {
-  session& s = g_session;
-  const uint64_t cycles = g_board.main_cycles;
-  if (s.config.turbo) {
-    target = cycles + turbo_slice;
-    return true;
-  }
-  if (!s.anchored) {
-    s.anchored = true;
-    s.anchor_ms = now_ms;
-    s.anchor_cycles = cycles;
-  }
-  double t = (now_ms - s.anchor_ms) * 1512.0 + static_cast<double>(s.anchor_cycles);
-  if (t > static_cast<double>(cycles) + 151200.0) {
-    // More than 100 ms behind (a stall): skip the lost time, run 4 ms.
-    s.anchor_ms = now_ms;
-    s.anchor_cycles = cycles;
-    t = static_cast<double>(cycles) + 6048.0;
-  }
-  if (t <= static_cast<double>(cycles)) return false;
-  target = static_cast<uint64_t>(t);
-  return true;
-}
-
 }  // namespace
 
 void clear_board(const board_variant& variant) {
@@ -69,15 +41,7 @@ int start_board(const machine_config& config, const uint8_t* avg_prom, const uin
   b.variant->direct_pages(b.main_cpu);
   cpu6809_init(b.sound_cpu, 1, sound_reads, sound_writes);
   sound_direct_pages(b.sound_cpu);
-  b.dev.dsw0 = plat_dip_switch(0);
-  b.dev.dsw1 = plat_dip_switch(1);
-  plat_nvram_read(b.dev.novram.shadow, sizeof b.dev.novram.shadow);
-  for (pokey_state& p : b.dev.pokeys) {
-    pokey_init(p, 1512000, 44100);
-    pokey_set_output_filter(p, 20.0, 1.0);
-  }
-  audio_machine_init(b.dev.audio, config.pokey_volume, config.speech_volume);
-  b.dev.audio_out = audio_sink{push_audio, report_overruns, nullptr};
+  devices_connect_platform(b.dev, config.pokey_volume, config.speech_volume);
   s.audio_open = plat_audio_open(44100) == 0;
   s.script = script_state{};
   s.names = devices_script_names(b.dev);
@@ -89,7 +53,7 @@ int start_board(const machine_config& config, const uint8_t* avg_prom, const uin
   }
   apply_script(s.script, 0, script_effects);
   power_on(avg_prom);
-  s.anchored = false;
+  s.pace = pacing{};
   return 0;
 }
 
@@ -102,7 +66,7 @@ void run(double now_ms) {
     devices_live_input(b.dev, c);
   }
   uint64_t target = 0;
-  if (!run_target(now_ms, target)) return;
+  if (!pacing_target(s.pace, s.config.turbo != 0, now_ms, b.main_cycles, target)) return;
   if (const bool wide = plat_widescreen(); wide != s.widescreen_built) {
     vector_catch_up();  // the vector ROM changes under the generator
     b.variant->rebuild_widescreen(wide);

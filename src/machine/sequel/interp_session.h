@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/board/pacing.h"
 #include "machine/board/script.h"
 #include "machine/sequel/interp_board.h"
 #include "shell/machine_api.h"
@@ -19,9 +20,7 @@ struct session {
   std::array<script_name, script_name_count> names;
   bool audio_open;
   bool widescreen_built;  // the wide-screen setting the live ROM parts were built for
-  bool anchored;          // pacing anchor set by the first run call
-  double anchor_ms;
-  uint64_t anchor_cycles;
+  pacing pace;
 };
 
 extern session g_session;
