@@ -22,6 +22,7 @@
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/settings.h"
+#include "support/headless_machine.h"
 
 namespace {
 
@@ -136,12 +137,7 @@ fs::path make_roms(const std::string& name) {
 class Machine : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_options = run_options{};
-    g_options.turbo = true;
-    g_options.no_nvram = true;
-    g_settings = platform_settings{};
-    headless() = headless_state{};
-    ASSERT_TRUE(ring_init(headless().ring));
+    ASSERT_TRUE(fresh_headless_turbo());
     dir = make_roms(::testing::UnitTest::GetInstance()->current_test_info()->name());
     romdir = dir.string();
     config.romdir = romdir.c_str();

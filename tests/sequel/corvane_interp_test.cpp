@@ -16,6 +16,7 @@
 #include "shell/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
+#include "support/headless_machine.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ class CorvaneInterp : public ::testing::Test {
  protected:
   void SetUp() override {
     if (read_bytes(demo_roms + "/corvane_main_rev2.bin").size() != 0x10000) GTEST_SKIP() << "demo set not built";
-    g_options = run_options{};
-    g_options.turbo = true;
-    g_options.no_nvram = true;
-    g_settings = platform_settings{};
-    headless() = headless_state{};
-    ASSERT_TRUE(ring_init(headless().ring));
+    ASSERT_TRUE(fresh_headless_turbo());
     dir = fresh_dir(std::string("corvane-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     table = read_text(std::string(CORVANE_BINARY_DIR) + "/demo/corvane/corvane-demo-romset.txt");
     config.romdir = demo_roms.c_str();

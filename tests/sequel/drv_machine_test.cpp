@@ -15,6 +15,7 @@
 #include "shell/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
+#include "support/headless_machine.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ DELAY   LEAX  -1,X
 class DrvMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_options = run_options{};
-    g_options.turbo = true;
-    g_options.no_nvram = true;
-    g_settings = platform_settings{};
-    headless() = headless_state{};
-    ASSERT_TRUE(ring_init(headless().ring));
+    ASSERT_TRUE(fresh_headless_turbo());
     dir = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     romdir = dir.string();
     config.romdir = romdir.c_str();
