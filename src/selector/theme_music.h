@@ -1,0 +1,25 @@
+// The 1983 game's theme, recorded once from the game by a hidden child run and trimmed into a
+// loop, and its playback on an audio device of the launcher's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Records <exe dir>logos/theme.wav unless it exists. Returns the theme file's path (set even
+// when nothing could be recorded, so playback stays silent).
+std::string prepare_music(const char* exe_path);
+
+// The theme in a recording of m samples: from the first sample louder than +-300 to half a
+// second after the last one (or the end), followed by 2.5 s of silence. False when less than one
+// second lies between the first and the last loud sample.
+bool trim_theme(const int16_t* samples, size_t m, std::vector<int16_t>& theme);
+// Writes a mono 16-bit 44,100 Hz PCM WAV with the 44-byte header. False when it cannot be written.
+bool write_theme_wav(const char* path, const std::vector<int16_t>& samples);
+
+// Plays the file in an endless loop on the launcher's own audio device; silent, without an error,
+// when the file is missing, is not a 16-bit mono 44,100 Hz WAV, or no audio device opens.
+void music_start(const char* path);
+void music_stop();
+bool music_playing();

@@ -1,0 +1,11 @@
+// The program's version and how two version texts compare.
+#pragma once
+
+// This program's version, as the menu, the user agent and the update check show it.
+inline constexpr const char program_version[] = "1.9";
+
+// True when version text a is newer than b. Each reads as major.minor.patch ("%d.%d.%d"); missing
+// parts count as 0, so "1.10" is 1.10.0 and newer than "1.9".
+bool version_newer(const char* a, const char* b);
+// The start-up check of version_newer: 1.10 > 1.2, 1.0 not > 1.0, 2.0 > 1.9. False when broken.
+bool version_compare_works();
