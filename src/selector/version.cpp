@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "shell/log.h"
+
 namespace {
 
 struct version_parts {
@@ -25,5 +27,7 @@ bool version_newer(const char* a, const char* b) {
 }
 
 bool version_compare_works() {
-  return version_newer("1.10", "1.2") && !version_newer("1.0", "1.0") && version_newer("2.0", "1.9");
+  if (version_newer("1.10", "1.2") && !version_newer("1.0", "1.0") && version_newer("2.0", "1.9")) return true;
+  LOG_ERROR_F("version compare is broken");
+  return false;
 }
