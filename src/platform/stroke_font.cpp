@@ -66,11 +66,17 @@ const char* stroke_glyph(char c) {
   return nullptr;
 }
 
+const char* launcher_glyph(char c) { return c == '+' || c == '%' ? nullptr : stroke_glyph(c); }
+
 void stroke_text(float x, float y, float scale, uint32_t colour, const char* text) {
+  stroke_text_with(stroke_glyph, x, y, scale, colour, text);
+}
+
+void stroke_text_with(const char* (*glyph)(char), float x, float y, float scale, uint32_t colour, const char* text) {
   if (!text) return;
   float pen = x;
   for (const char* t = text; *t; ++t, pen += 6.0f * scale) {
-    const char* s = stroke_glyph(*t);
+    const char* s = glyph(*t);
     if (!s) continue;
     bool down = false;
     float px = 0, py = 0;

@@ -11,6 +11,8 @@ namespace {
 
 char g_exe_dir[max_path + 1];
 bool g_known = false;
+char g_exe_path[max_path + 1];
+bool g_path_known = false;
 
 }  // namespace
 
@@ -34,4 +36,24 @@ void set_exe_dir(const char* dir) {
   if (d.size() > static_cast<size_t>(max_path)) d.clear();
   std::strcpy(g_exe_dir, d.c_str());
   g_known = true;
+}
+
+const char* exe_path() {
+  if (g_path_known) return g_exe_path;
+  g_path_known = true;
+  char buffer[max_path + 2];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0 || n >= max_path + 1) return g_exe_path;
+  buffer[n] = '\0';
+  std::strcpy(g_exe_path, buffer);
+  return g_exe_path;
+}
+
+void set_exe_path(const char* path) {
+  const std::string p = path ? path : "";
+  g_exe_path[0] = '\0';
+  if (p.size() <= static_cast<size_t>(max_path)) std::strcpy(g_exe_path, p.c_str());
+  g_path_known = true;
+  const size_t slash = p.rfind('/');
+  set_exe_dir(slash == std::string::npos ? "" : p.substr(0, slash + 1).c_str());
 }

@@ -1,0 +1,48 @@
+// Opening the project page.
+#include "selector/page_open.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "shell/log.h"
+
+extern char** environ;
+
+bool page_url_acceptable(const char* url) {
+  constexpr char scheme[] = "https://";
+  if (!url || std::strncmp(url, scheme, sizeof scheme - 1) != 0 || !url[sizeof scheme - 1]) return false;
+  for (const char* c = url; *c; ++c) {
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (u <= 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+int open_page(const char* url) {
+  if (!page_url_acceptable(url)) {
+    LOG_ERROR_F("the project page address is not an https:// address without blanks: \"%s\"", url ? url : "");
+    return 1;
+  }
+  std::string program = "xdg-open", address = url;
+  char* argv[] = {program.data(), address.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (error != 0) {
+    LOG_ERROR_F("cannot start xdg-open for %s (%s)", url, std::strerror(error));
+    return 1;
+  }
+  LOG_INFO_F("opening the project page %s (xdg-open, process %d)", url, static_cast<int>(pid));
+  // The opener hands the address to the browser and ends; nobody waits for it but its reaper.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return 0;
+}
