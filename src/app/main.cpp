@@ -6,6 +6,9 @@
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/shell_main.h"
+#if CORVANE_LAUNCHER
+#include "selector/selector_main.h"
+#endif
 
 extern const char drv_rom_table_text[];
 
@@ -36,6 +39,10 @@ const machine_api* choose_machine(bool sequel) { return sequel ? drv_machine(drv
 }  // namespace
 
 int main(int argc, char** argv) {
+#if CORVANE_LAUNCHER
+  const shell_hooks hooks{choose_machine, selector_main};  // no arguments: the game menu
+#else
   const shell_hooks hooks{choose_machine, nullptr};
+#endif
   return shell_main(argc, argv, hooks);
 }

@@ -124,7 +124,8 @@ void seed_stars(menu_scene& scene) {
 uint32_t highlight_colour(double t) {
   const double pulse = std::sin(5 * t) * 0.25 + 0.75;
   return 0xFF000000u + static_cast<uint32_t>(static_cast<int>(pulse * 50)) * 0x10000u +
-         static_cast<uint32_t>(static_cast<int>(pulse * 230)) * 0x100u + static_cast<uint32_t>(static_cast<int>(pulse * 255));
+         static_cast<uint32_t>(static_cast<int>(pulse * 230)) * 0x100u +
+         static_cast<uint32_t>(static_cast<int>(pulse * 255));
 }
 
 void centred_text(float x, float y, float scale, uint32_t colour, const char* text) {

@@ -41,8 +41,7 @@ int open_page(const char* url) {
   // The opener hands the address to the browser and ends; nobody waits for it but its reaper.
   std::thread([pid] {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   }).detach();
   return 0;
 }

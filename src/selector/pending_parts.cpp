@@ -34,8 +34,14 @@ int run_game(const char* exe_path, const std::vector<std::string>& arguments, lo
   std::vector<char*> argv;
   for (std::string& t : texts) argv.push_back(t.data());
   argv.push_back(nullptr);
+  std::string dir = exe_path;
+  dir.resize(dir.rfind('/') + 1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, exe_path, nullptr, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&pid, exe_path, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     LOG_ERROR_F("cannot start %s (error %lu)", exe_path, static_cast<unsigned long>(error));
     return 1;
@@ -96,8 +102,8 @@ void load_logo(game_entry& game) {
   if (access(game.vec_path.c_str(), F_OK) != 0) {
     char picture[16];
     std::snprintf(picture, sizeof picture, "p%d", game.logo_picture);
-    const std::vector<std::string> arguments{"--game", game.game_name, "--turbo", "--hidden", "--no-nvram",
-                                             "--shot", picture,        game.vec_path};
+    const std::vector<std::string> arguments{"--game",     game.game_name, "--turbo", "--hidden",
+                                             "--no-nvram", "--shot",       picture,   game.vec_path};
     LOG_INFO_F("drawing the logo of %s: %s %s", game.title, game.exe_path.c_str(), argument_text(arguments).c_str());
     run_game(game.exe_path.c_str(), arguments, 60000);
   }

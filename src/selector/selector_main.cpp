@@ -134,6 +134,15 @@ void play(launcher_state& L, int index) {
 
 }  // namespace
 
+int menu_step(int selection, int pressed) {
+  int s = selection;
+  if (pressed & input_left) s = s <= 1 ? 0 : 2;
+  if (pressed & input_right) s = s <= 1 ? 1 : 3;
+  if (pressed & input_down) s |= 2;
+  if (pressed & input_up) s &= 1;
+  return s;
+}
+
 update_state& launcher_update_state() {
   static update_state state;
   return state;
@@ -211,18 +220,14 @@ bool launcher_frame(launcher_state& L) {
   launcher_pump(L);
   if (L.quit) return false;
   const double t = seconds(L);
-  const launcher_bits_result in =
-      launcher_input(g_plat.raw, g_plat.joy, L.mouse, L.settings.joystick_ignore);
+  const launcher_bits_result in = launcher_input(g_plat.raw, g_plat.joy, L.mouse, L.settings.joystick_ignore);
   const int pressed = L.have_previous ? in.bits & ~L.previous_bits : 0;
   if (pressed & input_quit) {
     L.quit = true;
     return false;
   }
-  int& s = L.selection;
-  if (pressed & input_left) s = s <= 1 ? 0 : 2;
-  if (pressed & input_right) s = s <= 1 ? 1 : 3;
-  if (pressed & input_down) s |= 2;
-  if (pressed & input_up) s &= 1;
+  L.selection = menu_step(L.selection, pressed);
+  const int s = L.selection;
   const bool select = (pressed & input_select) != 0;
   if (select) L.last_identifier = in.identifier;
 
@@ -272,7 +277,6 @@ int launcher_end(launcher_state& L) {
 int selector_main(int, char**) {
   launcher_state L;
   if (launcher_start(L) != 0) return 1;
-  while (launcher_frame(L)) {
-  }
+  while (launcher_frame(L)) {}
   return launcher_end(L);
 }

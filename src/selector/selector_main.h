@@ -17,6 +17,10 @@ bool launcher_frame(launcher_state& L);
 // After the loop: music, renderer, joysticks, context, window and log released. Returns 0.
 int launcher_end(launcher_state& L);
 
+// The selection after newly pressed input bits: left and right move within the row, then down
+// takes the bottom row and up the top row (up wins when both are new).
+int menu_step(int selection, int pressed);
+
 // The shared state of the background update check: it outlives every launcher of the process.
 update_state& launcher_update_state();
 
