@@ -54,7 +54,7 @@ extent extent_of(const std::vector<line_instance>& v) {
 
 // Two games: the first with a logo of a blue stroke (0xFF0000 in the dump) and a cyan one at
 // intensity 101, the second without strokes.
-struct scene_fixture : ::testing::Test {
+struct MenuPicture : ::testing::Test {
   game_entry games[2];
   update_state update;
   menu_scene scene;
@@ -106,7 +106,7 @@ TEST(DrawRect, FourEdges) {
   EXPECT_TRUE(has_rect(lines(), -10, -5, 10, 5));
 }
 
-TEST_F(scene_fixture, SelectedCardHasTwoHighlightRectanglesAndFullLogo) {
+TEST_F(MenuPicture, SelectedCardHasTwoHighlightRectanglesAndFullLogo) {
   const double t = 0.3;
   draw_menu(scene, 0, t, 0);
   const uint32_t hi = highlight_colour(t);
@@ -134,7 +134,7 @@ TEST_F(scene_fixture, SelectedCardHasTwoHighlightRectanglesAndFullLogo) {
   EXPECT_GT(coloured(0xFF249918u).size(), 0u);
 }
 
-TEST_F(scene_fixture, CardWithoutStrokesShowsLogoQuestionMark) {
+TEST_F(MenuPicture, CardWithoutStrokesShowsLogoQuestionMark) {
   draw_menu(scene, 0, 0, 0);
   // Unselected (f = 0.45): 0xFF000000 + 27 x 0x10000 + 114 x 0x100 + 18.
   const std::vector<line_instance> q = coloured(0xFF1B7212u);
@@ -155,7 +155,7 @@ TEST_F(scene_fixture, CardWithoutStrokesShowsLogoQuestionMark) {
   EXPECT_EQ(coloured(0xFF515100u).size(), 1u);
 }
 
-TEST_F(scene_fixture, ButtonsIdleSelectedAndStatusLine) {
+TEST_F(MenuPicture, ButtonsIdleSelectedAndStatusLine) {
   draw_menu(scene, 3, 0.5, 0);
   const uint32_t hi = highlight_colour(0.5);
   EXPECT_TRUE(has_rect(coloured(hi), 20, -229, 320, -195));
@@ -171,7 +171,7 @@ TEST_F(scene_fixture, ButtonsIdleSelectedAndStatusLine) {
   EXPECT_NEAR((status.lo_x + status.hi_x) / 2, -1.8f, 0.01f);  // centred: the last glyph is 4 of 6 wide
 }
 
-TEST_F(scene_fixture, AvailableUpdateBlinksWhateverTheSelection) {
+TEST_F(MenuPicture, AvailableUpdateBlinksWhateverTheSelection) {
   std::strcpy(update.latest_version, "2.0.1");
   update.update_available.store(1);
   for (int selection : {0, 3}) {
@@ -195,7 +195,7 @@ TEST_F(scene_fixture, AvailableUpdateBlinksWhateverTheSelection) {
   EXPECT_TRUE(line_found);
 }
 
-TEST_F(scene_fixture, StarsMoveWithDtAndStartFromTheSameSky) {
+TEST_F(MenuPicture, StarsMoveWithDtAndStartFromTheSameSky) {
   seed_stars(scene);
   menu_scene again;
   seed_stars(again);
