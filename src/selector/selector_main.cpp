@@ -209,6 +209,8 @@ int launcher_start(launcher_state& L) {
   // and the process-wide state.
   std::thread([config = L.settings.update] { check_thread(launcher_update_state(), config); }).detach();
 
+  LOG_INFO_F("menu shown (%d x %d%s)", g_plat.win.client_w, g_plat.win.client_h,
+             plat_is_fullscreen() ? ", full screen" : "");
   L.clock_start = std::chrono::steady_clock::now();
   L.previous_t = 0;
   L.have_previous = false;
