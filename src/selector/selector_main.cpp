@@ -110,7 +110,8 @@ bool run_update(launcher_state& L, double t) {
   std::snprintf(L.update->status_text, sizeof L.update->status_text, "CHECKING FOR UPDATES...");
   present(L, t, 0);
   if (update(*L.update, L.settings.update, L.exe_path.c_str()) == 1) {
-    run_game(L.exe_path.c_str(), {}, 0);
+    run_game(L.exe_path.c_str(), {}, 0);  // the new version's launcher takes over
+    L.quit = true;
     return false;
   }
   L.have_previous = false;
