@@ -164,6 +164,7 @@ TEST_F(Launcher, StartingTheFirstGameWritesLastZero) {
   write_ini(quiet_ini("last=1\n"));
   with_logos();
   start();
+  EXPECT_EQ(L.selection, 1);
   EXPECT_TRUE(frame());
   push_key(SDL_SCANCODE_LEFT, true);
   EXPECT_TRUE(frame());
