@@ -169,7 +169,7 @@ int fetch_release(const update_config& config, release_info& info) {
   std::string doc;
   if (web_get(config.release_url.c_str(), request, doc) != 0) return 1;
   if (parse_release(doc, info) != 0) {
-    LOG_WARN_F("fetch_release: no usable tag_name in the release document (%zu bytes)", doc.size());
+    LOG_WARN_F("no usable tag_name in the release document (%zu bytes)", doc.size());
     return 1;
   }
   return 0;

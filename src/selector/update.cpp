@@ -23,12 +23,12 @@ void set_status(update_state& state, const char* text) {
 // The archive must hash to the digest the release publishes for it.
 bool download_verified(const std::string& archive, const release_info& release) {
   if (release.sha256.empty()) {
-    LOG_ERROR_F("update: the release publishes no SHA-256 digest for %s; download discarded", release.zip_url.c_str());
+    LOG_ERROR_F("the release publishes no SHA-256 digest for %s; download discarded", release.zip_url.c_str());
     return false;
   }
   const std::string actual = sha256_hex(archive);
   if (actual != release.sha256) {
-    LOG_ERROR_F("update: SHA-256 of the download is %s, the release publishes %s; download discarded", actual.c_str(),
+    LOG_ERROR_F("SHA-256 of the download is %s, the release publishes %s; download discarded", actual.c_str(),
                 release.sha256.c_str());
     return false;
   }
@@ -54,7 +54,7 @@ int check_thread(update_state& state, const update_config& config) {
 int update(update_state& state, const update_config& config, const char* exe_path) {
   release_info release;
   if (fetch_release(config, release) != 0) {
-    LOG_WARN_F("update: no release found at %s", config.release_url.c_str());
+    LOG_WARN_F("no release found at %s", config.release_url.c_str());
     set_status(state, "UPDATE CHECK FAILED");
     return 0;
   }
@@ -72,12 +72,12 @@ int update(update_state& state, const update_config& config, const char* exe_pat
   request.total_timeout_ms = config.download_timeout_ms;
   request.max_bytes = config.max_download_bytes;
   if (release.zip_url.empty()) {
-    LOG_ERROR_F("update: the release has no ZIP asset");
+    LOG_ERROR_F("the release has no ZIP asset");
     set_status(state, "DOWNLOAD FAILED");
     return 0;
   }
   if (web_get(release.zip_url.c_str(), request, archive) != 0) {
-    LOG_ERROR_F("update: download of %s failed", release.zip_url.c_str());
+    LOG_ERROR_F("download of %s failed", release.zip_url.c_str());
     set_status(state, "DOWNLOAD FAILED");
     return 0;
   }
@@ -85,8 +85,7 @@ int update(update_state& state, const update_config& config, const char* exe_pat
   bool installed = false;
   if (download_verified(archive, release) && extract_executable(archive, config.max_executable_bytes, exe)) {
     std::string().swap(archive);  // the download is no longer needed
-    if (exe.size() <= min_executable_bytes)
-      LOG_ERROR_F("update: the executable in the archive has only %zu bytes", exe.size());
+    if (exe.size() <= min_executable_bytes) LOG_ERROR_F("the executable in the archive has only %zu bytes", exe.size());
     else installed = install_executable(exe_path, exe);
   }
   if (!installed) {

@@ -81,22 +81,22 @@ int web_get(const char* url, const web_request& request, std::string& body) {
   body.clear();
   std::string host, path;
   if (!web_split_address(url, host, path)) {
-    LOG_WARN_F("web_get: refused address '%.200s' (https://host/path only)", url ? url : "");
+    LOG_WARN_F("refused address '%.200s' (https://host/path only)", url ? url : "");
     return 1;
   }
   if (!curl_ready()) {
-    LOG_ERROR_F("web_get: libcurl could not be initialised");
+    LOG_ERROR_F("libcurl could not be initialised");
     return 1;
   }
   try {
     body.resize(request.max_bytes + 1 < initial_body_bytes ? request.max_bytes + 1 : initial_body_bytes);
   } catch (const std::bad_alloc&) {
-    LOG_ERROR_F("web_get: no memory for the body of %s", url);
+    LOG_ERROR_F("no memory for the body of %s", url);
     return 1;
   }
   CURL* curl = curl_easy_init();
   if (!curl) {
-    LOG_ERROR_F("web_get: no libcurl handle for %s", url);
+    LOG_ERROR_F("no libcurl handle for %s", url);
     body.clear();
     return 1;
   }
@@ -132,11 +132,10 @@ int web_get(const char* url, const web_request& request, std::string& body) {
 
   int failed = 1;
   if (sink.too_large || result == CURLE_FILESIZE_EXCEEDED)
-    LOG_WARN_F("web_get: %s: the answer is larger than %zu bytes", url, request.max_bytes);
-  else if (sink.no_memory) LOG_ERROR_F("web_get: %s: no memory for a body of %zu bytes", url, sink.used);
-  else if (result != CURLE_OK)
-    LOG_WARN_F("web_get: %s: %s", url, error_text[0] ? error_text : curl_easy_strerror(result));
-  else if (status != 200) LOG_WARN_F("web_get: %s: HTTP status %ld", url, status);
+    LOG_WARN_F("%s: the answer is larger than %zu bytes", url, request.max_bytes);
+  else if (sink.no_memory) LOG_ERROR_F("%s: no memory for a body of %zu bytes", url, sink.used);
+  else if (result != CURLE_OK) LOG_WARN_F("%s: %s", url, error_text[0] ? error_text : curl_easy_strerror(result));
+  else if (status != 200) LOG_WARN_F("%s: HTTP status %ld", url, status);
   else failed = 0;
   if (failed) {
     body.clear();
