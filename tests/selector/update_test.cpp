@@ -27,19 +27,12 @@ const std::string old_exe = "the running executable, version 1.9";
 
 class Update : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const fs::path dir = update_temp_dir("certificates");
-    ASSERT_TRUE(make_certificate(dir / "trusted.pem", "corvane test", trusted));
-    ASSERT_TRUE(make_certificate(dir / "stranger.pem", "corvane stranger", stranger));
-  }
-  static void TearDownTestSuite() {
-    free_certificate(trusted);
-    free_certificate(stranger);
-  }
-
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = update_temp_dir(std::string(info->test_suite_name()) + "_" + info->name());
+    // Each test makes its own certificates: test processes run in parallel.
+    ASSERT_TRUE(make_certificate(dir / "trusted.pem", "corvane test", trusted));
+    ASSERT_TRUE(make_certificate(dir / "stranger.pem", "corvane stranger", stranger));
     log_path = dir / "update.log";
     ASSERT_EQ(log_open(log_path.c_str()), 0);
     exe = dir / "VantorrCorvaneArcadeRE";
@@ -52,7 +45,12 @@ class Update : public ::testing::Test {
     config.document_timeout_ms = 5000;
     config.download_timeout_ms = 5000;
   }
-  void TearDown() override { log_close(); }
+  void TearDown() override {
+    server.reset();
+    log_close();
+    free_certificate(trusted);
+    free_certificate(stranger);
+  }
 
   void reset_executable() {
     write_whole_file(exe, old_exe);
@@ -91,13 +89,11 @@ class Update : public ::testing::Test {
                           {"build/VANTORRCORVANEARCADERE.EXE", executable_bytes(exe_bytes, 1), false}});
   }
 
-  static test_certificate trusted, stranger;
+  test_certificate trusted, stranger;
   fs::path dir, log_path, exe;
   std::unique_ptr<tls_test_server> server;
   update_config config;
 };
-
-test_certificate Update::trusted, Update::stranger;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
