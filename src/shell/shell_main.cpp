@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "shell/audio_output.h"
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
+#include "shell/program_name.h"
 #include "shell/report.h"
 
 namespace {
@@ -123,9 +125,16 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   }
 
   const char* wav_path = nullptr;
-  if (parse_command_line(argc, argv, g_options, &wav_path) != 0) {
-    plat_message_box(g_options.title, usage_text);
-    return 2;
+  std::string problem;
+  switch (parse_command_line(argc, argv, g_options, &wav_path, &problem)) {
+    case 0: break;
+    case command_line_help: std::fputs(help_text, stdout); return 0;
+    case command_line_version: std::printf("%s %s\n", program_name, program_version); return 0;
+    default:
+      // The console says what was wrong; the usage follows as it always has.
+      std::fprintf(stderr, "%s: %s\n", program_name, problem.c_str());
+      plat_message_box(g_options.title, usage_text);
+      return 2;
   }
   // The platform start opens the log first thing; the WAV file comes after it, so that a file
   // that cannot be created is logged, and is completed on every way out from here on.

@@ -272,6 +272,40 @@ TEST_F(ShellMain, ExitCodes) {
   EXPECT_EQ(g_launcher_calls, 1);
 }
 
+// The console names a bad argument before the usage; --help and --version answer on standard
+// output and start nothing.
+TEST_F(ShellMain, CommandLineAnswersOnTheConsole) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* out;  // standard output, whole
+    const char* err;  // standard error, its start
+  } cases[] = {
+      {{"--turbo", "--frobnicate"}, 2, "", "VantorrCorvaneArcadeRE: unknown option '--frobnicate'\nCorvane: usage: "},
+      {{"--passes", "many"}, 2, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes\nCorvane: usage: "},
+      {{"--version"}, 0, "VantorrCorvaneArcadeRE 1.9\n", ""},
+      {{"--turbo", "--help"}, 0, help_text, ""},
+  };
+  for (const auto& c : cases) {
+    g_options = run_options{};
+    headless() = headless_state{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = run(c.args);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.exit_code) << c.args.back();
+    EXPECT_EQ(out, c.out) << c.args.back();
+    EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.args.back() << ": " << err;
+    if (c.err[0] == '\0') {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(headless().message_boxes.size(), c.exit_code == 2 ? 1u : 0u) << c.args.back();
+  }
+  EXPECT_EQ(g_fake.runs, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "corvane.log"));  // nothing was started
+}
+
 TEST_F(ShellMain, StartFailureShowsTheMachineMessage) {
   g_fake.fail_start = true;
   EXPECT_EQ(run({"--no-nvram", "--game", "drv"}), 1);
