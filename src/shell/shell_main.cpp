@@ -2,6 +2,7 @@
 // platform call, and turbo runs do nothing but run, stats, shots and end conditions.
 #include "shell/shell_main.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -92,6 +93,15 @@ void run_loop(loop_state& loop) {
   }
 }
 
+// The exit report into the --stats file; a file that cannot be written is reported and skipped.
+void write_stats_file(const char* path, const char* report) {
+  errno = 0;
+  std::FILE* f = std::fopen(path, "w");
+  bool ok = f != nullptr && std::fputs(report, f) >= 0;
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) LOG_ERROR_CONSOLE_F("stats: cannot write %s: %s", path, errno ? std::strerror(errno) : "?");
+}
+
 void exit_sequence(const loop_state& loop) {
   const machine_api& m = *loop.machine;
   machine_stats final_stats{};
@@ -103,12 +113,7 @@ void exit_sequence(const loop_state& loop) {
   audio_output_wav_complete();
   LOG_INFO_F("exit:\n%s", report);
   audio_output_log_totals();
-  if (g_options.stats[0]) {
-    if (std::FILE* f = std::fopen(g_options.stats, "w")) {
-      std::fputs(report, f);
-      std::fclose(f);
-    }
-  }
+  if (g_options.stats[0]) write_stats_file(g_options.stats, report);
   m.stop();
   plat_shutdown();
 }

@@ -228,6 +228,43 @@ TEST_F(ShellMain, WavThatCannotBeCreatedIsLogged) {
   EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
+// Files the command line names that cannot be written (a missing folder, or a path that is a
+// folder): an ERROR line with the path and the system's reason, the same text on the console,
+// and the run goes on to its usual end and exit code.
+TEST_F(ShellMain, UnwritableFilesAreReportedAndTheRunGoesOn) {
+  std::filesystem::create_directory(dir / "folder");
+  const std::string missing = path("missing/dir/file"), folder = path("folder");
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {{"--wav", missing}, "wav: cannot create " + missing + ": No such file or directory"},
+      {{"--wav", folder}, "wav: cannot create " + folder + ": Is a directory"},
+      {{"--stats", missing}, "stats: cannot write " + missing + ": No such file or directory"},
+      {{"--stats", folder}, "stats: cannot write " + folder + ": Is a directory"},
+      {{"--shot", "1", missing + ".vec"}, "shot: cannot write " + missing + ".vec: No such file or directory"},
+      {{"--shot", "1", missing + ".png"}, "shot: cannot write " + missing + ".png: No such file or directory"},
+      {{"--shot", "1", folder}, "shot: cannot write " + folder + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    g_options = run_options{};
+    g_fake = fake_machine{};
+    std::vector<std::string> args{"--turbo", "--passes", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    testing::internal::CaptureStderr();
+    const int code = run(args);
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << c.text;
+    EXPECT_EQ(g_fake.runs, 3) << c.text;
+    EXPECT_EQ(console, "Corvane: " + c.text + "\n");
+    const std::string text = log();
+    const size_t at = text.find(": " + c.text + "\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.rfind("[ERROR] ", at), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  }
+}
+
 // Whatever ends the run, the WAV file is closed with a complete header.
 TEST_F(ShellMain, WavIsCompletedOnEveryWayOut) {
   struct way_out {
