@@ -242,6 +242,8 @@ TEST_F(ShellMain, UnwritableFilesAreReportedAndTheRunGoesOn) {
       {{"--wav", folder}, "wav: cannot create " + folder + ": Is a directory"},
       {{"--stats", missing}, "stats: cannot write " + missing + ": No such file or directory"},
       {{"--stats", folder}, "stats: cannot write " + folder + ": Is a directory"},
+      {{"--wav", "/dev/full"}, "wav: cannot create /dev/full: No space left on device"},
+      {{"--stats", "/dev/full"}, "stats: cannot write /dev/full: No space left on device"},
       {{"--shot", "1", missing + ".vec"}, "shot: cannot write " + missing + ".vec: No such file or directory"},
       {{"--shot", "1", missing + ".png"}, "shot: cannot write " + missing + ".png: No such file or directory"},
       {{"--shot", "1", folder}, "shot: cannot write " + folder + ": Is a directory"},
