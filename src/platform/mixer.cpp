@@ -4,9 +4,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "shell/log.h"
 
@@ -39,21 +43,52 @@ int sdl_open_probe() {
   return 0;
 }
 
-int sdl_init(char* name, size_t size) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdl_open_probe() == 0) {
-    g_sdl.subsystem = true;
-  } else {
-    // No sound card: SDL's dummy driver drains the queue in real time, like a device would.
+bool sound_card_present() {
+  std::ifstream in("/proc/asound/cards");
+  std::stringstream text;
+  text << in.rdbuf();
+  return alsa_cards_listed(text.str());
+}
+
+// A driver that opens a device: the one SDL_AUDIODRIVER names, through SDL's own start-up, or
+// else the first of audio_driver_order that opens one.
+bool open_playing_driver() {
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  if (chosen && *chosen) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdl_open_probe() == 0) {
+      g_sdl.subsystem = true;
+      return true;
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  std::vector<std::string> available;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.emplace_back(SDL_GetAudioDriver(i));
+  for (const std::string& driver : audio_driver_order(available, sound_card_present())) {
+    if (SDL_AudioInit(driver.c_str()) == 0 && sdl_open_probe() == 0) {
+      g_sdl.subsystem = false;
+      return true;
+    }
+    SDL_AudioQuit();
+  }
+  return false;
+}
+
+int sdl_init(char* name, size_t size) {
+  int result = 0;
+  if (!open_playing_driver()) {
+    // No sound card: SDL's dummy driver drains the queue in real time, like a device would.
     if (SDL_AudioInit("dummy") != 0 || sdl_open_probe() != 0) {
       SDL_AudioQuit();
       return -1;
     }
     g_sdl.subsystem = false;
+    result = audio_device_silent;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
   std::snprintf(name, size, "SDL2 audio (%s)", driver ? driver : "?");
-  return 0;
+  if (driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "disk"))) result = audio_device_silent;
+  return result;
 }
 
 void sdl_end() {
@@ -144,13 +179,35 @@ double volume_curve(double x) {
   return std::pow(10.0, db / 20.0);
 }
 
+bool alsa_cards_listed(const std::string& cards_text) {
+  // A card's first line starts with its index: " 0 [PCH            ]: HDA-Intel - ...".
+  std::istringstream in(cards_text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && std::isdigit(static_cast<unsigned char>(line[first]))) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> audio_driver_order(const std::vector<std::string>& available, bool sound_card) {
+  std::vector<std::string> order;
+  for (const std::string& d : available) {
+    if (d == "dummy" || d == "disk") continue;
+    if (!sound_card && (d == "alsa" || d == "sndio")) continue;
+    order.push_back(d);
+  }
+  return order;
+}
+
 void mixer_use_device(const audio_queue_device* device) { g_mix.wanted = device; }
 
 int mixer_init() {
   if (g_mix.device) return 0;
   const audio_queue_device* d = g_mix.wanted ? g_mix.wanted : &sdl_device;
   char name[64] = "?";
-  if (d->init(name, sizeof name) != 0) {
+  const int opened = d->init(name, sizeof name);
+  if (opened != 0 && opened != audio_device_silent) {
     LOG_ERROR_F("CreateMasteringVoice failed: 0x%08lX (%s)", 0xFFFFFFFFul, SDL_GetError());
     return -1;
   }
@@ -158,6 +215,7 @@ int mixer_init() {
   g_mix.master_level = 80;
   master_apply();
   LOG_INFO_F("Mixer init: %s, %d-channel mastering voice, %d channels", name, 2, 20);
+  if (opened == audio_device_silent) LOG_WARN_F("no audio device: running silent");
   return 0;
 }
 

@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// What a device's init gives besides 0 (a device that plays) and -1 (no device at all): a
+// stand-in that takes the samples in real time and plays nothing (no sound card).
+constexpr int audio_device_silent = 1;
 
 // The device underneath the stream. The SDL device is the default; tests install a fake.
 struct audio_queue_device {
-  // Opens the output; name receives a short description. 0 on success.
+  // Opens the output; name receives a short description. 0, audio_device_silent, or -1.
   int (*init)(char* name, size_t size);
   void (*end)();
   int (*open)(int rate, int channels);  // 0 on success
@@ -35,6 +41,13 @@ void mixer_end();
 void mixer_set_latency_blocks(int blocks);
 // "stream: %u pushes, %u starved, %u flushed, depth %u..%u avg %.1f"; resets the counters.
 void mixer_stats_line(char* out, size_t size);
+
+// True when the ALSA card list (the text of /proc/asound/cards) names at least one card.
+bool alsa_cards_listed(const std::string& cards_text);
+// The SDL audio drivers to try, in SDL's order (available): never the stand-ins (dummy, disk),
+// and without a sound card neither ALSA nor sndio (which reaches the card through ALSA), which
+// would only print the ALSA library's complaints on the console.
+std::vector<std::string> audio_driver_order(const std::vector<std::string>& available, bool sound_card);
 
 // Level 0..1 to a linear gain: -80..-12 dB quadratically up to 0.05, then -12..0 dB.
 double volume_curve(double x);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
+#include "platform/display_check.h"
 #include "platform/mixer.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
@@ -29,6 +31,16 @@ int fail_with(const char* text) {
   return 1;
 }
 
+// A window run on a driver that shows nothing ends at once, on the console too: no message box
+// can be seen without a display.
+int fail_without_display(sdl_platform& p) {
+  LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
+  LOG_INFO_F("SDL video driver: %s", SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  p.win.video = false;
+  return 1;
+}
+
 }  // namespace
 
 int plat_init() {
@@ -47,6 +59,8 @@ int plat_init() {
     return fail_with("Failed to register the window class.");
   }
   p.win.video = true;
+  if (!g_options.turbo && !g_options.hidden && !video_driver_shows_windows(SDL_GetCurrentVideoDriver()))
+    return fail_without_display(p);
   if (!create_main_window(p.win, "Corvane")) {
     LOG_ERROR_F("SDL_CreateWindow: %s", SDL_GetError());
     return fail_with("Failed to create the main window.");

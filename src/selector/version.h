@@ -1,8 +1,9 @@
 // The program's version and how two version texts compare.
 #pragma once
 
-// This program's version, as the menu, the user agent and the update check show it.
-inline constexpr const char program_version[] = "1.9";
+// This program's version (program_version), as the menu, the user agent and the update check
+// show it; it lives with the shell, which prints it for --version.
+#include "shell/program_name.h"
 
 // True when version text a is newer than b. Each reads as major.minor.patch ("%d.%d.%d"); missing
 // parts count as 0, so "1.10" is 1.10.0 and newer than "1.9".

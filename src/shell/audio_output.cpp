@@ -69,8 +69,8 @@ int audio_output_wav_open(const char* path) {
   std::snprintf(g_audio.wav_path, sizeof g_audio.wav_path, "%s", path ? path : "");
   errno = 0;
   if (wav_capture_open(g_audio.out.wav, path) != 0) {
-    LOG_ERROR_F("wav: cannot create %s: %s", g_audio.wav_path,
-                g_audio.wav_path[0] ? std::strerror(errno) : "no file name given");
+    LOG_ERROR_CONSOLE_F("wav: cannot create %s: %s", g_audio.wav_path,
+                        g_audio.wav_path[0] ? std::strerror(errno) : "no file name given");
     return 1;
   }
   return 0;
@@ -80,7 +80,7 @@ void audio_output_wav_complete() {
   if (g_audio.out.wav.file == nullptr) return;
   errno = 0;
   if (wav_capture_close(g_audio.out.wav) != 0)
-    LOG_ERROR_F("wav: completing %s failed: %s", g_audio.wav_path, errno ? std::strerror(errno) : "?");
+    LOG_ERROR_CONSOLE_F("wav: completing %s failed: %s", g_audio.wav_path, errno ? std::strerror(errno) : "?");
 }
 
 audio_totals audio_output_totals() { return g_audio.out.stats; }
@@ -112,7 +112,9 @@ void plat_audio_push(const int16_t* samples, int n) {
   if (ws == wav_status::limit_reached)
     LOG_WARN_F("wav: the file is full (%u frames); recording ended", static_cast<unsigned>(g_audio.out.wav.frames));
   else if (ws == wav_status::write_failed)
-    LOG_ERROR_F("wav: a write failed; recording ended after %u frames", static_cast<unsigned>(g_audio.out.wav.frames));
+    LOG_ERROR_CONSOLE_F("wav: writing %s failed: %s; recording ended after %u frames", g_audio.wav_path,
+                        g_audio.out.wav.error ? std::strerror(g_audio.out.wav.error) : "?",
+                        static_cast<unsigned>(g_audio.out.wav.frames));
 }
 
 void plat_audio_overruns(const uint64_t* per_chip, int count) {

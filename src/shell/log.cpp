@@ -86,6 +86,16 @@ void plat_log(int level, const char* file, int line, const char* function, const
   if (lock) lock->unlock();
 }
 
+void plat_log_console(const char* file, int line, const char* function, const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format ? format : "", args);
+  va_end(args);
+  plat_log(LOG_ERROR, file, line, function, "%s", message);
+  std::fprintf(stderr, "%s: %s\n", g_options.title, message);
+}
+
 void msg_box(const char* caption, const char* text) {
   plat_log(LOG_ERROR, __FILE__, __LINE__, "msg_box", "%s: %s", caption, text);
   if (!g_options.turbo && !g_options.hidden) plat_message_box(caption, text);

@@ -16,6 +16,12 @@ void log_set_min_level(int level);
 void plat_log(int level, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
+// Logs the message at ERROR like plat_log and prints it on standard error too, as
+// "TITLE: MESSAGE" with the game title: for files the user named that cannot be written, which
+// the run goes on without.
+void plat_log_console(const char* file, int line, const char* function, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
 // Logs "%s: %s" at ERROR from "msg_box" and, unless the run is turbo or hidden, shows a
 // warning message box through the platform.
 void msg_box(const char* caption, const char* text);
@@ -24,3 +30,4 @@ void msg_box(const char* caption, const char* text);
 #define LOG_INFO_F(...) LOG_AT(LOG_INFO, __VA_ARGS__)
 #define LOG_WARN_F(...) LOG_AT(LOG_WARN, __VA_ARGS__)
 #define LOG_ERROR_F(...) LOG_AT(LOG_ERROR, __VA_ARGS__)
+#define LOG_ERROR_CONSOLE_F(...) plat_log_console(__FILE__, __LINE__, __func__, __VA_ARGS__)

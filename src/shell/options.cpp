@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 run_options g_options;
 
@@ -15,6 +17,14 @@ const char* const usage_text =
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
     "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
     "                  [--engine auto|recompiled|interpreted]";
+
+const char* const help_text =
+    "usage: [--game corvane|drv] [--rev 1|2] [--romdir DIR] [--test]\n"
+    "                  [--nvram FILE] [--no-nvram]\n"
+    "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
+    "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
+    "                  [--engine auto|recompiled|interpreted]\n"
+    "  information:    [--help] [--version]\n";
 
 namespace {
 
@@ -80,60 +90,91 @@ bool parse_milliseconds(const char* text, double& value) {
   return true;
 }
 
-int parse_command_line(int argc, char** argv, run_options& o, const char** wav_path) {
+namespace {
+
+// Arguments each option takes; -1 for a name that is not an option.
+int option_arity(const char* a) {
+  static const struct {
+    const char* name;
+    int arguments;
+  } table[] = {{"--rev", 1},    {"--romdir", 1},    {"--test", 0},          {"--nvram", 1}, {"--no-nvram", 0},
+               {"--script", 1}, {"--passes", 1},    {"--quit-after-ms", 1}, {"--turbo", 0}, {"--hidden", 0},
+               {"--shot", 2},   {"--shot-size", 1}, {"--stats", 1},         {"--wav", 1},   {"--engine", 1},
+               {"--game", 1},   {"--help", 0},      {"--version", 0}};
+  for (const auto& o : table)
+    if (!std::strcmp(a, o.name)) return o.arguments;
+  return -1;
+}
+
+int fail(std::string* problem, std::string text) {
+  if (problem) *problem = std::move(text);
+  return 1;
+}
+
+int bad_value(std::string* problem, const char* value, const char* option) {
+  return fail(problem, std::string("bad value '") + value + "' for " + option);
+}
+
+}  // namespace
+
+int parse_command_line(int argc, char** argv, run_options& o, const char** wav_path, std::string* problem) {
   if (wav_path) *wav_path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    const bool has1 = i + 1 < argc;
-    if (!std::strcmp(a, "--rev") && has1) {
+    const int arity = option_arity(a);
+    if (arity < 0)
+      return fail(problem, std::string(a[0] == '-' ? "unknown option '" : "unexpected argument '") + a + "'");
+    if (i + arity >= argc)
+      return fail(problem, std::string(a) + (arity == 1 ? " needs a value" : " needs PASS and FILE"));
+    if (!std::strcmp(a, "--help")) return command_line_help;
+    if (!std::strcmp(a, "--version")) return command_line_version;
+    if (!std::strcmp(a, "--rev")) {
       o.revision = std::atoi(argv[++i]);
-    } else if (!std::strcmp(a, "--romdir") && has1) {
+    } else if (!std::strcmp(a, "--romdir")) {
       copy_path(o.romdir, argv[++i]);
     } else if (!std::strcmp(a, "--test")) {
       o.test = true;
-    } else if (!std::strcmp(a, "--nvram") && has1) {
+    } else if (!std::strcmp(a, "--nvram")) {
       copy_path(o.nvram, argv[++i]);
     } else if (!std::strcmp(a, "--no-nvram")) {
       o.no_nvram = true;
-    } else if (!std::strcmp(a, "--script") && has1) {
+    } else if (!std::strcmp(a, "--script")) {
       copy_path(o.script, argv[++i]);
-    } else if (!std::strcmp(a, "--passes") && has1) {
-      if (!parse_unsigned(argv[++i], o.passes_limit)) return 1;
-    } else if (!std::strcmp(a, "--quit-after-ms") && has1) {
-      if (!parse_milliseconds(argv[++i], o.quit_after_ms)) return 1;
+    } else if (!std::strcmp(a, "--passes")) {
+      if (!parse_unsigned(argv[++i], o.passes_limit)) return bad_value(problem, argv[i], a);
+    } else if (!std::strcmp(a, "--quit-after-ms")) {
+      if (!parse_milliseconds(argv[++i], o.quit_after_ms)) return bad_value(problem, argv[i], a);
     } else if (!std::strcmp(a, "--turbo")) {
       o.turbo = true;
     } else if (!std::strcmp(a, "--hidden")) {
       o.hidden = true;
-    } else if (!std::strcmp(a, "--shot") && i + 2 < argc) {
-      if (o.shot_count >= max_shots) return 1;
+    } else if (!std::strcmp(a, "--shot")) {
+      if (o.shot_count >= max_shots) return fail(problem, "more than 16 --shot options");
       shot& s = o.shots[o.shot_count];
       const char* count = argv[++i];
       s.by_picture = count[0] == 'p';
-      if (!parse_unsigned(s.by_picture ? count + 1 : count, s.number)) return 1;
+      if (!parse_unsigned(s.by_picture ? count + 1 : count, s.number)) return bad_value(problem, count, a);
       copy_path(s.path, argv[++i]);
       ++o.shot_count;
-    } else if (!std::strcmp(a, "--shot-size") && has1) {
+    } else if (!std::strcmp(a, "--shot-size")) {
       if (!parse_shot_size(argv[++i], o.shot_width, o.shot_height)) {
         o.shot_width = 960;
         o.shot_height = 720;
       }
-    } else if (!std::strcmp(a, "--stats") && has1) {
+    } else if (!std::strcmp(a, "--stats")) {
       copy_path(o.stats, argv[++i]);
-    } else if (!std::strcmp(a, "--wav") && has1) {
+    } else if (!std::strcmp(a, "--wav")) {
       if (wav_path) *wav_path = argv[++i];
       else ++i;
-    } else if (!std::strcmp(a, "--engine") && has1) {
+    } else if (!std::strcmp(a, "--engine")) {
       const char* e = argv[++i];
       if (!std::strcmp(e, "auto")) o.engine = engine_choice::automatic;
       else if (!std::strcmp(e, "recompiled")) o.engine = engine_choice::recompiled;
       else if (!std::strcmp(e, "interpreted")) o.engine = engine_choice::interpreted;
-      else return 1;
-    } else if (!std::strcmp(a, "--game") && has1) {
+      else return bad_value(problem, e, a);
+    } else if (!std::strcmp(a, "--game")) {
       o.sequel = !std::strcmp(argv[++i], "drv");
       std::strcpy(o.title, o.sequel ? "Drevanth" : "Corvane");
-    } else {
-      return 1;
     }
   }
   if (o.shot_count > 0) o.turbo = true;

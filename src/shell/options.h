@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int max_shots = 16;
 constexpr int max_path = 259;
@@ -44,11 +45,19 @@ extern run_options g_options;
 
 // Usage text shown in a message box when parsing fails.
 extern const char* const usage_text;
+// What --help prints on standard output: the usage with --game, --help and --version.
+extern const char* const help_text;
 
-// Parses argv[1..argc-1] into out. Returns 0 on success, 1 on failure. Opening the WAV file is
-// left to the caller (wav_path receives the --wav argument, or stays null), so parsing itself
-// has no side effects.
-int parse_command_line(int argc, char** argv, run_options& out, const char** wav_path);
+// Results of parse_command_line besides 0 (run) and 1 (a bad command line).
+constexpr int command_line_help = 2;     // --help: print help_text, exit 0
+constexpr int command_line_version = 3;  // --version: print the name and version, exit 0
+
+// Parses argv[1..argc-1] into out, left to right. Returns 0 on success, 1 on failure (problem,
+// when given, then names the argument at fault: "unknown option '--x'", "--rev needs a value",
+// "bad value 'ten' for --passes", ...), or command_line_help / command_line_version at the first
+// --help or --version. Opening the WAV file is left to the caller (wav_path receives the --wav
+// argument, or stays null), so parsing itself has no side effects.
+int parse_command_line(int argc, char** argv, run_options& out, const char** wav_path, std::string* problem = nullptr);
 
 // Unsigned number as C's strtoul with base 0 reads it (decimal, 0x hex, leading-0 octal).
 // Returns false when the text is not entirely such a number.

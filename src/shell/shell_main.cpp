@@ -2,13 +2,16 @@
 // platform call, and turbo runs do nothing but run, stats, shots and end conditions.
 #include "shell/shell_main.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "shell/audio_output.h"
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
+#include "shell/program_name.h"
 #include "shell/report.h"
 
 namespace {
@@ -90,6 +93,15 @@ void run_loop(loop_state& loop) {
   }
 }
 
+// The exit report into the --stats file; a file that cannot be written is reported and skipped.
+void write_stats_file(const char* path, const char* report) {
+  errno = 0;
+  std::FILE* f = std::fopen(path, "w");
+  bool ok = f != nullptr && std::fputs(report, f) >= 0;
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) LOG_ERROR_CONSOLE_F("stats: cannot write %s: %s", path, errno ? std::strerror(errno) : "?");
+}
+
 void exit_sequence(const loop_state& loop) {
   const machine_api& m = *loop.machine;
   machine_stats final_stats{};
@@ -101,12 +113,7 @@ void exit_sequence(const loop_state& loop) {
   audio_output_wav_complete();
   LOG_INFO_F("exit:\n%s", report);
   audio_output_log_totals();
-  if (g_options.stats[0]) {
-    if (std::FILE* f = std::fopen(g_options.stats, "w")) {
-      std::fputs(report, f);
-      std::fclose(f);
-    }
-  }
+  if (g_options.stats[0]) write_stats_file(g_options.stats, report);
   m.stop();
   plat_shutdown();
 }
@@ -123,9 +130,16 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   }
 
   const char* wav_path = nullptr;
-  if (parse_command_line(argc, argv, g_options, &wav_path) != 0) {
-    plat_message_box(g_options.title, usage_text);
-    return 2;
+  std::string problem;
+  switch (parse_command_line(argc, argv, g_options, &wav_path, &problem)) {
+    case 0: break;
+    case command_line_help: std::fputs(help_text, stdout); return 0;
+    case command_line_version: std::printf("%s %s\n", program_name, program_version); return 0;
+    default:
+      // The console says what was wrong; the usage follows as it always has.
+      std::fprintf(stderr, "%s: %s\n", program_name, problem.c_str());
+      plat_message_box(g_options.title, usage_text);
+      return 2;
   }
   // The platform start opens the log first thing; the WAV file comes after it, so that a file
   // that cannot be created is logged, and is completed on every way out from here on.

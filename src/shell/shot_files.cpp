@@ -2,6 +2,7 @@
 #include "shell/shot_files.h"
 
 #include <strings.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,9 +17,22 @@ bool is_vec_name(const char* path) {
   return n > 4 && strcasecmp(path + n - 4, ".vec") == 0;
 }
 
+namespace {
+
+// Shots are files the user named: one that cannot be written is said on the console too.
+void report_shot_failure(const char* path, int error) {
+  LOG_ERROR_CONSOLE_F("shot: cannot write %s: %s", path, error ? std::strerror(error) : "?");
+}
+
+}  // namespace
+
 int write_vec_dump(const char* path, const picture_ring& ring) {
+  errno = 0;
   std::FILE* f = std::fopen(path, "w");
-  if (!f) return 1;
+  if (!f) {
+    report_shot_failure(path, errno);
+    return 1;
+  }
   bool ok = true;
   if (const picture_slot* s = ring_last_picture(ring)) {
     for (int i = 0; i < s->count && ok; ++i) {
@@ -28,6 +42,7 @@ int write_vec_dump(const char* path, const picture_ring& ring) {
     }
   }
   if (std::fclose(f) != 0 || !ok) {
+    report_shot_failure(path, errno);
     std::remove(path);
     return 1;
   }
@@ -35,8 +50,12 @@ int write_vec_dump(const char* path, const picture_ring& ring) {
 }
 
 int write_png_rgb(const char* path, const uint8_t* rgb, int width, int height) {
+  errno = 0;
   std::FILE* f = std::fopen(path, "wb");
-  if (!f) return 1;
+  if (!f) {
+    report_shot_failure(path, errno);
+    return 1;
+  }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -45,8 +64,10 @@ int write_png_rgb(const char* path, const uint8_t* rgb, int width, int height) {
     return 1;
   }
   if (setjmp(png_jmpbuf(png))) {
+    const int error = errno;  // libpng stops here when a write fails
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
+    report_shot_failure(path, error);
     return 1;
   }
   png_init_io(png, f);
@@ -57,7 +78,10 @@ int write_png_rgb(const char* path, const uint8_t* rgb, int width, int height) {
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0 ? 0 : 1;
+  errno = 0;
+  if (std::fclose(f) == 0) return 0;
+  report_shot_failure(path, errno);
+  return 1;
 }
 
 int nvram_file_read(const char* path, bool off, uint8_t* buffer, size_t size) {
@@ -77,6 +101,7 @@ int nvram_file_read(const char* path, bool off, uint8_t* buffer, size_t size) {
 int nvram_file_write(const char* path, bool off, const uint8_t* data, size_t size) {
   if (off) return 0;
   const std::string temp = std::string(path) + ".tmp";
+  errno = 0;
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   bool ok = f != nullptr;
   if (f) {
@@ -85,8 +110,10 @@ int nvram_file_write(const char* path, bool off, const uint8_t* data, size_t siz
   }
   if (ok) ok = std::rename(temp.c_str(), path) == 0;
   if (!ok) {
+    const int error = errno;  // before the clean-up can change it
     if (f) std::remove(temp.c_str());
-    plat_log(LOG_ERROR, __FILE__, __LINE__, "plat_nvram_write", "NOVRAM: cannot write %s", path);
+    plat_log_console(__FILE__, __LINE__, "plat_nvram_write", "NOVRAM: cannot write %s: %s", path,
+                     error ? std::strerror(error) : "?");
     return 1;
   }
   plat_log(LOG_INFO, __FILE__, __LINE__, "plat_nvram_write", "NOVRAM: wrote %s", path);

@@ -2,6 +2,7 @@
 #include "shell/wav_capture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -43,12 +44,14 @@ void wav_capture_init(wav_capture& w) {
   w.frames = 0;
   w.frame_limit = wav_max_frames;
   w.stopped = false;
+  w.error = 0;
 }
 
 int wav_capture_open(wav_capture& w, const char* path) {
   if (w.file != nullptr) wav_capture_close(w);
   w.frames = 0;
   w.stopped = false;
+  w.error = 0;
   if (w.frame_limit == 0 || w.frame_limit > wav_max_frames) w.frame_limit = wav_max_frames;
   if (path == nullptr || path[0] == '\0') return 1;
   std::FILE* f = std::fopen(path, "wb");
@@ -73,6 +76,7 @@ wav_status wav_capture_append(wav_capture& w, const int16_t* samples, int count)
     const size_t written = std::fwrite(bytes, 1, 2 * part, w.file);
     w.frames += static_cast<uint32_t>(written / 2);
     if (written != 2 * part) {
+      w.error = errno;
       w.stopped = true;
       return wav_status::write_failed;
     }

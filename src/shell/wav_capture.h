@@ -18,6 +18,7 @@ struct wav_capture {
   uint32_t frames;       // frames in the file
   uint32_t frame_limit;  // frames the file may hold (wav_max_frames; lower in tests)
   bool stopped;          // the limit was reached or a write failed: nothing more is written
+  int error;             // errno of the write that failed, 0 while none has
 };
 
 enum class wav_status {

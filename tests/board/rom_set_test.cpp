@@ -65,14 +65,20 @@ fs::path fresh(const std::string& name) {
   return dir;
 }
 
-// Writes corvane.zip with the given members under odd names.
-void write_zip(const fs::path& dir, const std::vector<std::vector<uint8_t>>& members) {
+// Writes corvane.zip with the given members under odd names; stored members keep their bytes in
+// the file as they are, so that a test can find and damage them.
+void write_zip(const fs::path& dir, const std::vector<std::vector<uint8_t>>& members, bool stored = false) {
   int err = 0;
   zip_t* z = zip_open((dir / "corvane.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   ASSERT_NE(z, nullptr);
   for (size_t i = 0; i < members.size(); ++i) {
     zip_source_t* src = zip_source_buffer(z, members[i].data(), members[i].size(), 0);
-    ASSERT_GE(zip_file_add(z, ("odd_name_" + std::to_string(members.size() - i) + ".rom").c_str(), src, 0), 0);
+    const zip_int64_t index =
+        zip_file_add(z, ("odd_name_" + std::to_string(members.size() - i) + ".rom").c_str(), src, 0);
+    ASSERT_GE(index, 0);
+    if (stored) {
+      ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+    }
   }
   ASSERT_EQ(zip_close(z), 0);
 }
@@ -84,7 +90,23 @@ class RomSet : public ::testing::Test {
     ASSERT_EQ(parse_rom_id_table(set.table_text.c_str(), table), "");
     images = std::make_unique<rom_images>();
   }
-  int load(const fs::path& dir, int rev) { return load_rom_set(table, dir.c_str(), rev, *images, error, sizeof error); }
+  int load(const fs::path& dir, int rev) {
+    notes.clear();
+    return load_rom_set(table, dir.c_str(), rev, *images, error, sizeof error, &notes);
+  }
+  // "member N (DEST:OFFSET, SIZE bytes, CRC ...)" of row (0-based) as the notes name it.
+  std::string member_text(size_t row) const {
+    const rom_member& m = table.members[row];
+    std::string dest = set.members[row].dest;
+    if (dest.find(':') == std::string::npos) dest += ":0";
+    if (dest == "mathbox:000") dest = "mathbox:0";
+    char text[128];
+    int at = std::snprintf(text, sizeof text, "member %zu (%s, %u bytes, CRC %08X", row + 1, dest.c_str(),
+                           static_cast<unsigned>(m.size), static_cast<unsigned>(m.crcs[0]));
+    if (m.crcs.size() > 1) std::snprintf(text + at, sizeof text - static_cast<size_t>(at), " or %08X", m.crcs[1]);
+    return std::string(text) + ")";
+  }
+  std::vector<std::string> notes;
   fixture_set set;
   rom_id_table table;
   std::unique_ptr<rom_images> images;
@@ -140,6 +162,63 @@ TEST_F(RomSet, IncompleteArchive) {
   write_zip(dir, members);
   EXPECT_EQ(load(dir, 2), 1);
   EXPECT_EQ(std::string(error), (dir / "corvane.zip").string() + " is not a complete MAME 'corvane' ROM set");
+}
+
+// The message stays short; the notes for the log name every member that is missing (the
+// banked one with both its CRCs) or damaged, and why.
+TEST_F(RomSet, RejectedArchiveNotesNameEveryMissingOrDamagedMember) {
+  const fs::path dir = fresh("notes");
+  std::vector<std::vector<uint8_t>> members;
+  for (const auto& m : set.members) members.push_back(m.bytes);
+  members[7][100] ^= 1;                 // sound:6000, right size, wrong CRC
+  members.erase(members.begin() + 12);  // avgprom absent
+  members.erase(members.begin());       // the banked member absent
+  write_zip(dir, members, true);
+  // Member 4 (main:C000) is the fourth file in the archive, stored: its data damaged in place.
+  std::string zip;
+  {
+    std::ifstream in(dir / "corvane.zip", std::ios::binary);
+    zip.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string& c000 = std::string(set.members[3].bytes.begin(), set.members[3].bytes.end());
+  const size_t at = zip.find(c000);
+  ASSERT_NE(at, std::string::npos);
+  zip[at + 4000] ^= 0x10;
+  std::ofstream(dir / "corvane.zip", std::ios::binary | std::ios::trunc) << zip;
+
+  EXPECT_EQ(load(dir, 2), 1);
+  const std::string archive = (dir / "corvane.zip").string();
+  EXPECT_EQ(std::string(error), archive + " is not a complete MAME 'corvane' ROM set");
+  ASSERT_EQ(notes.size(), 4u) << ::testing::PrintToString(notes);
+  EXPECT_EQ(notes[0], archive + ": " + member_text(0) + " is not in the archive");
+  EXPECT_EQ(notes[1].rfind(archive + ": " + member_text(3) + ": 'odd_name_", 0), 0u) << notes[1];
+  EXPECT_NE(notes[1].find(".rom' is damaged: "), std::string::npos) << notes[1];
+  EXPECT_EQ(notes[2], archive + ": " + member_text(7) + " is not in the archive");
+  EXPECT_EQ(notes[3], archive + ": " + member_text(12) + " is not in the archive");
+  EXPECT_NE(notes[3].find("avgprom:0, 256 bytes, CRC "), std::string::npos) << notes[3];
+  EXPECT_NE(notes[0].find("main_banked:0, 16384 bytes, CRC "), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find(" or "), std::string::npos) << notes[0];
+}
+
+// An archive that is there but cannot be opened says why, then the loose files say which of
+// them are missing; a missing archive is no note at all.
+TEST_F(RomSet, DamagedArchiveNotesSayWhyAndListTheLooseFiles) {
+  const fs::path dir = fresh("damaged_archive");
+  EXPECT_EQ(load(dir, 2), 1);
+  ASSERT_EQ(notes.size(), 5u) << ::testing::PrintToString(notes);
+  EXPECT_EQ(notes[0], "cannot open " + (dir / "corvane_main_rev2.bin").string() + ": No such file or directory");
+  EXPECT_EQ(notes[4], "cannot open " + (dir / "corvane_avgprom.bin").string() + ": No such file or directory");
+
+  std::ofstream(dir / "corvane.zip") << "not a zip";
+  std::ofstream(dir / "corvane_bank1.bin", std::ios::binary) << std::string(100, 'x');
+  EXPECT_EQ(load(dir, 1), 1);
+  EXPECT_EQ(std::string(error), "No ROMs found in " + dir.string() +
+                                    "\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.");
+  ASSERT_EQ(notes.size(), 6u) << ::testing::PrintToString(notes);
+  EXPECT_EQ(notes[0],
+            "cannot open " + (dir / "corvane.zip").string() + ": Not a zip archive; trying the loose image files");
+  EXPECT_EQ(notes[1], "cannot open " + (dir / "corvane_main_rev1.bin").string() + ": No such file or directory");
+  EXPECT_EQ(notes[2], (dir / "corvane_bank1.bin").string() + " is 100 bytes, expected 8192");
 }
 
 TEST_F(RomSet, TableBuiltInCodeIsCheckedBeforeAnyWrite) {

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/mixer.h"
+#include "shell/log.h"
 
 namespace {
 
@@ -20,6 +25,7 @@ struct fake_queue {
   std::vector<std::string> calls;
   std::vector<std::vector<int16_t>> submitted;
   bool fail_init = false;
+  int init_result = 0;  // what a successful init gives: 0, or audio_device_silent
   int rate = 0, channels = 0;
 };
 fake_queue fq;
@@ -27,7 +33,7 @@ fake_queue fq;
 const audio_queue_device fake{
     [](char* name, size_t size) {
       snprintf(name, size, "fake");
-      return fq.fail_init ? -1 : 0;
+      return fq.fail_init ? -1 : fq.init_result;
     },
     [] { fq.calls.push_back("end"); },
     [](int rate, int channels) {
@@ -271,6 +277,95 @@ TEST(AudioStreamInit, WithoutAnEngineStreamsFailQuietly) {
   stream_push(s, 4);
   EXPECT_TRUE(fq.submitted.empty());
   mixer_end();
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::filesystem::path log_path(const char* name) {
+  const char* base = std::getenv("CORVANE_TEST_TMP");
+  const std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "mixer";
+  std::filesystem::create_directories(dir);
+  return dir / name;
+}
+
+// A device that only stands in for a missing sound card is said once, at WARN; the stream runs
+// on it as on any other. A device that plays says nothing of the kind.
+TEST(AudioStreamInit, ASilentDeviceIsSaidOnceAtWarn) {
+  for (const int result : {audio_device_silent, 0}) {
+    fq = fake_queue{};
+    fq.init_result = result;
+    mixer_use_device(&fake);
+    const auto path = log_path("silent.log");
+    log_open(path.c_str());
+    ASSERT_EQ(mixer_init(), 0);
+    ASSERT_EQ(mixer_init(), 0);  // already running: nothing more
+    ASSERT_EQ(stream_open(44100, 1), 0);
+    int16_t s[4] = {1, 2, 3, 4};
+    stream_push(s, 4);
+    mixer_end();
+    log_close();
+    const std::string log = slurp(path);
+    EXPECT_EQ(count_of(log, "[WARN ] mixer.cpp:"), result ? 1u : 0u) << log;
+    EXPECT_EQ(count_of(log, " mixer_init: no audio device: running silent\n"), result ? 1u : 0u) << log;
+    EXPECT_FALSE(fq.submitted.empty());
+  }
+}
+
+TEST(AudioDrivers, CardsListed) {
+  const struct {
+    const char* text;
+    bool listed;
+  } cases[] = {
+      {"--- no soundcards ---\n", false},
+      {"", false},
+      {" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000 irq 32\n",
+       true},
+      {"10 [USB            ]: USB-Audio - Headset\n", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(alsa_cards_listed(c.text), c.listed) << c.text;
+}
+
+TEST(AudioDrivers, WithoutACardAlsaIsNotTried) {
+  const std::vector<std::string> sdl = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "disk", "dummy"};
+  EXPECT_EQ(audio_driver_order(sdl, true),
+            (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
+  EXPECT_EQ(audio_driver_order(sdl, false), (std::vector<std::string>{"pulseaudio", "pipewire", "dsp"}));
+}
+
+// The SDL device on this machine: on a machine without a sound card the console stays free of
+// the ALSA library's complaints, and the stand-in device is said at WARN.
+TEST(AudioDrivers, TheSdlDeviceWithoutACardKeepsTheConsoleQuiet) {
+  std::ifstream cards("/proc/asound/cards");
+  std::stringstream text;
+  text << cards.rdbuf();
+  if (alsa_cards_listed(text.str())) GTEST_SKIP() << "this machine has a sound card";
+  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) GTEST_SKIP() << "SDL_AUDIODRIVER is set";
+  mixer_use_device(nullptr);
+  const auto path = log_path("sdl.log");
+  log_open(path.c_str());
+  testing::internal::CaptureStderr();
+  const int opened = mixer_init();
+  const bool playing = opened == 0 && stream_open(44100, 1) == 0;
+  mixer_end();
+  const std::string console = testing::internal::GetCapturedStderr();
+  log_close();
+  const std::string log = slurp(path);
+  EXPECT_EQ(opened, 0) << log;
+  EXPECT_TRUE(playing) << log;
+  EXPECT_EQ(console.find("ALSA lib"), std::string::npos) << console;
+  const size_t warned = log.find("SDL2 audio (dummy)") != std::string::npos ? 1u : 0u;
+  EXPECT_EQ(count_of(log, "no audio device: running silent\n"), warned) << log;
 }
 
 TEST(StreamVolumeCurve, Points) {

@@ -15,6 +15,7 @@
 
 #include "machine/board/rom_set.h"
 #include "machine/sequel/drv_rom_set.h"
+#include "shell/log.h"
 
 namespace {
 
@@ -305,6 +306,57 @@ TEST_F(DrvRomLoad, ARowWithoutAGoodMemberFailsAndLeavesTheImagesZero) {
     EXPECT_EQ(std::string(error), missing(dir, c.row));
     EXPECT_TRUE(all_zero(*images));
   }
+}
+
+// The message names the first row that fails; the log names every row that is missing (name,
+// size, CRC) or damaged (and why), and an archive that cannot be opened says why.
+TEST_F(DrvRomLoad, TheLogNamesEveryMissingOrDamagedRowAndWhyAnArchiveCannotBeOpened) {
+  const fs::path dir = fresh("logged");
+  const fs::path log_path = dir.parent_path() / "logged.log";
+  auto logged = [&log_path](const std::function<void()>& f) {
+    log_open(log_path.c_str());
+    f();
+    log_close();
+    const bytes text = read_file(log_path);
+    return std::string(text.begin(), text.end());
+  };
+  const std::string archive = (dir / "drv.zip").string();
+  auto absent = [&](size_t row) {
+    char text[200];
+    std::snprintf(text, sizeof text, "load_drv_rom_set: %s: ROM %s (%u bytes, CRC %08X) is not in the archive\n",
+                  archive.c_str(), board_rows[row].name, board_rows[row].size, crc_of(files[row]));
+    return std::string(text);
+  };
+
+  std::vector<member> members = named_set();
+  members[1].data[100] ^= 1;              // right name, wrong CRC
+  members.erase(members.begin() + 13);    // absent
+  members[7].name = "renamed-sound.bin";  // stored and damaged below
+  write_zip(dir / "drv.zip", members, true);
+  bytes zip = read_file(dir / "drv.zip");
+  const size_t at = central_record(zip, "renamed-sound.bin");
+  const size_t local = zip[at + 42] | zip[at + 43] << 8 | zip[at + 44] << 16 | zip[at + 45] << 24;
+  zip[local + 30 + 17 + 5000] ^= 0x10;  // past the local header and the 17-character name
+  write_file(dir / "drv.zip", zip);
+
+  const std::string log = logged([&] { EXPECT_EQ(load(dir), 1); });
+  EXPECT_EQ(std::string(error), missing(dir, 1));
+  EXPECT_NE(log.find("[ERROR] "), std::string::npos) << log;
+  EXPECT_NE(log.find(absent(1)), std::string::npos) << log;
+  EXPECT_NE(log.find(absent(13)), std::string::npos) << log;
+  char damaged[200];
+  std::snprintf(damaged, sizeof damaged,
+                "load_drv_rom_set: %s: ROM %s (%u bytes, CRC %08X): 'renamed-sound.bin' is damaged: ", archive.c_str(),
+                board_rows[7].name, board_rows[7].size, crc_of(files[7]));
+  EXPECT_NE(log.find(damaged), std::string::npos) << log;
+  EXPECT_EQ(log.find(absent(0)), std::string::npos) << log;  // rows that loaded are not named
+
+  write_text(dir / "drv.zip", "just some text\n");
+  const std::string not_zip = logged([&] { EXPECT_EQ(load(dir), 1); });
+  EXPECT_NE(not_zip.find("cannot open " + archive + ": Not a zip archive\n"), std::string::npos) << not_zip;
+  fs::remove(dir / "drv.zip");
+  const std::string none = logged([&] { EXPECT_EQ(load(dir), 1); });
+  EXPECT_NE(none.find("cannot open " + archive + ": No such file\n"), std::string::npos) << none;
 }
 
 TEST_F(DrvRomLoad, AnArchiveThatCannotBeOpenedIsNamedWithItsPath) {

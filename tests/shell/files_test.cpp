@@ -56,4 +56,31 @@ TEST(Nvram, ShortFileThenFullWrite) {
   EXPECT_EQ(log.find("off.nv"), std::string::npos);
 }
 
+// An NVRAM file that cannot be written: ERROR with the path and the system's reason, in the log
+// and on the console, whether its folder is missing or the path is a folder.
+TEST(Nvram, WriteFailureIsLoggedAndSaidOnTheConsole) {
+  const auto dir = fresh_dir(test_name());
+  std::filesystem::create_directory(dir / "folder.nv");
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {{(dir / "none/x.nv").string(), "No such file or directory"},
+               {(dir / "folder.nv").string(), "Is a directory"}};
+  const uint8_t data[256] = {};
+  for (const auto& c : cases) {
+    log_open((dir / "t.log").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nvram_file_write(c.path.c_str(), false, data, sizeof data), 1) << c.path;
+    const std::string console = testing::internal::GetCapturedStderr();
+    log_close();
+    const std::string text = "NOVRAM: cannot write " + c.path + ": " + c.reason + "\n";
+    const std::string log = read_file(dir / "t.log");
+    EXPECT_NE(log.find("[ERROR] shot_files.cpp:"), std::string::npos) << log;
+    EXPECT_NE(log.find("plat_nvram_write: " + text), std::string::npos) << log;
+    EXPECT_EQ(console, "Corvane: " + text);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.nv"));
+    EXPECT_FALSE(std::filesystem::exists(c.path + ".tmp"));
+  }
+}
+
 }  // namespace

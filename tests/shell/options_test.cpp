@@ -8,12 +8,12 @@
 
 namespace {
 
-int parse(std::vector<std::string> args, run_options& o, std::string* wav = nullptr) {
+int parse(std::vector<std::string> args, run_options& o, std::string* wav = nullptr, std::string* problem = nullptr) {
   args.insert(args.begin(), "prog");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   const char* wav_path = nullptr;
-  const int result = parse_command_line(static_cast<int>(argv.size()), argv.data(), o, &wav_path);
+  const int result = parse_command_line(static_cast<int>(argv.size()), argv.data(), o, &wav_path, problem);
   if (wav) *wav = wav_path ? wav_path : "";
   return result;
 }
@@ -21,6 +21,7 @@ int parse(std::vector<std::string> args, run_options& o, std::string* wav = null
 struct failure_case {
   const char* name;
   std::vector<std::string> args;
+  const char* problem;  // what the console is told
 };
 
 TEST(CommandLine, BadLinesFail) {
@@ -31,22 +32,48 @@ TEST(CommandLine, BadLinesFail) {
     seventeen.push_back("f.png");
   }
   const failure_case cases[] = {
-      {"rev without value", {"--rev"}},
-      {"unknown option", {"--bogus"}},
-      {"case matters", {"--TURBO"}},
-      {"shot with one argument", {"--shot", "10"}},
-      {"seventeenth shot", seventeen},
-      {"passes not a number", {"--passes", "ten"}},
-      {"quit after not a number", {"--quit-after-ms", "soon"}},
-      {"plain word", {"corvane"}},
-      {"engine without value", {"--engine"}},
-      {"unknown engine", {"--engine", "native"}},
-      {"engine case matters", {"--engine", "Auto"}},
+      {"rev without value", {"--rev"}, "--rev needs a value"},
+      {"unknown option", {"--turbo", "--bogus", "--help"}, "unknown option '--bogus'"},
+      {"case matters", {"--TURBO"}, "unknown option '--TURBO'"},
+      {"shot with one argument", {"--shot", "10"}, "--shot needs PASS and FILE"},
+      {"seventeenth shot", seventeen, "more than 16 --shot options"},
+      {"shot pass not a number", {"--shot", "p1x", "a.png"}, "bad value 'p1x' for --shot"},
+      {"passes not a number", {"--passes", "ten"}, "bad value 'ten' for --passes"},
+      {"quit after not a number", {"--quit-after-ms", "soon"}, "bad value 'soon' for --quit-after-ms"},
+      {"plain word", {"corvane"}, "unexpected argument 'corvane'"},
+      {"engine without value", {"--engine"}, "--engine needs a value"},
+      {"unknown engine", {"--engine", "native"}, "bad value 'native' for --engine"},
+      {"engine case matters", {"--engine", "Auto"}, "bad value 'Auto' for --engine"},
   };
   for (const auto& c : cases) {
     run_options o;
-    EXPECT_EQ(parse(c.args, o), 1) << c.name;
+    std::string problem;
+    EXPECT_EQ(parse(c.args, o, nullptr, &problem), 1) << c.name;
+    EXPECT_EQ(problem, c.problem) << c.name;
   }
+}
+
+// --help and --version end parsing where they stand; an earlier bad argument still fails.
+TEST(CommandLine, HelpAndVersion) {
+  const struct {
+    std::vector<std::string> args;
+    int result;
+  } cases[] = {
+      {{"--help"}, command_line_help},
+      {{"--version"}, command_line_version},
+      {{"--turbo", "--version", "--bogus"}, command_line_version},
+      {{"--help", "--version"}, command_line_help},
+      {{"--passes", "x", "--help"}, 1},
+      {{"--HELP"}, 1},
+  };
+  for (const auto& c : cases) {
+    run_options o;
+    EXPECT_EQ(parse(c.args, o), c.result) << c.args[0];
+  }
+  const std::string help = help_text;
+  EXPECT_EQ(help.rfind("usage: [--game corvane|drv] [--rev 1|2]", 0), 0u) << help;
+  for (const char* option : {"--shot PASS FILE.png", "--engine auto|recompiled|interpreted", "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 // Only finite, non-negative decimal numbers end a run after that many milliseconds.

@@ -228,6 +228,45 @@ TEST_F(ShellMain, WavThatCannotBeCreatedIsLogged) {
   EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
+// Files the command line names that cannot be written (a missing folder, or a path that is a
+// folder): an ERROR line with the path and the system's reason, the same text on the console,
+// and the run goes on to its usual end and exit code.
+TEST_F(ShellMain, UnwritableFilesAreReportedAndTheRunGoesOn) {
+  std::filesystem::create_directory(dir / "folder");
+  const std::string missing = path("missing/dir/file"), folder = path("folder");
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {{"--wav", missing}, "wav: cannot create " + missing + ": No such file or directory"},
+      {{"--wav", folder}, "wav: cannot create " + folder + ": Is a directory"},
+      {{"--stats", missing}, "stats: cannot write " + missing + ": No such file or directory"},
+      {{"--stats", folder}, "stats: cannot write " + folder + ": Is a directory"},
+      {{"--wav", "/dev/full"}, "wav: cannot create /dev/full: No space left on device"},
+      {{"--stats", "/dev/full"}, "stats: cannot write /dev/full: No space left on device"},
+      {{"--shot", "1", missing + ".vec"}, "shot: cannot write " + missing + ".vec: No such file or directory"},
+      {{"--shot", "1", missing + ".png"}, "shot: cannot write " + missing + ".png: No such file or directory"},
+      {{"--shot", "1", folder}, "shot: cannot write " + folder + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    g_options = run_options{};
+    g_fake = fake_machine{};
+    std::vector<std::string> args{"--turbo", "--passes", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    testing::internal::CaptureStderr();
+    const int code = run(args);
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << c.text;
+    EXPECT_EQ(g_fake.runs, 3) << c.text;
+    EXPECT_EQ(console, "Corvane: " + c.text + "\n");
+    const std::string text = log();
+    const size_t at = text.find(": " + c.text + "\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.rfind("[ERROR] ", at), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  }
+}
+
 // Whatever ends the run, the WAV file is closed with a complete header.
 TEST_F(ShellMain, WavIsCompletedOnEveryWayOut) {
   struct way_out {
@@ -270,6 +309,40 @@ TEST_F(ShellMain, ExitCodes) {
 
   EXPECT_EQ(run({}), 5);
   EXPECT_EQ(g_launcher_calls, 1);
+}
+
+// The console names a bad argument before the usage; --help and --version answer on standard
+// output and start nothing.
+TEST_F(ShellMain, CommandLineAnswersOnTheConsole) {
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* out;  // standard output, whole
+    const char* err;  // standard error, its start
+  } cases[] = {
+      {{"--turbo", "--frobnicate"}, 2, "", "VantorrCorvaneArcadeRE: unknown option '--frobnicate'\nCorvane: usage: "},
+      {{"--passes", "many"}, 2, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes\nCorvane: usage: "},
+      {{"--version"}, 0, "VantorrCorvaneArcadeRE 1.9\n", ""},
+      {{"--turbo", "--help"}, 0, help_text, ""},
+  };
+  for (const auto& c : cases) {
+    g_options = run_options{};
+    headless() = headless_state{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = run(c.args);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.exit_code) << c.args.back();
+    EXPECT_EQ(out, c.out) << c.args.back();
+    EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.args.back() << ": " << err;
+    if (c.err[0] == '\0') {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(headless().message_boxes.size(), c.exit_code == 2 ? 1u : 0u) << c.args.back();
+  }
+  EXPECT_EQ(g_fake.runs, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "corvane.log"));  // nothing was started
 }
 
 TEST_F(ShellMain, StartFailureShowsTheMachineMessage) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include <zip.h>
 #include <zlib.h>
@@ -123,8 +124,15 @@ struct zip_closer {
   void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-// First member (in archive order) with this size and CRC, extracted into out.
-bool find_member(zip_t* z, uint32_t size, uint32_t crc, uint8_t* out) {
+void note(std::vector<std::string>* notes, std::string text) {
+  if (notes) notes->push_back(std::move(text));
+}
+
+enum class member_result { loaded, absent, damaged };
+
+// First member (in archive order) with this size and CRC, extracted into out; its name and why
+// it could not be read when damaged.
+member_result find_member(zip_t* z, uint32_t size, uint32_t crc, uint8_t* out, std::string& name, std::string& why) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
@@ -132,9 +140,33 @@ bool find_member(zip_t* z, uint32_t size, uint32_t crc, uint8_t* out) {
     if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) continue;
     if (st.size != size || st.crc != crc) continue;
-    return extract_checked(z, static_cast<zip_uint64_t>(i), out, size, crc);
+    name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "?";
+    return extract_checked(z, static_cast<zip_uint64_t>(i), out, size, crc, &why) ? member_result::loaded
+                                                                                  : member_result::damaged;
   }
-  return false;
+  return member_result::absent;
+}
+
+const char* destination_name(rom_dest dest) {
+  switch (dest) {
+    case rom_dest::main_banked: return "main_banked";
+    case rom_dest::main: return "main";
+    case rom_dest::sound: return "sound";
+    case rom_dest::mathbox: return "mathbox";
+    case rom_dest::avgprom: return "avgprom";
+  }
+  return "?";
+}
+
+// "member 2 (main:8000, 8192 bytes, CRC 1A2B3C4D)": a row of the table as the log names it.
+std::string member_text(size_t row, const rom_member& m) {
+  char text[128];
+  int at = std::snprintf(text, sizeof text, "member %zu (%s:%X, %u bytes, CRC", row + 1, destination_name(m.dest),
+                         static_cast<unsigned>(m.offset), static_cast<unsigned>(m.size));
+  for (size_t k = 0; k < m.crcs.size() && at < static_cast<int>(sizeof text); ++k)
+    at += std::snprintf(text + at, sizeof text - static_cast<size_t>(at), "%s %08X", k ? " or" : "",
+                        static_cast<unsigned>(m.crcs[k]));
+  return std::string(text) + ")";
 }
 
 uint8_t* destination(rom_images& img, const rom_member& m, uint8_t* scratch) {
@@ -156,7 +188,10 @@ void fill_images(rom_images& img) {
   std::memset(img.avgprom, 0x00, sizeof img.avgprom);
 }
 
-int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t error_size) {
+// The first file that fails decides the message; the files after it are still looked at, so
+// that the notes list every one that is missing or short.
+int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t error_size,
+               std::vector<std::string>* notes) {
   const struct {
     const char* name;
     uint8_t* dest;
@@ -166,22 +201,32 @@ int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t
                {"corvane_sound.bin", img.sound, 0x10000},
                {"corvane_mathbox.bin", img.mathbox, 0x1000},
                {"corvane_avgprom.bin", img.avgprom, 0x100}};
+  bool failed = false;
   for (const auto& f : files) {
     const std::string path = std::string(romdir) + "/" + f.name;
+    errno = 0;
     std::FILE* fp = std::fopen(path.c_str(), "rb");
     if (!fp) {
-      std::snprintf(error, error_size,
-                    "No ROMs found in %s\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.", romdir);
-      return 1;
+      note(notes, "cannot open " + path + ": " + std::strerror(errno));
+      if (!failed)
+        std::snprintf(error, error_size,
+                      "No ROMs found in %s\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.",
+                      romdir);
+      failed = true;
+      continue;
     }
     const size_t n = std::fread(f.dest, 1, f.size, fp);
     std::fclose(fp);
     if (n < f.size) {
-      std::snprintf(error, error_size, "%s is %u bytes, expected %u", path.c_str(), static_cast<unsigned>(n),
+      char text[512];
+      std::snprintf(text, sizeof text, "%s is %u bytes, expected %u", path.c_str(), static_cast<unsigned>(n),
                     static_cast<unsigned>(f.size));
-      return 1;
+      note(notes, text);
+      if (!failed) std::snprintf(error, error_size, "%s", text);
+      failed = true;
     }
   }
+  if (failed) return 1;
   img.revision = rev == 1 ? 1 : 2;
   return 0;
 }
@@ -189,7 +234,7 @@ int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t
 }  // namespace
 
 int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_images& img, char* error,
-                 size_t error_size) {
+                 size_t error_size, std::vector<std::string>* notes) {
   fill_images(img);
   for (size_t row = 0; row < table.members.size(); ++row) {
     if (!member_fits(table.members[row])) {
@@ -197,25 +242,40 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
       return 1;
     }
   }
-  if (table.members.empty()) return load_loose(romdir, rev, img, error, error_size);  // no archive rows known
+  if (table.members.empty()) return load_loose(romdir, rev, img, error, error_size, notes);  // no archive rows known
   const std::string archive = std::string(romdir) + "/corvane.zip";
   int zip_error = 0;
   std::unique_ptr<zip_t, zip_closer> z(zip_open(archive.c_str(), ZIP_RDONLY, &zip_error));
-  if (!z) return load_loose(romdir, rev, img, error, error_size);
+  if (!z) {
+    // A missing archive is the ordinary way to the loose files; any other failure is worth a line.
+    if (zip_error != ZIP_ER_NOENT)
+      note(notes, "cannot open " + archive + ": " + zip_open_error_text(zip_error) + "; trying the loose image files");
+    return load_loose(romdir, rev, img, error, error_size, notes);
+  }
 
+  // Every row is looked for, so that the notes name all members that are missing or damaged.
   std::vector<uint8_t> scratch(0x4000, 0);
   int set_revision = 2;
-  for (const rom_member& m : table.members) {
+  bool complete = true;
+  for (size_t row = 0; row < table.members.size(); ++row) {
+    const rom_member& m = table.members[row];
     uint8_t* out = destination(img, m, scratch.data());
-    bool found = false;
-    for (size_t k = 0; k < m.crcs.size() && !found; ++k) {
-      found = find_member(z.get(), m.size, m.crcs[k], out);
-      if (found && m.dest == rom_dest::main_banked) set_revision = k == 0 ? 2 : 1;
+    member_result found = member_result::absent;
+    std::string name, why, damage;
+    for (size_t k = 0; k < m.crcs.size() && found != member_result::loaded; ++k) {
+      const member_result r = find_member(z.get(), m.size, m.crcs[k], out, name, why);
+      if (r == member_result::loaded && m.dest == rom_dest::main_banked) set_revision = k == 0 ? 2 : 1;
+      if (r == member_result::damaged && damage.empty()) damage = "'" + name + "' is damaged: " + why;
+      if (r != member_result::absent) found = r;
     }
-    if (!found) {
-      std::snprintf(error, error_size, "%s is not a complete MAME 'corvane' ROM set", archive.c_str());
-      return 1;
-    }
+    if (found == member_result::loaded) continue;
+    complete = false;
+    note(notes, archive + ": " + member_text(row, m) +
+                    (damage.empty() ? std::string(" is not in the archive") : ": " + damage));
+  }
+  if (!complete) {
+    std::snprintf(error, error_size, "%s is not a complete MAME 'corvane' ROM set", archive.c_str());
+    return 1;
   }
   std::memcpy(img.main + 0x6000, scratch.data(), 0x2000);
   std::memcpy(img.bank1, scratch.data() + 0x2000, 0x2000);

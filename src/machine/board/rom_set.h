@@ -45,8 +45,13 @@ int choose_corvane_rom_table(const char* builtin_text, const char* romdir, rom_i
 // Fills images from romdir: corvane.zip when it opens as an archive, else the loose files.
 // rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error (also
 // for a table member that does not fit its destination, before anything is written).
+//
+// notes, when given, receives one line for each thing that went wrong on the way, for the log
+// (the message in error stays short, for the user): an archive that exists but cannot be opened
+// and why, every member that is not in it (row, destination, size, CRC-32), a member that is
+// there but damaged and why, and every loose file that is missing or short.
 int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_images& images, char* error,
-                 size_t error_size);
+                 size_t error_size, std::vector<std::string>* notes = nullptr);
 
 // Writes the wide or narrow word of every patch row into image (a 64 KiB main image or CPU
 // memory), high byte first.

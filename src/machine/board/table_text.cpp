@@ -46,15 +46,38 @@ file_result read_text_file(const std::string& path, std::string& text, int& reas
   return failed ? file_result::unreadable : file_result::read;
 }
 
-bool extract_checked(zip_t* z, zip_uint64_t index, uint8_t* out, uint32_t size, uint32_t crc) {
+bool extract_checked(zip_t* z, zip_uint64_t index, uint8_t* out, uint32_t size, uint32_t crc, std::string* why) {
   zip_file_t* f = zip_fopen_index(z, index, 0);
-  if (!f) return false;
+  if (!f) {
+    if (why) *why = zip_strerror(z);
+    return false;
+  }
   uint32_t done = 0;
+  std::string failure;
   while (done < size) {
     const zip_int64_t n = zip_fread(f, out + done, size - done);
+    if (n < 0) failure = zip_file_strerror(f);
     if (n <= 0) break;
     done += static_cast<uint32_t>(n);
   }
   zip_fclose(f);
-  return done == size && crc32_of(out, size) == crc;
+  if (failure.empty() && done != size)
+    failure = "the data ends after " + std::to_string(done) + " of " + std::to_string(size) + " bytes";
+  if (failure.empty()) {
+    const uint32_t actual = crc32_of(out, size);
+    if (actual == crc) return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "its data has CRC %08X", static_cast<unsigned>(actual));
+    failure = text;
+  }
+  if (why) *why = failure;
+  return false;
+}
+
+std::string zip_open_error_text(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
 }

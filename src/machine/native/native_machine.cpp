@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "machine/board/pacing.h"
 #include "machine/board/rom_set.h"
+#include "machine/board/rom_set_notes.h"
 #include "machine/native/halt_report.h"
 #include "machine/native/native_board.h"
 #include "machine/native/runtime.h"
@@ -110,11 +113,12 @@ int check_fingerprints(const native_program& p, const rom_images& img, const cha
 
 // Loads the set in romdir into images as start does. 0 when it is the set the program was made
 // from; 1 when it cannot be loaded; 2 when it loads but differs. error holds the reason.
-int load_and_compare(const native_program& p, const char* romdir, int rev, rom_images& images, char* error,
-                     size_t size) {
+// notes, when given, receives the loader's notes (load_rom_set).
+int load_and_compare(const native_program& p, const char* romdir, int rev, rom_images& images, char* error, size_t size,
+                     std::vector<std::string>* notes = nullptr) {
   rom_id_table table;
   if (choose_corvane_rom_table(p.rom_table_text, romdir, table, error, size) != 0) return 1;
-  if (load_rom_set(table, romdir, rev, images, error, size) != 0) return 1;
+  if (load_rom_set(table, romdir, rev, images, error, size, notes) != 0) return 1;
   return check_fingerprints(p, images, romdir, error, size) != 0 ? 2 : 0;
 }
 
@@ -146,7 +150,11 @@ int native_start(const machine_config& config) {
   m.config = config;
   m.images = std::make_unique<rom_images>();
 
-  if (load_and_compare(*m.program, config.romdir, config.rev, *m.images, m.error, sizeof m.error) != 0) return 1;
+  std::vector<std::string> notes;
+  const int loaded =
+      load_and_compare(*m.program, config.romdir, config.rev, *m.images, m.error, sizeof m.error, &notes);
+  log_rom_set_notes(notes, loaded == 1);
+  if (loaded != 0) return 1;
   if (find_roles(m.error, sizeof m.error) != 0) return 1;
   apply_widescreen(m.images->main, plat_widescreen());
   m.widescreen_applied = plat_widescreen();

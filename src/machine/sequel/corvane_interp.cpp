@@ -3,8 +3,11 @@
 // second bank at 0x6000-0x7FFF, the wide-screen patch table, and its machine interface.
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "machine/board/rom_set.h"
+#include "machine/board/rom_set_notes.h"
 #include "machine/sequel/interp_machine.h"
 #include "machine/sequel/interp_session.h"
 
@@ -83,7 +86,10 @@ int corvane_start(const machine_config& config) {
   if (choose_corvane_rom_table(c.setup.builtin_rom_table, config.romdir, table, error, error_size) != 0) return 1;
   if (!c.images) c.images = std::make_unique<rom_images>();
   rom_images& img = *c.images;
-  if (load_rom_set(table, config.romdir, config.rev, img, error, error_size) != 0) return 1;
+  std::vector<std::string> notes;
+  const int loaded = load_rom_set(table, config.romdir, config.rev, img, error, error_size, &notes);
+  log_rom_set_notes(notes, loaded != 0);
+  if (loaded != 0) return 1;
   interp::clear_board(g_corvane_variant);
   std::memcpy(g_board.main_mem, img.main, sizeof g_board.main_mem);
   std::memcpy(c.bank1, img.bank1, sizeof c.bank1);

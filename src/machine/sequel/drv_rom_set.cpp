@@ -145,8 +145,19 @@ struct zip_closer {
 
 enum class member_result { loaded, absent, unreadable };
 
+// "1A2B3C4D" or "1A2B3C4D or 5E6F7A8B": the CRCs a row accepts.
+std::string crc_list(const drv_rom_row& row) {
+  std::string text;
+  for (const uint32_t crc : row.crcs) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc));
+    text += (text.empty() ? "" : " or ") + std::string(hex);
+  }
+  return text;
+}
+
 // The first member (archive order) with the row's size and one of its CRCs, extracted into out.
-member_result find_row(zip_t* z, const drv_rom_row& row, uint8_t* out, std::string& member) {
+member_result find_row(zip_t* z, const drv_rom_row& row, uint8_t* out, std::string& member, std::string& why) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
@@ -157,8 +168,8 @@ member_result find_row(zip_t* z, const drv_rom_row& row, uint8_t* out, std::stri
     for (const uint32_t crc : row.crcs) accepted = accepted || st.crc == crc;
     if (!accepted) continue;
     member = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "?";
-    return extract_checked(z, static_cast<zip_uint64_t>(i), out, row.size, st.crc) ? member_result::loaded
-                                                                                   : member_result::unreadable;
+    return extract_checked(z, static_cast<zip_uint64_t>(i), out, row.size, st.crc, &why) ? member_result::loaded
+                                                                                         : member_result::unreadable;
   }
   return member_result::absent;
 }
@@ -243,35 +254,42 @@ int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images&
   if (!z) {
     std::snprintf(error, error_size, "cannot open %s\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.",
                   archive.c_str());
-    LOG_ERROR_F("cannot open %s (libzip error %d)", archive.c_str(), zip_error);
+    LOG_ERROR_F("cannot open %s: %s", archive.c_str(), zip_open_error_text(zip_error).c_str());
     return 1;
   }
 
   // Rows land in a scratch set (value-initialised: zero) that reaches the caller only complete.
+  // The first row that fails gives the message; every row is looked for, so that the log names
+  // all that are missing or damaged.
   const auto scratch = std::make_unique<drv_images>();
   std::vector<uint8_t> file;
+  bool complete = true;
   for (const drv_rom_row& row : table.rows) {
     file.assign(row.size, 0);
-    std::string member;
-    const member_result found = find_row(z.get(), row, file.data(), member);
+    std::string member, why;
+    const member_result found = find_row(z.get(), row, file.data(), member, why);
     if (found != member_result::loaded) {
-      std::snprintf(error, error_size,
-                    "ROM %s (CRC %08X) is missing from %s/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that "
-                    "folder.",
-                    row.name.c_str(), static_cast<unsigned>(row.crcs[0]), romdir);
-      if (found == member_result::absent) {
-        LOG_ERROR_F("%s: no member of %u bytes with the CRC of ROM %s (%08X)", archive.c_str(),
-                    static_cast<unsigned>(row.size), row.name.c_str(), static_cast<unsigned>(row.crcs[0]));
-      } else {
-        LOG_ERROR_F("%s: member '%s' (ROM %s) cannot be extracted or fails its CRC", archive.c_str(), member.c_str(),
-                    row.name.c_str());
+      if (complete) {
+        std::snprintf(error, error_size,
+                      "ROM %s (CRC %08X) is missing from %s/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that "
+                      "folder.",
+                      row.name.c_str(), static_cast<unsigned>(row.crcs[0]), romdir);
       }
-      return 1;
+      complete = false;
+      if (found == member_result::absent) {
+        LOG_ERROR_F("%s: ROM %s (%u bytes, CRC %s) is not in the archive", archive.c_str(), row.name.c_str(),
+                    static_cast<unsigned>(row.size), crc_list(row).c_str());
+      } else {
+        LOG_ERROR_F("%s: ROM %s (%u bytes, CRC %s): '%s' is damaged: %s", archive.c_str(), row.name.c_str(),
+                    static_cast<unsigned>(row.size), crc_list(row).c_str(), member.c_str(), why.c_str());
+      }
+      continue;
     }
     for (size_t i = 0; i < row.dests.size(); ++i) {
       std::memcpy(image_of(*scratch, row.dests[i].dest) + row.dests[i].offset, file.data() + i * row.chunk, row.chunk);
     }
   }
+  if (!complete) return 1;
   std::memcpy(&images, scratch.get(), sizeof images);
   return 0;
 }

@@ -1,0 +1,16 @@
+// Swapping a new executable in for the running one, with the previous one kept as "<exe>.old".
+#pragma once
+
+#include <string_view>
+
+using rename_fn = int (*)(const char* from, const char* to);
+
+// Writes data to "<exe_path>.new" with the mode of the file at exe_path, deletes "<exe_path>.old",
+// renames the executable to "<exe_path>.old" and "<exe_path>.new" to exe_path, renaming the old
+// one back when that last step fails. "<exe_path>.new" is gone afterwards in every case. True
+// when the new file took the executable's place; every failure is logged. rename_file is the
+// rename used (tests put a failing one in).
+bool install_executable(const char* exe_path, std::string_view data, rename_fn rename_file = nullptr);
+
+// Deletes "<exe_path>.old" left by an earlier update (the launcher does this at start).
+void remove_old_executable(const char* exe_path);

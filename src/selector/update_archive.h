@@ -1,0 +1,18 @@
+// The downloaded release archive: its SHA-256 and the executable inside it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// SHA-256 of data as 64 lower-case hex digits; empty when the digest cannot be computed.
+std::string sha256_hex(std::string_view data);
+
+// True when an archive member's name (any folder) is the program's executable: it ends, without
+// regard to case, in "VantorrCorvaneArcadeRE", "VantorrCorvaneArcadeRE.exe" or "CorvaneTrilogy.exe".
+bool is_executable_name(std::string_view name);
+
+// Opens the ZIP archive held in memory and extracts the first member that is the executable into
+// exe. A member claiming or inflating to more than max_bytes is refused; the member's CRC is
+// checked by reading it to its end. False, with the reason logged, when nothing was extracted.
+bool extract_executable(std::string_view archive, std::size_t max_bytes, std::string& exe);
