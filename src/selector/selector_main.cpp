@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "platform/display_check.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
 #include "selector/launcher_window.h"
@@ -168,6 +170,12 @@ int launcher_start(launcher_state& L) {
   g_plat.win = window_state{};
   g_plat.win.video = true;
   L.window_up = true;
+  if (!video_driver_shows_windows(SDL_GetCurrentVideoDriver())) {
+    // A menu nobody can see would wait for input forever; no message box shows without a display.
+    LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
+    launcher_end(L);
+    return 1;
+  }
   if (!create_main_window(g_plat.win, launcher_title)) {
     LOG_ERROR_F("SDL_CreateWindow: %s", SDL_GetError());
     return fail(L, "No OpenGL window.");

@@ -93,6 +93,17 @@ TEST_F(LauncherProcess, FreshFolderRecordsLogosOnceAndEndsOnSigterm) {
   EXPECT_EQ(fs::last_write_time(dir / "logos" / "game1.vec"), written);
 }
 
+TEST_F(LauncherProcess, WithoutADisplayEndsAtOnceSayingWhy) {
+  const std::string program = (dir / "VantorrCorvaneArcadeRE").string();
+  const std::string command =
+      "env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' 2>'" + (dir / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(slurp(dir / "err.txt").find("DISPLAY"), std::string::npos) << slurp(dir / "err.txt");
+  EXPECT_FALSE(fs::exists(dir / "logos" / "game1.vec"));
+}
+
 // Needs the theme recording, which this branch does not have yet: enable it once it is merged.
 TEST_F(LauncherProcess, DISABLED_FreshFolderRecordsTheTheme) {
   ASSERT_EQ(run_until_menu(240), 0) << slurp(dir / "selection.log");
