@@ -96,7 +96,7 @@ TEST_F(LauncherProcess, FreshFolderRecordsLogosOnceAndEndsOnSigterm) {
 TEST_F(LauncherProcess, WithoutADisplayEndsAtOnceSayingWhy) {
   const std::string program = (dir / "VantorrCorvaneArcadeRE").string();
   const std::string command =
-      "env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' 2>'" + (dir / "err.txt").string() + "'";
+      "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' 2>'" + (dir / "err.txt").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
