@@ -120,10 +120,14 @@ TEST_F(Launcher, FreshFolderWritesEveryKeyButLast) {
   EXPECT_EQ(ini.find("last="), std::string::npos) << ini;
   EXPECT_TRUE(fs::is_directory(dir / "logos"));
   EXPECT_TRUE(plat_is_fullscreen());
-  // Both logos are recorded by hidden child runs of the executable, the first game first.
+  // Both logos are recorded by hidden child runs of the executable, the first game first; any
+  // other child run of the start-up (the theme) is hidden too.
   const std::string prefix = "--turbo|--hidden|--no-nvram|--shot|";
-  EXPECT_EQ(runs(), (std::vector<std::string>{"--game|corvane|" + prefix + "p580|" + (dir / "logos/game1.vec").string(),
-                                              "--game|drv|" + prefix + "p590|" + (dir / "logos/game2.vec").string()}));
+  const std::vector<std::string> started_runs = runs();
+  ASSERT_GE(started_runs.size(), 2u);
+  EXPECT_EQ(started_runs[0], "--game|corvane|" + prefix + "p580|" + (dir / "logos/game1.vec").string());
+  EXPECT_EQ(started_runs[1], "--game|drv|" + prefix + "p590|" + (dir / "logos/game2.vec").string());
+  for (const std::string& run : started_runs) EXPECT_NE(run.find("|--hidden|"), std::string::npos) << run;
   EXPECT_NE(log().find("no logo for CORVANE - 1983"), std::string::npos) << log();
 }
 
