@@ -96,14 +96,10 @@ void read_logo(game_entry& game) {
 
 void load_logo(game_entry& game) {
   if (access(game.vec_path.c_str(), F_OK) != 0) {
-    const std::vector<std::string> arguments = {"--game",
-                                                game.game_name,
-                                                "--turbo",
-                                                "--hidden",
-                                                "--no-nvram",
-                                                "--shot",
-                                                "p" + std::to_string(game.logo_picture),
-                                                game.vec_path};
+    char picture[16];
+    std::snprintf(picture, sizeof picture, "p%d", game.logo_picture);
+    const std::vector<std::string> arguments = {"--game",     game.game_name, "--turbo", "--hidden",
+                                                "--no-nvram", "--shot",       picture,   game.vec_path};
     LOG_INFO_F("drawing the logo of %s: %s %s", game.title, game.exe_path.c_str(), argument_text(arguments).c_str());
     run_game(game.exe_path.c_str(), arguments, logo_run_ms);
   }
