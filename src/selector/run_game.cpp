@@ -71,10 +71,20 @@ std::string folder_of(const char* exe_path) {
 }
 
 // Spawns the child; 0 or the error number.
+// A relative path names the program from the launcher's folder, but the child changes folder
+// before it is loaded: make the path absolute first.
+std::string absolute(const char* exe_path) {
+  if (exe_path[0] == '/') return exe_path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return exe_path;
+  return std::string(cwd) + "/" + exe_path;
+}
+
 int spawn(const char* exe_path, const std::vector<std::string>& arguments, pid_t& pid) {
+  const std::string program = absolute(exe_path);
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
-  argv.push_back(const_cast<char*>(exe_path));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
@@ -87,7 +97,7 @@ int spawn(const char* exe_path, const std::vector<std::string>& arguments, pid_t
     posix_spawn_file_actions_destroy(&actions);
     return err;
   }
-  const std::string folder = folder_of(exe_path);
+  const std::string folder = folder_of(program.c_str());
   if (!folder.empty()) err = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   // Only stdin, stdout and stderr pass to the child, whatever the launcher's libraries left open
   // without close-on-exec (audio, X11, the log).
@@ -100,7 +110,7 @@ int spawn(const char* exe_path, const std::vector<std::string>& arguments, pid_t
   if (!err) err = posix_spawnattr_setsigmask(&attr, &none);
   if (!err) err = posix_spawnattr_setsigdefault(&attr, &all);
   if (!err) err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  if (!err) err = posix_spawn(&pid, exe_path, &actions, &attr, argv.data(), environ);
+  if (!err) err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return err;

@@ -49,6 +49,19 @@ TEST_F(RunGame, ArgumentsArriveUnchangedInTheExecutablesFolder) {
   EXPECT_TRUE(reaped(r.pid));
 }
 
+TEST_F(RunGame, ARelativePathNamesTheProgramFromOurFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const int started = run_game("game folder/game", {"x"}, 10000);
+  fs::current_path(before);
+  ASSERT_EQ(started, 0);
+  const child_report r = report();
+  ASSERT_TRUE(r.exists);
+  EXPECT_EQ(fs::path(r.cwd), fs::canonical(exe.parent_path()));
+  ASSERT_EQ(r.args.size(), 2u);
+  EXPECT_EQ(fs::canonical(r.args[0]), fs::canonical(exe));
+}
+
 TEST_F(RunGame, AHangingChildIsTerminatedAfterTheWait) {
   const auto start = clock_type::now();
   ASSERT_EQ(run_game(exe.c_str(), {"--sleep", "20000"}, 300), 0);
