@@ -5,8 +5,8 @@
 //                       (a child that takes its time or hangs)
 //   --shot pN FILE      writes a small vector dump: two logo strokes and lines the launcher skips
 //   --script S --wav W  writes a recording: a 2 s tone between quiet parts when S holds the theme
-//                       script, silence otherwise; CHILD_RECORD=none|header|silent writes no
-//                       recording, the header alone or silence
+//                       script, silence otherwise; CHILD_RECORD=none|header|silent|huge writes
+//                       no recording, the header alone, silence or a 3 GB one
 #include <dirent.h>
 #include <unistd.h>
 
@@ -100,7 +100,12 @@ int main(int argc, char** argv) {
   const char* wav = option(argc, argv, "--wav");
   const char* record = std::getenv("CHILD_RECORD");
   const std::string kind = record ? record : "theme";
-  if (script && wav && kind != "none")
+  if (script && wav && kind == "huge") {
+    if (std::FILE* f = std::fopen(wav, "wb")) {
+      if (ftruncate(fileno(f), off_t{3} << 30) != 0) std::fputs("short", f);  // sparse: nothing on disk
+      std::fclose(f);
+    }
+  } else if (script && wav && kind != "none")
     write_recording(wav, kind == "header" ? 0 : 44100 * 7 / 2,
                     kind == "theme" && whole_file(script) == "20 poke 0x4B34 0x55\n");
   return 0;

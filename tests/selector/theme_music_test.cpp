@@ -122,6 +122,7 @@ TEST_F(PrepareMusic, FailuresLeaveNoThemeAndSayWhy) {
       {"no recording", exe, "none", {"no recording "}},
       {"header only", exe, "header", {"the theme was not in the recording"}},
       {"silence", exe, "silent", {"the theme was not in the recording"}},
+      {"hours of recording", exe, "huge", {}},  // treated as memory running out: no message
   };
   for (const row& r : rows) {
     log_open(log_path.c_str());  // a fresh log per case
