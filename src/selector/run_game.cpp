@@ -70,7 +70,6 @@ std::string folder_of(const char* exe_path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Spawns the child; 0 or the error number.
 // A relative path names the program from the launcher's folder, but the child changes folder
 // before it is loaded: make the path absolute first.
 std::string absolute(const char* exe_path) {
@@ -80,6 +79,7 @@ std::string absolute(const char* exe_path) {
   return std::string(cwd) + "/" + exe_path;
 }
 
+// Spawns the child; 0 or the error number.
 int spawn(const char* exe_path, const std::vector<std::string>& arguments, pid_t& pid) {
   const std::string program = absolute(exe_path);
   std::vector<char*> argv;

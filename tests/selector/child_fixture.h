@@ -32,7 +32,7 @@ inline void write_file(const fs::path& p, const std::string& text) {
 struct child_report {
   bool exists = false;
   std::vector<std::string> args, fds;
-  std::string cwd, mark;
+  std::string cwd, mark, blocked, ignored;  // signal masks in hexadecimal
   int pid = 0;
 };
 
@@ -48,6 +48,8 @@ inline child_report read_report(const fs::path& p) {
     else if (key == "fd") r.fds.push_back(value);
     else if (key == "cwd") r.cwd = value;
     else if (key == "mark") r.mark = value;
+    else if (key == "blocked") r.blocked = value;
+    else if (key == "ignored") r.ignored = value;
     else if (key == "pid") r.pid = std::stoi(value);
   }
   return r;

@@ -1,6 +1,6 @@
 // A stand-in for the game in child-run tests. Writes what it was started with (folder, arguments,
-// open descriptors, one environment variable) to the file named by CHILD_REPORT, then acts on the
-// game's options it understands:
+// open descriptors, blocked and ignored signals, one environment variable) to the file named by CHILD_REPORT, then acts
+// on the game's options it understands:
 //   --sleep MS          sleeps after reporting, then writes the report's name + ".done"
 //                       (a child that takes its time or hangs)
 //   --shot pN FILE      writes a small vector dump: two logo strokes and lines the launcher skips
@@ -38,6 +38,15 @@ void report(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) std::fprintf(f, "arg %s\n", argv[i]);
   const char* mark = std::getenv("CHILD_MARK");
   std::fprintf(f, "mark %s\n", mark ? mark : "(none)");
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      unsigned long long mask = 0;
+      if (std::sscanf(line, "SigBlk: %llx", &mask) == 1) std::fprintf(f, "blocked %llx\n", mask);
+      if (std::sscanf(line, "SigIgn: %llx", &mask) == 1) std::fprintf(f, "ignored %llx\n", mask);
+    }
+    std::fclose(status);
+  }
   if (DIR* d = opendir("/proc/self/fd")) {
     const int own = dirfd(d);
     while (const dirent* e = readdir(d)) {

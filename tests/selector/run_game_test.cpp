@@ -1,6 +1,7 @@
 #include "selector/run_game.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,14 +28,22 @@ bool reaped(int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 using RunGame = ChildRun;
 
-TEST_F(RunGame, ArgumentsArriveUnchangedInTheExecutablesFolder) {
+TEST_F(RunGame, TheChildGetsItsArgumentsFolderAndEnvironmentOnly) {
   const std::vector<std::string> arguments = {"plain", "with blank", "\"quoted\"", "it's",   "",
                                               "$HOME", "a;b|c && d", "*",          "--game", "drv"};
   setenv("CHILD_MARK", "from the launcher", 1);
   // A descriptor the launcher holds open without close-on-exec must not reach the child.
   const int stray = open(log_path.c_str(), O_RDONLY);
   ASSERT_GE(stray, 3);
+  // Nor a signal the launcher blocks or ignores.
+  sigset_t usr1, old_mask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &usr1, &old_mask);
+  const auto old_pipe = signal(SIGPIPE, SIG_IGN);
   ASSERT_EQ(run_game(exe.c_str(), arguments, 10000), 0);
+  signal(SIGPIPE, old_pipe);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   close(stray);
   unsetenv("CHILD_MARK");
 
@@ -46,6 +55,10 @@ TEST_F(RunGame, ArgumentsArriveUnchangedInTheExecutablesFolder) {
   EXPECT_EQ(fs::path(r.cwd), fs::canonical(exe.parent_path()));
   EXPECT_EQ(r.mark, "from the launcher");
   EXPECT_EQ(r.fds, (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(std::stoull(r.blocked, nullptr, 16), 0u) << r.blocked;
+  // Signals 32 and 33 belong to the C library, which ignores them in every spawned child.
+  const unsigned long long library_signals = 3ull << 31;
+  EXPECT_EQ(std::stoull(r.ignored, nullptr, 16) & ~library_signals, 0u) << r.ignored;
   EXPECT_TRUE(reaped(r.pid));
 }
 
