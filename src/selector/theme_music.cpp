@@ -21,7 +21,6 @@ constexpr int loud = 300;                              // louder than +-300 is s
 constexpr size_t shortest_theme = sample_rate;         // one second between first and last sound
 constexpr size_t tail_samples = sample_rate / 2;       // kept after the last sound
 constexpr size_t pause_samples = sample_rate * 5 / 2;  // silence between two repetitions
-constexpr size_t spare_samples = 132300;               // room beyond the recording for the pause
 // The recording run lasts 700 passes, a few seconds of sound; a recording of more than ten minutes
 // is not one and is treated like memory running out.
 constexpr size_t longest_recording = static_cast<size_t>(sample_rate) * 600;
@@ -49,7 +48,6 @@ bool read_recording(std::FILE* f, std::vector<int16_t>& samples) {
   const size_t n = size > wav_header_bytes ? static_cast<size_t>(size - wav_header_bytes) / 2 : 0;
   if (n > longest_recording) return false;
   try {
-    samples.reserve(n + spare_samples);
     samples.resize(n);
   } catch (const std::bad_alloc&) {
     return false;
