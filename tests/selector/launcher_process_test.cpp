@@ -1,5 +1,5 @@
 // The game executable started without arguments in a fresh folder: the launcher records both
-// logos in hidden child runs, writes its settings, shows the menu and ends on SIGTERM; a second
+// logos and the theme in hidden child runs, writes its settings, shows the menu and ends on SIGTERM; a second
 // start finds everything and starts no child.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -71,7 +71,7 @@ struct LauncherProcess : ::testing::Test {
   }
 };
 
-TEST_F(LauncherProcess, FreshFolderRecordsLogosOnceAndEndsOnSigterm) {
+TEST_F(LauncherProcess, FreshFolderRecordsLogosAndThemeOnceAndEndsOnSigterm) {
   ASSERT_EQ(run_until_menu(120), 0) << slurp(dir / "selection.log");
   const std::string ini = slurp(dir / "selection.ini");
   for (const char* key : {"fullscreen=1", "music=1", "title=CORVANE - 1983", "logo_picture=580",
@@ -84,6 +84,7 @@ TEST_F(LauncherProcess, FreshFolderRecordsLogosOnceAndEndsOnSigterm) {
   EXPECT_NE(log.find("launcher closing"), std::string::npos) << log;
   ASSERT_GT(fs::file_size(dir / "logos" / "game1.vec"), 0u);
   ASSERT_GT(fs::file_size(dir / "logos" / "game2.vec"), 0u);
+  EXPECT_GT(fs::file_size(dir / "logos" / "theme.wav"), 44u) << log;
   const auto written = fs::last_write_time(dir / "logos" / "game1.vec");
 
   ASSERT_EQ(run_until_menu(60), 0) << slurp(dir / "selection.log");
@@ -102,14 +103,6 @@ TEST_F(LauncherProcess, WithoutADisplayEndsAtOnceSayingWhy) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(slurp(dir / "err.txt").find("DISPLAY"), std::string::npos) << slurp(dir / "err.txt");
   EXPECT_FALSE(fs::exists(dir / "logos" / "game1.vec"));
-}
-
-// Needs the theme recording, which this branch does not have yet: enable it once it is merged.
-TEST_F(LauncherProcess, DISABLED_FreshFolderRecordsTheTheme) {
-  ASSERT_EQ(run_until_menu(240), 0) << slurp(dir / "selection.log");
-  EXPECT_GT(fs::file_size(dir / "logos" / "theme.wav"), 44u);
-  ASSERT_EQ(run_until_menu(60), 0);
-  EXPECT_EQ(slurp(dir / "selection.log").find("recording the Corvane theme"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Shared by the launcher's child-run tests: a fresh folder per test with the log inside it, the
+// stand-in child copied in as the "executable", and its report read back.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/log.h"
+
+namespace child_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// What the stand-in child wrote about itself: values of each key in order.
+struct child_report {
+  bool exists = false;
+  std::vector<std::string> args, fds;
+  std::string cwd, mark, blocked, ignored;  // signal masks in hexadecimal
+  int pid = 0;
+};
+
+inline child_report read_report(const fs::path& p) {
+  child_report r;
+  std::ifstream in(p);
+  r.exists = in.good();
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t blank = line.find(' ');
+    const std::string key = line.substr(0, blank), value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (key == "arg") r.args.push_back(value);
+    else if (key == "fd") r.fds.push_back(value);
+    else if (key == "cwd") r.cwd = value;
+    else if (key == "mark") r.mark = value;
+    else if (key == "blocked") r.blocked = value;
+    else if (key == "ignored") r.ignored = value;
+    else if (key == "pid") r.pid = std::stoi(value);
+  }
+  return r;
+}
+
+class ChildRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const char* base = std::getenv("CORVANE_TEST_TMP");
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    dir = fs::path(base ? base : "/tmp") / "selector" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "game folder" / "logos");
+    exe = dir / "game folder" / "game";
+    fs::copy_file(SELECTOR_CHILD_HELPER, exe);
+    report_path = dir / "report.txt";
+    setenv("CHILD_REPORT", report_path.c_str(), 1);
+    log_path = dir / "test.log";
+    ASSERT_EQ(log_open(log_path.c_str()), 0);
+  }
+  void TearDown() override {
+    log_close();
+    unsetenv("CHILD_REPORT");
+  }
+
+  std::string log_text() { return read_file(log_path); }  // every line is flushed as written
+  child_report report() { return read_report(report_path); }
+  fs::path done_path() { return report_path.string() + ".done"; }
+
+  fs::path dir, exe, report_path, log_path;
+};
+
+}  // namespace child_test
