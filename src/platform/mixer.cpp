@@ -50,39 +50,14 @@ bool sound_card_present() {
   return alsa_cards_listed(text.str());
 }
 
-// A driver that opens a device: the one SDL_AUDIODRIVER names, through SDL's own start-up, or
-// else the first of audio_driver_order that opens one.
-bool open_playing_driver() {
-  const char* chosen = std::getenv("SDL_AUDIODRIVER");
-  if (chosen && *chosen) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdl_open_probe() == 0) {
-      g_sdl.subsystem = true;
-      return true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  std::vector<std::string> available;
-  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.emplace_back(SDL_GetAudioDriver(i));
-  for (const std::string& driver : audio_driver_order(available, sound_card_present())) {
-    if (SDL_AudioInit(driver.c_str()) == 0 && sdl_open_probe() == 0) {
-      g_sdl.subsystem = false;
-      return true;
-    }
-    SDL_AudioQuit();
-  }
-  return false;
-}
-
 int sdl_init(char* name, size_t size) {
   int result = 0;
-  if (!open_playing_driver()) {
+  if (!sdl_audio_start(g_sdl.subsystem)) {
     // No sound card: SDL's dummy driver drains the queue in real time, like a device would.
     if (SDL_AudioInit("dummy") != 0 || sdl_open_probe() != 0) {
       SDL_AudioQuit();
       return -1;
     }
-    g_sdl.subsystem = false;
     result = audio_device_silent;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -92,8 +67,7 @@ int sdl_init(char* name, size_t size) {
 }
 
 void sdl_end() {
-  if (g_sdl.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  else SDL_AudioQuit();
+  sdl_audio_stop(g_sdl.subsystem);
   g_sdl = sdl_device_state{};
 }
 
@@ -316,3 +290,28 @@ void mixer_stats_line(char* out, size_t size) {
 bool mixer_ready() { return g_mix.device != nullptr; }
 bool stream_is_open() { return g_mix.open; }
 float stream_gain() { return g_mix.master_gain * g_mix.stream_gain; }
+
+bool sdl_audio_start(bool& subsystem) {
+  subsystem = false;
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  if (chosen && *chosen) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdl_open_probe() == 0) {
+      subsystem = true;
+      return true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  std::vector<std::string> available;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.emplace_back(SDL_GetAudioDriver(i));
+  for (const std::string& driver : audio_driver_order(available, sound_card_present())) {
+    if (SDL_AudioInit(driver.c_str()) == 0 && sdl_open_probe() == 0) return true;
+    SDL_AudioQuit();
+  }
+  return false;
+}
+
+void sdl_audio_stop(bool subsystem) {
+  if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  else SDL_AudioQuit();
+}

@@ -49,6 +49,12 @@ bool alsa_cards_listed(const std::string& cards_text);
 // would only print the ALSA library's complaints on the console.
 std::vector<std::string> audio_driver_order(const std::vector<std::string>& available, bool sound_card);
 
+// Starts SDL audio on a driver that opens a device: the one SDL_AUDIODRIVER names, else the first
+// of audio_driver_order that does. subsystem tells sdl_audio_stop how it was started. False, with
+// nothing started, when no driver plays (SDL's stand-ins are not tried).
+bool sdl_audio_start(bool& subsystem);
+void sdl_audio_stop(bool subsystem);
+
 // Level 0..1 to a linear gain: -80..-12 dB quadratically up to 0.05, then -12..0 dB.
 double volume_curve(double x);
 bool mixer_ready();

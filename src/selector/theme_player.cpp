@@ -7,13 +7,15 @@
 #include <cstring>
 #include <new>
 
+#include "platform/mixer.h"
 #include "selector/theme_music.h"
 #include "shell/log.h"
 
 namespace {
 
 struct theme_player {
-  bool subsystem = false;  // SDL's audio subsystem initialised by music_start
+  bool audio_started = false;    // SDL audio started by music_start
+  bool audio_subsystem = false;  // ... through the subsystem (see sdl_audio_stop)
   SDL_AudioDeviceID device = 0;
   std::vector<int16_t> samples;  // read by the device's callback thread while the device is open
   size_t pos = 0;
@@ -116,11 +118,12 @@ void music_start(const char* path) {
     LOG_WARN_F("theme %s not played: no samples", path);
     return;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LOG_WARN_F("theme not played: no audio (%s)", SDL_GetError());
+  // The game's driver choice: no sound card means no ALSA probing and its console complaints.
+  if (!sdl_audio_start(g_player.audio_subsystem)) {
+    LOG_WARN_F("theme not played: no audio device");
     return;
   }
-  g_player.subsystem = true;
+  g_player.audio_started = true;
   g_player.samples = std::move(samples);
   g_player.pos = 0;
   g_player.played = 0;
@@ -144,8 +147,8 @@ void music_start(const char* path) {
 void music_stop() {
   if (g_player.device) SDL_CloseAudioDevice(g_player.device);  // returns once the callback is done
   g_player.device = 0;
-  if (g_player.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  g_player.subsystem = false;
+  if (g_player.audio_started) sdl_audio_stop(g_player.audio_subsystem);
+  g_player.audio_started = false;
   g_player.samples = {};
   g_player.pos = 0;
 }
