@@ -270,6 +270,13 @@ void stream_close() {
   LOG_INFO_F("Stream voice closed");
 }
 
+void stream_pause() {
+  if (!g_mix.open || !g_mix.started) return;
+  if (g_mix.device->stop() != 0) LOG_ERROR_F("%s failed: 0x%08lX", "Stop (stream pause)", 0xFFFFFFFFul);
+  if (g_mix.device->flush() != 0) LOG_ERROR_F("%s failed: 0x%08lX", "FlushSourceBuffers (stream pause)", 0xFFFFFFFFul);
+  g_mix.started = false;
+}
+
 void mixer_end() {
   if (!g_mix.device) return;
   stream_close();

@@ -37,6 +37,10 @@ int stream_open(int rate, int channels);
 void stream_set_volume(int level);
 void stream_push(const int16_t* samples, int frames);
 void stream_close();
+// Silence at once for a pause: the device stops and drops what is queued. The next push starts
+// it again as at the start of the stream (silent priming first), so a pause counts as no
+// starvation.
+void stream_pause();
 void mixer_end();
 void mixer_set_latency_blocks(int blocks);
 // "stream: %u pushes, %u starved, %u flushed, depth %u..%u avg %.1f"; resets the counters.

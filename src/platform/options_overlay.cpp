@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/key_map.h"
 #include "platform/raw_input.h"
 #include "platform/stroke_font.h"
 #include "shell/ini.h"
@@ -198,5 +199,8 @@ void options_draw(const overlay_state& o, const platform_settings& s, bool fulls
     stroke_text(play_x - 40.0f, -211.0f, 4.4f, yellow, ">");
     stroke_text(4.0f * 6.0f * 4.4f / 2.0f + 16.0f, -211.0f, 4.4f, yellow, "<");
   }
+  // The game's controls under the entries, small enough for the 4:3 screen's 800 units.
+  const float controls_width = static_cast<float>(std::strlen(overlay_controls_line)) * 6.0f * controls_scale;
+  stroke_text(-controls_width / 2.0f, controls_y, controls_scale, light_blue, overlay_controls_line);
   stroke_text(-303.6f, -285.0f, 2.2f, dark_red, "ARROWS: ADJUST   ENTER: SELECT   F1/ESC: CLOSE");
 }

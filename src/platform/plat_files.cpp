@@ -13,6 +13,7 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 #include "shell/shot_files.h"
+#include "shell/shot_shape.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ int save_png_shot(const char* path, int width, int height) {
 int save_shot(const char* path) {
   if (!path) return 1;
   if (is_vec_name(path)) return write_vec_dump(path, g_plat.screen.ring);
-  return save_png_shot(path, g_options.shot_width, g_options.shot_height);
+  const shot_size size = shot_dimensions(g_options, g_settings.widescreen);
+  return save_png_shot(path, size.width, size.height);
 }
 
 int plat_save_shot(const char* path) { return save_shot(path); }

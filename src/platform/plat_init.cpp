@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/display_check.h"
+#include "platform/key_map.h"
 #include "platform/mixer.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
@@ -73,6 +74,7 @@ int plat_init() {
 
   if (RawInput_Initialize(p.raw, p.win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
   install_joystick(p.joy, p.win.window);
+  log_key_map_on_first_start(s, g_options.sequel);
 
   read_sound_settings(s);
   if (!g_options.turbo && s.volume > 0) {

@@ -6,6 +6,7 @@
 
 #include "platform/control_map.h"
 #include "platform/plat_state.h"
+#include "platform/player_keys.h"
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
@@ -46,6 +47,14 @@ void key_pressed(const key_press& k) {
     case vk::f1 + 7:
       g_settings.mouse_capture = !g_settings.mouse_capture;  // not saved
       update_mouse_clip();
+      break;
+    // The player's keys wait while the options overlay is open.
+    case 'P':
+    case vk::pause:
+      if (!g_plat.overlay.open) toggle_pause();
+      break;
+    case vk::f12:
+      if (!g_plat.overlay.open) take_snapshot();
       break;
     default: break;
   }

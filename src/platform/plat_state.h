@@ -21,6 +21,7 @@ struct sdl_platform {
   control_mapping map;
   overlay_state overlay;
   screen_state screen;
+  bool paused = false;  // P or Pause: the run loop leaves the machine alone
 };
 
 extern sdl_platform g_plat;

@@ -45,6 +45,7 @@ int vk_from_scancode(SDL_Scancode sc) {
     case SDL_SCANCODE_CLEAR: return vk::numpad0 + 5;
     case SDL_SCANCODE_RETURN: return vk::enter;
     case SDL_SCANCODE_ESCAPE: return vk::escape;
+    case SDL_SCANCODE_PAUSE: return vk::pause;
     case SDL_SCANCODE_SPACE: return vk::space;
     case SDL_SCANCODE_TAB: return vk::tab;
     case SDL_SCANCODE_BACKSPACE: return vk::back;

@@ -1,6 +1,7 @@
 // The headless platform's own controls, for tests and for runs without a display.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct headless_state {
   bool fail_init = false;                  // plat_init fails right after opening the log
   int quit_after_pumps = -1;               // a quit message arrives at this pump (negative: never)
   int pumps = 0;
+  std::function<void()> on_pump;  // called at every message pump (a test's player)
+  bool paused = false;            // what plat_paused answers
   bool self_test = false;
   bool sound_test = false;
   bool stream_open = false;

@@ -9,6 +9,7 @@
 #include "shell/options.h"
 #include "shell/settings.h"
 #include "shell/shot_files.h"
+#include "shell/shot_shape.h"
 #include "shell/soft_raster.h"
 
 namespace {
@@ -45,6 +46,7 @@ void plat_shutdown() {
 
 bool plat_pump_messages() {
   ++g_headless.pumps;
+  if (g_headless.on_pump) g_headless.on_pump();
   return g_headless.quit_after_pumps >= 0 && g_headless.pumps >= g_headless.quit_after_pumps;
 }
 
@@ -59,7 +61,8 @@ void plat_message_box(const char* caption, const char* text) {
 
 int plat_save_shot(const char* path) {
   if (is_vec_name(path)) return write_vec_dump(path, g_headless.ring);
-  int w = g_options.shot_width, h = g_options.shot_height;
+  const shot_size size = shot_dimensions(g_options, g_headless.ring.widescreen);
+  int w = size.width, h = size.height;
   if (w > headless_shot_limit || h > headless_shot_limit) {
     plat_log(LOG_WARN, __FILE__, __LINE__, "plat_save_shot",
              "shot: %dx%d is beyond the software renderer's limit of %dx%d; taking %dx%d", w, h, headless_shot_limit,
@@ -85,6 +88,7 @@ display_counts plat_display_counts() {
 
 bool plat_self_test_on() { return g_headless.self_test || g_options.test; }
 bool plat_sound_test_on() { return g_headless.sound_test; }
+bool plat_paused() { return g_headless.paused; }
 
 void plat_begin_picture() { ring_begin_picture(g_headless.ring); }
 void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity) {

@@ -157,6 +157,7 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
       copy_path(s.path, argv[++i]);
       ++o.shot_count;
     } else if (!std::strcmp(a, "--shot-size")) {
+      o.shot_size_given = true;
       if (!parse_shot_size(argv[++i], o.shot_width, o.shot_height)) {
         o.shot_width = 960;
         o.shot_height = 720;

@@ -38,6 +38,7 @@ struct run_options {
   shot shots[max_shots];
   int32_t shot_width = 960;
   int32_t shot_height = 720;
+  bool shot_size_given = false;  // --shot-size was on the command line
   bool quit = false;
 };
 

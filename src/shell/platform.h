@@ -55,13 +55,15 @@ void plat_overlay_keys();      // options-overlay key handling
 void plat_redraw_if_needed();  // the present-if-needed rule
 void plat_set_title(const char* text);
 void plat_message_box(const char* caption, const char* text);  // modal warning box
-// Writes the last picture to path: a PNG of g_options' shot size, or a .vec dump when the
-// path ends in ".vec". 0 on success.
+// Writes the last picture to path: a PNG of the shot size (shot_shape.h), or a .vec dump when
+// the path ends in ".vec". 0 on success.
 int plat_save_shot(const char* path);
 void plat_stream_status(char* out, size_t size);  // audio stream status text (at most 159)
 display_counts plat_display_counts();
 bool plat_self_test_on();
 bool plat_sound_test_on();
+// The player paused the game (P or Pause): the run loop then leaves the machine alone.
+bool plat_paused();
 
 // ---- machine services --------------------------------------------------------------------
 void plat_begin_picture();

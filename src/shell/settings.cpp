@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "shell/ini.h"
 #include "shell/paths.h"
@@ -44,6 +46,8 @@ void settings_paths(platform_settings& s) {
 }
 
 void read_display_input_settings(platform_settings& s) {
+  std::error_code ec;
+  s.first_start = !std::filesystem::exists(s.ini_path, ec) && !ec;
   set_config_file(s.ini_path);
 
   char* rom = get_config_string("main", "rom_dir", "roms");

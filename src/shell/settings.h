@@ -12,6 +12,8 @@ struct platform_settings {
   char log_path[max_path + 1];
   char nvram_path[max_path + 1];
   char rom_dir[max_path + 1];
+  // The settings file did not exist before this start: the start writes it with every key.
+  bool first_start = false;
   // [main]
   int vsync = 0;
   bool present_monitor = false;
@@ -48,8 +50,8 @@ extern platform_settings g_settings;
 
 // The file paths of the run from exe_dir() and g_options (INI, log, NVRAM by game).
 void settings_paths(platform_settings& s);
-// set_config_file, ROM directory (--romdir overrides), [main], [dips], [vector] phosphor_ms and
-// brightness, [input], [joystick] buttons and ignore.
+// Notes a first start, then set_config_file, ROM directory (--romdir overrides), [main],
+// [dips], [vector] phosphor_ms and brightness, [input], [joystick] buttons and ignore.
 void read_display_input_settings(platform_settings& s);
 // [sound] volume, pokey_volume, speech_volume, latency_blocks.
 void read_sound_settings(platform_settings& s);

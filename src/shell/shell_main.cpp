@@ -16,11 +16,42 @@
 
 namespace {
 
+// A pause of the player's: while it lasts the machine is not run; the machine's clock is the
+// wall clock less every pause so far, so on resume its pacing carries on from where it stopped
+// instead of racing to catch up with the time that passed.
+struct pause_clock {
+  bool paused = false;
+  double began_ms = 0;  // when the current pause began
+  double held_ms = 0;   // the length of every finished pause
+};
+
 struct loop_state {
   const machine_api* machine;
   double t0;
   int next_shot = 0;
+  pause_clock pause;
 };
+
+// Follows the platform's pause switch; true while the machine is to be left alone.
+bool follow_pause(pause_clock& p, double now_ms) {
+  const bool want = plat_paused();
+  if (want && !p.paused) {
+    p.paused = true;
+    p.began_ms = now_ms;
+    LOG_INFO_F("paused");
+    if (!g_options.hidden) {
+      char title[64];
+      std::snprintf(title, sizeof title, "%s - PAUSED (P or Pause: resume)", g_options.title);
+      plat_set_title(title);
+    }
+  } else if (!want && p.paused) {
+    p.paused = false;
+    p.held_ms += now_ms - p.began_ms;
+    LOG_INFO_F("resumed after %.1f s", (now_ms - p.began_ms) / 1000.0);
+    if (!g_options.hidden) plat_set_title(g_options.title);  // until the next statistics title
+  }
+  return p.paused;
+}
 
 void take_due_shots(loop_state& loop, const machine_stats& now) {
   while (loop.next_shot < g_options.shot_count) {
@@ -57,7 +88,7 @@ void run_loop(loop_state& loop) {
       break;
     }
     const double now_ms = plat_clock_ms();
-    m.run(now_ms);
+    if (!follow_pause(loop.pause, now_ms)) m.run(now_ms - loop.pause.held_ms);
     m.stats(now);
     take_due_shots(loop, now);
     if (end_condition(loop, now, now_ms)) g_options.quit = true;
@@ -67,7 +98,12 @@ void run_loop(loop_state& loop) {
       plat_overlay_keys();
       plat_redraw_if_needed();
     }
-    if (now_ms - last_title >= 1000.0) {
+    if (loop.pause.paused) {
+      // The PAUSED title stays; the rates start afresh on resume.
+      previous = now;
+      presented_previous = plat_display_counts().presented;
+      last_title = now_ms;
+    } else if (now_ms - last_title >= 1000.0) {
       const uint32_t presented_now = plat_display_counts().presented;
       char title[title_line_size];
       const title_inputs in{g_options.title,
@@ -176,7 +212,7 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
     return 1;
   }
 
-  loop_state loop{machine, plat_clock_ms()};
+  loop_state loop{machine, plat_clock_ms(), 0, pause_clock{}};
   run_loop(loop);
   exit_sequence(loop);
   return 0;

@@ -133,6 +133,23 @@ TEST_F(AudioStream, FifteenQueuedFlushesAndReprimes) {
   EXPECT_EQ(stats(), "stream: 0 pushes, 0 starved, 0 flushed, depth 0..0 avg 0.0");
 }
 
+// A pause silences at once; the first push after it starts the stream afresh, and the queue
+// that ran dry during the pause is no starvation.
+TEST_F(AudioStream, PauseSilencesAtOnceAndResumesWithoutStarvation) {
+  stream_push(block.data(), 512);
+  fq.calls.clear();
+  stream_pause();
+  EXPECT_EQ(fq.calls, (std::vector<std::string>{"stop", "flush"}));
+  EXPECT_EQ(fq.depth, 0u);
+  stream_pause();  // already silent: nothing more
+  EXPECT_EQ(fq.calls.size(), 2u);
+  fq.calls.clear();
+  stream_push(block.data(), 512);
+  ASSERT_EQ(fq.calls.size(), 8u);  // six silent blocks, the data, start
+  EXPECT_EQ(fq.calls[7], "start");
+  EXPECT_EQ(stats(), "stream: 2 pushes, 0 starved, 0 flushed, depth 0..0 avg 0.0");
+}
+
 TEST_F(AudioStream, LargeBlocksAreCutAt512AndEmptyPushesIgnored) {
   std::vector<int16_t> big(2000, 5);
   stream_push(big.data(), 2000);

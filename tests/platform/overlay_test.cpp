@@ -2,6 +2,7 @@
 // viewport and line metrics.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -314,6 +315,34 @@ TEST_F(Overlay, PageIsDrawnInPlaceOfThePicture) {
   // PLAY is not selected: no yellow around y -211.
   EXPECT_EQ(count(100, 140, yellowish), 0);
   EXPECT_EQ(count(0, 720, [](int r, int g, int b) { return r + g + b > 0; }) > 0, true);
+}
+
+// The controls line lies between PLAY and the key help, centred, inside the 4:3 screen.
+TEST_F(Overlay, ControlsLineUnderTheEntries) {
+  for (const bool wide : {false, true}) {
+    set_widescreen(wide);
+    beam_reset();
+    options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+    const auto& lines = beam_state().lines;
+    float left = 1e9f, right = -1e9f;
+    int n = 0;
+    for (int i = 0; i < lines.count; ++i) {
+      const line_instance& l = lines.items[i];
+      const float low = std::min(l.y0, l.y1), high = std::max(l.y0, l.y1);
+      // Between the bottom of PLAY (-211) and the top of the key help (-285 + 7 x 2.2).
+      if (low < -269.0f || high > -212.0f) continue;
+      ASSERT_GE(low, controls_y - 0.01f);
+      ASSERT_LE(high, controls_y + 6.0f * controls_scale + 0.01f);
+      left = std::min({left, l.x0, l.x1});
+      right = std::max({right, l.x0, l.x1});
+      ++n;
+    }
+    EXPECT_GT(n, 150) << "wide " << wide;
+    EXPECT_GT(left, -400.0f) << "wide " << wide;
+    EXPECT_LT(right, 400.0f) << "wide " << wide;
+    EXPECT_NEAR(left + right, 0.0f, 12.0f) << "wide " << wide;  // centred
+    EXPECT_LT(left, -350.0f) << "wide " << wide;
+  }
 }
 
 TEST(GlViewport, LetterBoxing) {

@@ -22,6 +22,13 @@ struct GlShots : ::testing::Test {
     g_settings.brightness = 1.0f;
     g_options.shot_width = 960;
     g_options.shot_height = 720;
+    g_options.shot_size_given = false;
+  }
+  void TearDown() override { g_options.shot_size_given = false; }
+  void given_size(int width, int height) {
+    g_options.shot_width = width;
+    g_options.shot_height = height;
+    g_options.shot_size_given = true;
   }
   rgb_image shoot(const char* name) {
     rgb_image img;
@@ -116,7 +123,8 @@ TEST_F(GlShots, PersistenceScalesColoursByIntensityAndBrightness) {
   EXPECT_FLOAT_EQ(lines.items[0].half, beam_line_width() * 0.5f);
 }
 
-TEST_F(GlShots, WideScreenShowsMoreToTheSidesSqueezedIntoTheShot) {
+TEST_F(GlShots, WideScreenShowsMoreToTheSidesSqueezedIntoAGiven4To3Shot) {
+  given_size(960, 720);
   set_widescreen(true);
   hand_over({{-10, 140, 260, 140, red, 255}});
   rgb_image img = shoot("wide.png");
@@ -133,10 +141,33 @@ TEST_F(GlShots, WideScreenShowsMoreToTheSidesSqueezedIntoTheShot) {
   EXPECT_GE(max_red(img, 4, 350, 4, 370), 200);
 }
 
+// Without --shot-size a shot has the screen's shape, so the wide picture keeps its proportions.
+TEST_F(GlShots, ShotTakesTheShapeOfTheScreenMode) {
+  struct mode {
+    bool widescreen;
+    int width;
+    int stroke_left, stroke_right;  // pixels of the stroke's ends at +-432 logical units
+  } modes[] = {{false, 960, 0, 959}, {true, 1280, 122, 1158}};
+  for (const mode& m : modes) {
+    set_widescreen(m.widescreen);
+    hand_over({{-10, 140, 260, 140, red, 255}});
+    const rgb_image img = shoot(m.widescreen ? "wide-shape.png" : "narrow-shape.png");
+    ASSERT_EQ(img.width, m.width) << "wide " << m.widescreen;
+    ASSERT_EQ(img.height, 720) << "wide " << m.widescreen;
+    // One logical unit is 1.2 pixels in both modes: nothing is squeezed.
+    EXPECT_GE(max_red(img, m.stroke_left + 4, 350, m.stroke_left + 4, 370), 200) << "wide " << m.widescreen;
+    EXPECT_GE(max_red(img, m.stroke_right - 4, 350, m.stroke_right - 4, 370), 200) << "wide " << m.widescreen;
+    if (m.widescreen) {
+      EXPECT_EQ(max_red(img, 0, 350, m.stroke_left - 10, 370), 0);
+      EXPECT_EQ(max_red(img, m.stroke_right + 10, 350, m.width - 1, 370), 0);
+    }
+  }
+  set_widescreen(false);
+}
+
 TEST_F(GlShots, ShotSizeAndNames) {
   hand_over({{-10, 140, 260, 140, red, 255}});
-  g_options.shot_width = 100;
-  g_options.shot_height = 10;
+  given_size(100, 10);
   const rgb_image img = shoot("small.png");
   EXPECT_EQ(img.width, 100);
   EXPECT_EQ(img.height, 10);
@@ -158,8 +189,7 @@ TEST_F(GlShots, SizesBeyondTheOpenGLLimitsFallBackToTheDefault) {
   const int limit = std::min<int>(renderbuffer, viewport[0]);
   ASSERT_GT(limit, 960);
   // At the limit itself the size is kept.
-  g_options.shot_width = limit;
-  g_options.shot_height = 16;
+  given_size(limit, 16);
   rgb_image img = shoot("limit.png");
   EXPECT_EQ(img.width, limit);
   EXPECT_EQ(img.height, 16);
@@ -167,8 +197,7 @@ TEST_F(GlShots, SizesBeyondTheOpenGLLimitsFallBackToTheDefault) {
     int width, height;
   } rows[] = {{100000, 100000}, {limit + 1, 16}, {16, 100000}};
   for (const row& r : rows) {
-    g_options.shot_width = r.width;
-    g_options.shot_height = r.height;
+    given_size(r.width, r.height);
     img = shoot("big.png");
     EXPECT_EQ(img.width, 960) << r.width << "x" << r.height;
     EXPECT_EQ(img.height, 720) << r.width << "x" << r.height;

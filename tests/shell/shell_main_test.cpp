@@ -154,6 +154,44 @@ TEST_F(ShellMain, ShotBeyondTheRendererLimitTakesTheDefaultSize) {
             std::string::npos);
 }
 
+// Without --shot-size a PNG shot has the screen's shape; a given size is taken as it is.
+TEST_F(ShellMain, ShotSizeFollowsTheScreenModeUnlessGiven) {
+  struct row {
+    const char* ini;  // the settings file before the run ("" for none: wide screen by default)
+    std::vector<std::string> size;
+    uint32_t width, height;
+  } rows[] = {
+      {"", {}, 1280, 720},
+      {"[main]\nwidescreen=1\n", {}, 1280, 720},
+      {"[main]\nwidescreen=0\n", {}, 960, 720},
+      {"[main]\nwidescreen=1\n", {"--shot-size", "960x720"}, 960, 720},
+      {"[main]\nwidescreen=0\n", {"--shot-size", "64x48"}, 64, 48},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    g_options = run_options{};
+    g_settings = platform_settings{};
+    headless() = headless_state{};
+    g_fake = fake_machine{};
+    std::filesystem::remove(dir / "corvane.ini");
+    if (r.ini[0]) write_file(dir / "corvane.ini", r.ini);
+    const std::string png_path = path(("shape" + std::to_string(n++) + ".png").c_str());
+    std::vector<std::string> args{"--shot", "1", png_path};
+    args.insert(args.end(), r.size.begin(), r.size.end());
+    ASSERT_EQ(run(args), 0) << r.ini;
+    const std::string png = read_file(png_path);
+    ASSERT_GE(png.size(), 24u) << r.ini;
+    auto be32 = [&png](size_t at) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
+             static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
+             static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), r.width) << r.ini << " " << r.size.size();   // IHDR width
+    EXPECT_EQ(be32(20), r.height) << r.ini << " " << r.size.size();  // IHDR height
+  }
+}
+
 TEST_F(ShellMain, ShotWithPassesLimitRunsOn) {
   ASSERT_EQ(run({"--shot", "10", path("x.vec"), "--passes", "20"}), 0);
   EXPECT_EQ(g_fake.runs, 20);
@@ -370,6 +408,20 @@ TEST_F(ShellMain, FirstStartWritesEverySetting) {
       "autofire_hz=10.000000\nmouse_capture=1\n\n"
       "[joystick]\nbutton_fire_r=1\nbutton_fire_l=2\nbutton_thumb_r=3\nbutton_thumb_l=4\nbutton_coin=7\nignore=\n\n"
       "[sound]\nvolume=100\npokey_volume=100\nspeech_volume=100\nlatency_blocks=6\n");
+}
+
+// A first start is the one that finds no settings file and writes it.
+TEST_F(ShellMain, FirstStartIsTheOneWithoutASettingsFile) {
+  ASSERT_EQ(run({"--turbo", "--passes", "1"}), 0);
+  EXPECT_TRUE(g_settings.first_start);
+  g_settings = platform_settings{};
+  g_options = run_options{};
+  ASSERT_EQ(run({"--turbo", "--passes", "1"}), 0);
+  EXPECT_FALSE(g_settings.first_start);
+  g_settings = platform_settings{};
+  g_options = run_options{};
+  ASSERT_EQ(run({"--turbo", "--passes", "1", "--game", "drv"}), 0);  // the sequel's own file
+  EXPECT_TRUE(g_settings.first_start);
 }
 
 TEST_F(ShellMain, SettingsAreLimitedAndEchoed) {

@@ -1,0 +1,27 @@
+// Pause and snapshot keys.
+#include "platform/player_keys.h"
+
+#include "platform/mixer.h"
+#include "platform/plat_init.h"
+#include "platform/plat_state.h"
+#include "shell/log.h"
+#include "shell/options.h"
+#include "shell/paths.h"
+#include "shell/platform.h"
+#include "shell/snap_names.h"
+
+void toggle_pause() {
+  g_plat.paused = !g_plat.paused;
+  if (g_plat.paused) stream_pause();
+}
+
+bool plat_paused() { return g_plat.paused; }
+
+int take_snapshot() {
+  char path[max_path + 1];
+  if (!next_snapshot_path(exe_dir(), g_options.sequel ? "drv" : "corvane", path, sizeof path)) return 1;
+  const int result = save_shot(path);
+  if (result == 0) LOG_INFO_F("snapshot: %s", path);
+  else LOG_ERROR_F("snapshot: %s FAILED", path);
+  return result;
+}

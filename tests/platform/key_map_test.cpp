@@ -1,0 +1,81 @@
+// The controls in words: the key map by game and joystick buttons, logged on a first start only,
+// and the options page's controls line in the stroke font's characters.
+#include "platform/key_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/stroke_font.h"
+#include "shell/log.h"
+
+namespace {
+
+std::string line_of(const std::string& text, const std::string& start) {
+  const auto at = text.find(start);
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+TEST(KeyMap, MouseButtonsByGameAndJoystickButtonsAsMapped) {
+  platform_settings s;
+  const std::string corvane = key_map_text(s, false);
+  EXPECT_EQ(line_of(corvane, "left trigger:"), "left trigger: left Alt, right mouse button, joystick button 2");
+  EXPECT_EQ(line_of(corvane, "right thumb:"), "right thumb: Space, joystick button 3");
+  EXPECT_EQ(line_of(corvane, "left thumb:"), "left thumb: left or right Shift, joystick button 4");
+  EXPECT_EQ(line_of(corvane, "coins:"),
+            "coins: 5 left (or joystick button 7), 6 right, 7 auxiliary; with a credit a trigger starts a game");
+  const std::string drv = key_map_text(s, true);
+  EXPECT_EQ(line_of(drv, "left trigger:"), "left trigger: left Alt, joystick button 2");
+  EXPECT_EQ(line_of(drv, "right thumb:"), "right thumb: Space, right mouse button, joystick button 3");
+  EXPECT_EQ(line_of(drv, "left thumb:"), "left thumb: left or right Shift, middle mouse button, joystick button 4");
+  // The settings file's map: another button, and none.
+  s.button_fire_r = 4;
+  s.button_coin = -1;
+  s.autofire = false;
+  s.autofire_hz = 12;
+  const std::string mapped = key_map_text(s, false);
+  EXPECT_EQ(line_of(mapped, "right trigger:"), "right trigger: left Ctrl, left mouse button, joystick button 5");
+  EXPECT_EQ(line_of(mapped, "coins:"), "coins: 5 left, 6 right, 7 auxiliary; with a credit a trigger starts a game");
+  EXPECT_EQ(line_of(mapped, "autofire:"), "autofire: off, 12/s (options page)");
+  for (const char* key : {"F1", "F2", "F3", "F4", "F8", "F12", "Alt+Enter", "P or Pause", "Esc"})
+    EXPECT_NE(mapped.find(key), std::string::npos) << key;
+  EXPECT_LT(mapped.size() + 10, 1023u);  // one log line holds it whole
+}
+
+TEST(KeyMap, LoggedOnAFirstStartOnly) {
+  const char* base = std::getenv("CORVANE_TEST_TMP");
+  const std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "platform" / "key_map_log";
+  std::filesystem::create_directories(dir);
+  const auto log_text = [&dir](bool first) {
+    platform_settings s;
+    s.first_start = first;
+    log_open((dir / "k.log").c_str());
+    log_key_map_on_first_start(s, false);
+    log_close();
+    std::ifstream in(dir / "k.log");
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  EXPECT_EQ(log_text(false), "");
+  const std::string first = log_text(true);
+  EXPECT_NE(first.find("[INFO ] key_map.cpp:"), std::string::npos) << first;
+  EXPECT_NE(first.find(" log_key_map_on_first_start: key map:\nyoke: mouse, arrow keys, joystick stick\n"),
+            std::string::npos)
+      << first;
+}
+
+TEST(KeyMap, OverlayLineIsInTheStrokeFontAndFitsTheNarrowScreen) {
+  for (const char* c = overlay_controls_line; *c; ++c)
+    EXPECT_TRUE(*c == ' ' || stroke_glyph(*c) != nullptr) << "no glyph for '" << *c << "'";
+  const char* keys[] = {"MOUSE/ARROWS", "CTRL/ALT", "SPACE/SHIFT", "5/6", "P: PAUSE", "F12"};
+  for (const char* k : keys) EXPECT_NE(std::strstr(overlay_controls_line, k), nullptr) << k;
+}
+
+}  // namespace

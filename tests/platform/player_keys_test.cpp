@@ -1,0 +1,114 @@
+// The player's keys through injected SDL events: P and Pause pause and resume, F12 writes the
+// next snapshot in the screen's shape, neither acts while the options overlay is open; and the
+// key map a first start logs.
+#include <cstring>
+
+#include "platform/mixer.h"
+#include "platform/options_overlay.h"
+#include "platform/raw_input.h"
+#include "platform_fixture.h"
+
+namespace {
+
+struct PlayerKeys : ::testing::Test {
+  void SetUp() override {
+    REQUIRE_PLATFORM();
+    g_options.hidden = false;  // the window stays hidden; its keys act as in a shown window
+    g_options.sequel = false;
+    g_options.quit = false;
+    g_plat.overlay.open = false;
+    g_plat.paused = false;
+    pump();
+    RawInput_ReleaseKeys(g_plat.raw);
+    std::filesystem::remove_all(the_platform().dir / "snap");
+  }
+  void TearDown() override {
+    RawInput_ReleaseKeys(g_plat.raw);
+    g_options.hidden = true;
+    g_options.quit = false;
+    g_plat.overlay.open = false;
+    g_plat.paused = false;
+    set_widescreen(false);
+  }
+  static void tap(SDL_Scancode sc) {
+    key_event(sc, true);
+    key_event(sc, false);
+  }
+  static std::filesystem::path snap(const char* name) { return the_platform().dir / "snap" / name; }
+};
+
+TEST_F(PlayerKeys, PAndPausePauseAndResume) {
+  EXPECT_FALSE(plat_paused());
+  tap(SDL_SCANCODE_P);
+  EXPECT_TRUE(plat_paused());
+  tap(SDL_SCANCODE_P);
+  EXPECT_FALSE(plat_paused());
+  tap(SDL_SCANCODE_PAUSE);
+  EXPECT_TRUE(plat_paused());
+  // Auto-repeat and a key already down do not toggle again.
+  key_event(SDL_SCANCODE_PAUSE, true);
+  key_event(SDL_SCANCODE_PAUSE, true);
+  key_event(SDL_SCANCODE_PAUSE, false);
+  EXPECT_FALSE(plat_paused());
+  // Other letters do nothing.
+  tap(SDL_SCANCODE_O);
+  EXPECT_FALSE(plat_paused());
+}
+
+TEST_F(PlayerKeys, F12WritesTheNextSnapshotInTheScreensShape) {
+  g_options.shot_size_given = false;
+  hand_over({{-10, 140, 260, 140, 0xFF0000FFu, 255}});
+  struct row {
+    bool widescreen;
+    const char* name;
+    int width;
+  } rows[] = {{true, "corvane0001.png", 1280}, {true, "corvane0002.png", 1280}, {false, "corvane0003.png", 960}};
+  for (const row& r : rows) {
+    set_widescreen(r.widescreen);
+    tap(SDL_SCANCODE_F12);
+    rgb_image img;
+    ASSERT_TRUE(read_png(snap(r.name), img)) << r.name;
+    EXPECT_EQ(img.width, r.width) << r.name;
+    EXPECT_EQ(img.height, 720) << r.name;
+    EXPECT_GE(img.at(img.width / 2, 360)[0], 200) << r.name;  // the picture is there
+    EXPECT_NE(slurp(the_platform().dir / "corvane.log").find("snapshot: " + snap(r.name).string() + "\n"),
+              std::string::npos)
+        << r.name;
+  }
+  g_options.sequel = true;
+  tap(SDL_SCANCODE_F12);
+  EXPECT_TRUE(std::filesystem::exists(snap("drv0001.png")));
+}
+
+TEST_F(PlayerKeys, NeitherActsWhileTheOverlayIsOpen) {
+  options_open(g_plat.overlay);
+  tap(SDL_SCANCODE_P);
+  tap(SDL_SCANCODE_PAUSE);
+  tap(SDL_SCANCODE_F12);
+  EXPECT_FALSE(plat_paused());
+  EXPECT_FALSE(std::filesystem::exists(the_platform().dir / "snap"));
+  options_close(g_plat.overlay);
+  tap(SDL_SCANCODE_P);
+  EXPECT_TRUE(plat_paused());
+  // A pause lasts through the overlay: P there does not resume.
+  options_open(g_plat.overlay);
+  tap(SDL_SCANCODE_P);
+  EXPECT_TRUE(plat_paused());
+}
+
+// The platform of this program started in a fresh folder: a first start, which logs the key
+// map once, with the joystick buttons the settings file was given.
+TEST(FirstStart, LogsTheKeyMapOnce) {
+  REQUIRE_PLATFORM();
+  EXPECT_TRUE(g_settings.first_start);
+  const std::string log = slurp(the_platform().dir / "corvane.log");
+  const auto at = log.find("[INFO ] key_map.cpp:");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("[INFO ] key_map.cpp:", at + 1), std::string::npos);
+  EXPECT_NE(log.find("log_key_map_on_first_start: key map:\nyoke: mouse, arrow keys, joystick stick\n"
+                     "right trigger: left Ctrl, left mouse button, joystick button 1\n"),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace
