@@ -159,9 +159,10 @@ void exit_sequence(const loop_state& loop) {
 int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   if (argc <= 1) {
     if (hooks.launcher) return hooks.launcher(argc, argv);
+    // The display-less program has no menu to show.
     std::fprintf(stderr,
-                 "The launcher is not part of this build yet; start a game with arguments, "
-                 "for example --game corvane.\n");
+                 "This program has no launcher; start a game with arguments, for example "
+                 "--game corvane --hidden --passes 600 (--help lists them).\n");
     return 1;
   }
 
