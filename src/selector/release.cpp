@@ -62,43 +62,43 @@ std::string find_zip_url(std::string_view doc, std::size_t& url_at) {
   }
 }
 
+// Steps over doc[i] of a JSON text: inside a string, an escape moves i past the escaped character
+// and a closing quote ends the string. Returns the brace at i when it is outside strings, else 0.
+char brace_at(std::string_view doc, std::size_t& i, bool& in_text) {
+  const char c = doc[i];
+  if (in_text) {
+    if (c == '\\') ++i;
+    else if (c == '"') in_text = false;
+    return 0;
+  }
+  if (c == '"') in_text = true;
+  return c == '{' || c == '}' ? c : 0;
+}
+
 // Where the object holding position at begins and ends ('{' and one past its '}'), reading strings
 // and escapes so braces inside texts do not count. False when the object is not closed.
 bool enclosing_object(std::string_view doc, std::size_t at, std::size_t& begin, std::size_t& end) {
   std::vector<std::size_t> open;
   bool in_text = false;
-  std::size_t i = 0;
-  for (; i < at; ++i) {
-    const char c = doc[i];
-    if (in_text) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_text = false;
-    } else if (c == '"') {
-      in_text = true;
-    } else if (c == '{') {
+  for (std::size_t i = 0; i < at; ++i) {
+    const char brace = brace_at(doc, i, in_text);
+    if (brace == '{') {
       if (open.size() == max_object_depth) return false;
       open.push_back(i);
-    } else if (c == '}' && !open.empty()) {
+    } else if (brace == '}' && !open.empty()) {
       open.pop_back();
     }
   }
   if (open.empty() || in_text) return false;
   begin = open.back();
   std::size_t depth = open.size();
-  for (i = at; i < doc.size(); ++i) {
-    const char c = doc[i];
-    if (in_text) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_text = false;
-    } else if (c == '"') {
-      in_text = true;
-    } else if (c == '{') {
+  for (std::size_t i = at; i < doc.size(); ++i) {
+    const char brace = brace_at(doc, i, in_text);
+    if (brace == '{') {
       ++depth;
-    } else if (c == '}') {
-      if (--depth < open.size()) {
-        end = i + 1;
-        return true;
-      }
+    } else if (brace == '}' && --depth < open.size()) {
+      end = i + 1;
+      return true;
     }
   }
   return false;

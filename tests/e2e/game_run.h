@@ -16,17 +16,13 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include "support/file_text.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string read_file(const std::filesystem::path& p) { return support::read_file(p); }
 
 inline unsigned long num(const std::map<std::string, std::string>& m, const char* key) {
   const auto it = m.find(key);

@@ -11,17 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "shell/log.h"
+#include "support/file_text.h"
 
 namespace child_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string read_file(const std::filesystem::path& p) { return support::read_file(p); }
 
 inline void write_file(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +22,7 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const std::filesystem::path& p) { return support::read_file(p); }
 
 struct LauncherProcess : ::testing::Test {
   fs::path dir;

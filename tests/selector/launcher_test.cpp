@@ -18,17 +18,13 @@
 #include "selector/page_open.h"
 #include "selector/selector_main.h"
 #include "shell/paths.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const std::filesystem::path& p) { return support::read_file(p); }
 
 std::vector<std::string> lines_of(const fs::path& p) {
   std::vector<std::string> out;

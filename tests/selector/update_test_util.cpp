@@ -6,13 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include "support/file_text.h"
 
-std::string read_whole_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_whole_file(const std::filesystem::path& p) { return support::read_file(p); }
 
 void write_whole_file(const std::filesystem::path& p, const std::string& data) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
