@@ -2,6 +2,7 @@
 #include "selector/selector_main.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +153,9 @@ update_state& launcher_update_state() {
 }
 
 int launcher_start(launcher_state& L) {
+  // A server that closes its connection mid-request must not end the launcher; the child runs get
+  // every signal back at its default.
+  signal(SIGPIPE, SIG_IGN);
   L.exe_path = exe_path();
   if (!L.exe_path.empty()) std::remove((L.exe_path + ".old").c_str());  // left by a self-update
   L.dir = exe_dir();
