@@ -41,6 +41,12 @@ bool find_end_record(const uint8_t* data, size_t size, size_t& at) {
   return false;
 }
 
+// The archive's bytes: its own copy of a file, else the caller's memory (so that a copied or
+// moved archive never points into another one's copy).
+const uint8_t* bytes_of(const zip_archive& archive) {
+  return archive.owned.empty() ? archive.data : archive.owned.data();
+}
+
 std::string quoted(const zip_entry& e) { return "'" + e.name + "'"; }
 
 std::string hex32(uint32_t v) {
@@ -108,11 +114,13 @@ uint32_t zip_crc32(const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(crc);
 }
 
-bool zip_open_memory(const void* data, size_t size, zip_archive& archive, std::string& error) {
-  archive.data = static_cast<const uint8_t*>(data);
-  archive.size = size;
+namespace {
+
+// The end record and the central directory of the archive's bytes into its entries.
+bool read_directory(zip_archive& archive, std::string& error) {
   archive.entries.clear();
-  const uint8_t* const bytes = archive.data;
+  const uint8_t* const bytes = bytes_of(archive);
+  const size_t size = archive.size;
   size_t end = 0;
   if (!bytes || !find_end_record(bytes, size, end)) {
     error = "Not a zip archive";
@@ -183,6 +191,15 @@ bool zip_open_memory(const void* data, size_t size, zip_archive& archive, std::s
   return true;
 }
 
+}  // namespace
+
+bool zip_open_memory(const void* data, size_t size, zip_archive& archive, std::string& error) {
+  archive.owned.clear();
+  archive.data = static_cast<const uint8_t*>(data);
+  archive.size = size;
+  return read_directory(archive, error);
+}
+
 zip_open_status zip_open_file(const std::string& path, zip_archive& archive, std::string& error) {
   archive = zip_archive{};
   errno = 0;
@@ -223,7 +240,8 @@ zip_open_status zip_open_file(const std::string& path, zip_archive& archive, std
     return zip_open_status::failed;
   }
   archive.owned = std::move(bytes);
-  if (!zip_open_memory(archive.owned.data(), archive.owned.size(), archive, error)) return zip_open_status::failed;
+  archive.size = archive.owned.size();
+  if (!read_directory(archive, error)) return zip_open_status::failed;
   return zip_open_status::opened;
 }
 
@@ -253,17 +271,18 @@ bool zip_extract(const zip_archive& archive, size_t index, size_t limit, std::ve
   }
   // The local header is read only for where the data starts; the directory's fields rule.
   const uint64_t member_end = archive.directory_offset;
-  if (e.local_offset + local_header_bytes > member_end || get32(archive.data + e.local_offset) != local_signature) {
+  const uint8_t* const bytes = bytes_of(archive);
+  if (e.local_offset + local_header_bytes > member_end || get32(bytes + e.local_offset) != local_signature) {
     error = quoted(e) + " is damaged: its local header is missing";
     return false;
   }
-  const uint8_t* local = archive.data + e.local_offset;
+  const uint8_t* local = bytes + e.local_offset;
   const uint64_t data_at = e.local_offset + local_header_bytes + get16(local + 26) + get16(local + 28);
   if (data_at + e.compressed_size > member_end) {
     error = quoted(e) + " is damaged: its data runs past the end of the members";
     return false;
   }
-  const uint8_t* data = archive.data + data_at;
+  const uint8_t* data = bytes + data_at;
   try {
     out.resize(static_cast<size_t>(e.size));
   } catch (const std::bad_alloc&) {

@@ -26,10 +26,10 @@ struct zip_entry {
 };
 
 // An open archive. Opened from memory it points at the caller's bytes, which must outlive it;
-// opened from a file it owns a copy of the file.
+// opened from a file it owns a copy of the file (and may then be copied or moved freely).
 struct zip_archive {
-  std::vector<uint8_t> owned;
-  const uint8_t* data = nullptr;
+  std::vector<uint8_t> owned;     // the file's bytes, when opened from a file
+  const uint8_t* data = nullptr;  // the caller's bytes, when opened from memory
   size_t size = 0;
   uint64_t directory_offset = 0;   // member data must end before the central directory
   std::vector<zip_entry> entries;  // archive order

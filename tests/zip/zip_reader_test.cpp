@@ -56,6 +56,9 @@ TEST(ZipReader, ReadsWhatLibzipWroteFromMemoryAndFromAFile) {
   zip_archive f;
   ASSERT_EQ(zip_open_file(path.string(), f, error), zip_open_status::opened) << error;
   expect_sample(f);
+  const zip_archive copy = f;  // an archive read from a file owns its bytes
+  f = zip_archive{};
+  expect_sample(copy);
 }
 
 TEST(ZipReader, CrcOfKnownText) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <unistd.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;
@@ -19,7 +20,10 @@ std::string fresh_dir(const std::string& name) {
 }
 
 bytes libzip_archive(const std::vector<test_member>& members, const std::string& comment) {
-  const fs::path path = fs::path(fresh_dir("libzip")) / "made.zip";
+  // Tests run as parallel processes: each archive gets a folder of its own.
+  static int made = 0;
+  const fs::path dir = fresh_dir("libzip-" + std::to_string(getpid()) + "-" + std::to_string(++made));
+  const fs::path path = dir / "made.zip";
   int error = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!z) throw std::runtime_error("zip_open failed");
@@ -32,8 +36,13 @@ bytes libzip_archive(const std::vector<test_member>& members, const std::string&
   if (!comment.empty() && zip_set_archive_comment(z, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
     throw std::runtime_error("zip_set_archive_comment failed");
   if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
-  std::ifstream in(path, std::ios::binary);
-  return bytes(std::istreambuf_iterator<char>(in), {});
+  bytes archive;
+  {
+    std::ifstream in(path, std::ios::binary);
+    archive.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::remove_all(dir);
+  return archive;
 }
 
 uint32_t get32_at(const bytes& zip, size_t at) {
