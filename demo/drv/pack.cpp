@@ -7,7 +7,6 @@
 // MAIN, ALT, BANK0-3 and SOUND are 64 KiB assembler images; AVGPROM (256) and MATHBOX (4096) are
 // PROM images. Every output is written to a temporary file and renamed into place, so a failed
 // run leaves no partial output. Exit status 0 on success, 1 on any error (named on stderr).
-#include <zip.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -17,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "shell/zip_writer.h"
 
 namespace {
 
@@ -128,36 +129,15 @@ bool cut_row(images& im, const std::string& line, int line_number, member& out, 
   return true;
 }
 
-// The archive, written to a temporary file and renamed; members stored with a fixed time so the
-// same images always give the same file.
+// The archive, written to a temporary file and renamed; members carry a fixed time so the same
+// images always give the same file.
 bool write_zip(const std::string& path, const std::vector<member>& members) {
-  const std::string temp = path + ".tmp";
-  int error = 0;
-  zip_t* zip = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!zip) return fail("cannot create " + temp + " (libzip error " + std::to_string(error) + ")");
-  for (const member& m : members) {
-    zip_source_t* source = zip_source_buffer(zip, m.data.data(), m.data.size(), 0);
-    const zip_int64_t index = source ? zip_file_add(zip, m.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-    if (index < 0) {
-      if (source) zip_source_free(source);
-      const std::string why = zip_strerror(zip);
-      zip_discard(zip);
-      std::remove(temp.c_str());
-      return fail("cannot add " + m.name + " to " + temp + ": " + why);
-    }
-    zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), 0x5A000000, 0);
-  }
-  if (zip_close(zip) != 0) {
-    const std::string why = zip_strerror(zip);
-    zip_discard(zip);
-    std::remove(temp.c_str());
-    return fail("cannot write " + temp + ": " + why);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return fail("cannot rename " + temp + " to " + path);
-  }
-  return true;
+  std::vector<zip_write_member> parts;
+  for (const member& m : members) parts.push_back({m.name, m.data});
+  bytes archive;
+  std::string why;
+  if (!zip_build(parts, archive, why)) return fail("cannot build " + path + ": " + why);
+  return write_atomic(path, archive.data(), archive.size());
 }
 
 // The table as a C++ string literal, one source line per table line.

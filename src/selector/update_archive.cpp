@@ -1,14 +1,16 @@
-// Verifying and unpacking the release archive in memory (OpenSSL's EVP digest, libzip's reader).
+// Verifying and unpacking the release archive in memory (OpenSSL's EVP digest, our ZIP reader).
 #include "selector/update_archive.h"
 
 #include <openssl/evp.h>
 #include <strings.h>
-#include <zip.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "shell/log.h"
+#include "shell/zip_reader.h"
 
 namespace {
 
@@ -16,58 +18,6 @@ constexpr std::size_t max_name_chars = 511;
 
 bool ends_with_nocase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && strncasecmp(text.data() + text.size() - end.size(), end.data(), end.size()) == 0;
-}
-
-// Reads member index to its end (so libzip checks its CRC), refusing more than max_bytes.
-bool read_member(zip_t* archive, zip_uint64_t index, const char* name, std::size_t max_bytes, std::string& out) {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive, index, 0, &stat) != 0) {
-    LOG_ERROR_F("update: cannot read the entry of %s: %s", name, zip_strerror(archive));
-    return false;
-  }
-  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > max_bytes) {
-    LOG_ERROR_F("update: %s claims %llu bytes, more than the limit of %zu", name,
-                static_cast<unsigned long long>(stat.size), max_bytes);
-    return false;
-  }
-  zip_file_t* file = zip_fopen_index(archive, index, 0);
-  if (!file) {
-    LOG_ERROR_F("update: cannot open %s in the archive: %s", name, zip_strerror(archive));
-    return false;
-  }
-  out.clear();
-  char chunk[64 * 1024];
-  bool ok = true;
-  for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0) {
-      LOG_ERROR_F("update: reading %s failed: %s", name, zip_file_strerror(file));
-      ok = false;
-      break;
-    }
-    if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
-      LOG_ERROR_F("update: %s inflates to more than the limit of %zu bytes", name, max_bytes);
-      ok = false;
-      break;
-    }
-    try {
-      out.append(chunk, static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
-      LOG_ERROR_F("update: no memory to extract %s", name);
-      ok = false;
-      break;
-    }
-  }
-  zip_fclose(file);
-  if (ok && (stat.valid & ZIP_STAT_SIZE) && out.size() != stat.size) {
-    LOG_ERROR_F("update: %s gave %zu bytes instead of %llu", name, out.size(),
-                static_cast<unsigned long long>(stat.size));
-    ok = false;
-  }
-  if (!ok) out.clear();
-  return ok;
 }
 
 }  // namespace
@@ -98,28 +48,28 @@ bool is_executable_name(std::string_view name) {
 
 bool extract_executable(std::string_view archive, std::size_t max_bytes, std::string& exe) {
   exe.clear();
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-  zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-  if (!zip) {
-    LOG_ERROR_F("update: the download is not a readable ZIP archive: %s", zip_error_strerror(&error));
-    if (source) zip_source_free(source);
-    zip_error_fini(&error);
+  zip_archive zip;
+  std::string why;
+  if (!zip_open_memory(archive.data(), archive.size(), zip, why)) {
+    LOG_ERROR_F("update: the download is not a readable ZIP archive: %s", why.c_str());
     return false;
   }
-  zip_error_fini(&error);
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
-  bool found = false, ok = false;
-  for (zip_int64_t i = 0; i < count && !found; ++i) {
-    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-    if (!name) continue;
-    const std::string_view view(name);
-    if (view.size() > max_name_chars || !is_executable_name(view)) continue;
-    found = true;
-    ok = read_member(zip, static_cast<zip_uint64_t>(i), name, max_bytes, exe);
+  for (std::size_t i = 0; i < zip.entries.size(); ++i) {
+    const std::string& name = zip.entries[i].name;
+    if (name.size() > max_name_chars || !is_executable_name(name)) continue;
+    std::vector<uint8_t> data;
+    if (!zip_extract(zip, i, max_bytes, data, why)) {
+      LOG_ERROR_F("update: %s", why.c_str());
+      return false;
+    }
+    try {
+      exe.assign(data.begin(), data.end());
+    } catch (const std::bad_alloc&) {
+      LOG_ERROR_F("update: no memory to extract %s", name.c_str());
+      return false;
+    }
+    return true;
   }
-  zip_discard(zip);  // also frees the source; the archive's memory stays the caller's
-  if (!found) LOG_ERROR_F("update: the archive (%lld entries) holds no executable", static_cast<long long>(count));
-  return found && ok;
+  LOG_ERROR_F("update: the archive (%zu entries) holds no executable", zip.entries.size());
+  return false;
 }

@@ -13,6 +13,6 @@ std::string sha256_hex(std::string_view data);
 bool is_executable_name(std::string_view name);
 
 // Opens the ZIP archive held in memory and extracts the first member that is the executable into
-// exe. A member claiming or inflating to more than max_bytes is refused; the member's CRC is
-// checked by reading it to its end. False, with the reason logged, when nothing was extracted.
+// exe. A member claiming or inflating to more than max_bytes is refused, and so is one whose
+// CRC-32 differs from its entry's. False, with the reason logged, when nothing was extracted.
 bool extract_executable(std::string_view archive, std::size_t max_bytes, std::string& exe);

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include <png.h>
 #include <unistd.h>
 
 #include "shell/log.h"
+#include "shell/png_writer.h"
 
 bool is_vec_name(const char* path) {
   const size_t n = std::strlen(path);
@@ -50,37 +51,25 @@ int write_vec_dump(const char* path, const picture_ring& ring) {
 }
 
 int write_png_rgb(const char* path, const uint8_t* rgb, int width, int height) {
+  std::vector<uint8_t> png;
+  std::string why;
+  if (!png_encode_rgb(rgb, width, height, 6, png, why)) {
+    LOG_ERROR_CONSOLE_F("shot: cannot write %s: %s", path, why.c_str());
+    return 1;
+  }
   errno = 0;
   std::FILE* f = std::fopen(path, "wb");
   if (!f) {
     report_shot_failure(path, errno);
     return 1;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return 1;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    const int error = errno;  // libpng stops here when a write fails
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    report_shot_failure(path, error);
-    return 1;
-  }
-  png_init_io(png, f);
-  png_set_compression_level(png, 6);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  int error = errno;
   errno = 0;
-  if (std::fclose(f) == 0) return 0;
-  report_shot_failure(path, errno);
+  const bool closed = std::fclose(f) == 0;
+  if (written && closed) return 0;
+  if (!closed) error = errno;
+  report_shot_failure(path, error);
   return 1;
 }
 

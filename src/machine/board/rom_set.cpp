@@ -4,23 +4,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <sstream>
 #include <utility>
 
-#include <zip.h>
-#include <zlib.h>
-
 #include "machine/board/table_text.h"
+#include "shell/zip_reader.h"
 
 const widescreen_patch widescreen_patches[7] = {
     {0x341C, 0x028A, 0x01E0}, {0x34B6, 0x028A, 0x01E0}, {0x35CE, 0x1D76, 0x1E20}, {0x3668, 0x1D76, 0x1E20},
     {0x33E8, 0x1DBE, 0x1E68}, {0x33F8, 0x022A, 0x0180}, {0xEB54, 0x01E4, 0x013A},
 };
 
-uint32_t crc32_of(const uint8_t* data, size_t size) {
-  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
-}
+uint32_t crc32_of(const uint8_t* data, size_t size) { return zip_crc32(data, size); }
 
 void apply_widescreen(uint8_t* image, bool wide) {
   for (const widescreen_patch& p : widescreen_patches) {
@@ -120,10 +115,6 @@ int choose_corvane_rom_table(const char* builtin_text, const char* romdir, rom_i
 
 namespace {
 
-struct zip_closer {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-
 void note(std::vector<std::string>* notes, std::string text) {
   if (notes) notes->push_back(std::move(text));
 }
@@ -131,18 +122,14 @@ void note(std::vector<std::string>* notes, std::string text) {
 enum class member_result { loaded, absent, damaged };
 
 // First member (in archive order) with this size and CRC, extracted into out; its name and why
-// it could not be read when damaged.
-member_result find_member(zip_t* z, uint32_t size, uint32_t crc, uint8_t* out, std::string& name, std::string& why) {
-  const zip_int64_t count = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) continue;
-    if (st.size != size || st.crc != crc) continue;
-    name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "?";
-    return extract_checked(z, static_cast<zip_uint64_t>(i), out, size, crc, &why) ? member_result::loaded
-                                                                                  : member_result::damaged;
+// it could not be read when damaged ("'name' is damaged: ...").
+member_result find_member(const zip_archive& z, uint32_t size, uint32_t crc, uint8_t* out, std::string& name,
+                          std::string& why) {
+  for (size_t i = 0; i < z.entries.size(); ++i) {
+    const zip_entry& e = z.entries[i];
+    if (e.zip64 || e.size != size || e.crc != crc) continue;
+    name = e.name;
+    return extract_checked(z, i, out, size, crc, &why) ? member_result::loaded : member_result::damaged;
   }
   return member_result::absent;
 }
@@ -244,12 +231,13 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
   }
   if (table.members.empty()) return load_loose(romdir, rev, img, error, error_size, notes);  // no archive rows known
   const std::string archive = std::string(romdir) + "/corvane.zip";
-  int zip_error = 0;
-  std::unique_ptr<zip_t, zip_closer> z(zip_open(archive.c_str(), ZIP_RDONLY, &zip_error));
-  if (!z) {
+  zip_archive z;
+  std::string why_not;
+  const zip_open_status opened = zip_open_file(archive, z, why_not);
+  if (opened != zip_open_status::opened) {
     // A missing archive is the ordinary way to the loose files; any other failure is worth a line.
-    if (zip_error != ZIP_ER_NOENT)
-      note(notes, "cannot open " + archive + ": " + zip_open_error_text(zip_error) + "; trying the loose image files");
+    if (opened == zip_open_status::failed)
+      note(notes, "cannot open " + archive + ": " + why_not + "; trying the loose image files");
     return load_loose(romdir, rev, img, error, error_size, notes);
   }
 
@@ -263,9 +251,9 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
     member_result found = member_result::absent;
     std::string name, why, damage;
     for (size_t k = 0; k < m.crcs.size() && found != member_result::loaded; ++k) {
-      const member_result r = find_member(z.get(), m.size, m.crcs[k], out, name, why);
+      const member_result r = find_member(z, m.size, m.crcs[k], out, name, why);
       if (r == member_result::loaded && m.dest == rom_dest::main_banked) set_revision = k == 0 ? 2 : 1;
-      if (r == member_result::damaged && damage.empty()) damage = "'" + name + "' is damaged: " + why;
+      if (r == member_result::damaged && damage.empty()) damage = why;
       if (r != member_result::absent) found = r;
     }
     if (found == member_result::loaded) continue;

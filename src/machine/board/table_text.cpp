@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "machine/board/rom_set.h"
 
@@ -46,38 +48,16 @@ file_result read_text_file(const std::string& path, std::string& text, int& reas
   return failed ? file_result::unreadable : file_result::read;
 }
 
-bool extract_checked(zip_t* z, zip_uint64_t index, uint8_t* out, uint32_t size, uint32_t crc, std::string* why) {
-  zip_file_t* f = zip_fopen_index(z, index, 0);
-  if (!f) {
-    if (why) *why = zip_strerror(z);
-    return false;
-  }
-  uint32_t done = 0;
+bool extract_checked(const zip_archive& archive, size_t index, uint8_t* out, uint32_t size, uint32_t crc,
+                     std::string* why) {
+  std::vector<uint8_t> data;
   std::string failure;
-  while (done < size) {
-    const zip_int64_t n = zip_fread(f, out + done, size - done);
-    if (n < 0) failure = zip_file_strerror(f);
-    if (n <= 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  zip_fclose(f);
-  if (failure.empty() && done != size)
-    failure = "the data ends after " + std::to_string(done) + " of " + std::to_string(size) + " bytes";
-  if (failure.empty()) {
-    const uint32_t actual = crc32_of(out, size);
-    if (actual == crc) return true;
-    char text[64];
-    std::snprintf(text, sizeof text, "its data has CRC %08X", static_cast<unsigned>(actual));
-    failure = text;
+  if (index >= archive.entries.size() || archive.entries[index].size != size || archive.entries[index].crc != crc) {
+    failure = "the entry is not the one asked for";
+  } else if (zip_extract(archive, index, size, data, failure)) {
+    std::memcpy(out, data.data(), size);
+    return true;
   }
   if (why) *why = failure;
   return false;
-}
-
-std::string zip_open_error_text(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
 }

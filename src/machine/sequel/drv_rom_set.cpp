@@ -7,11 +7,10 @@
 #include <memory>
 #include <sstream>
 
-#include <zip.h>
-
 #include "machine/board/rom_set.h"
 #include "machine/board/table_text.h"
 #include "shell/log.h"
+#include "shell/zip_reader.h"
 
 namespace {
 
@@ -139,10 +138,6 @@ std::string parse_row(std::istringstream& fields, const std::string& name, drv_r
   return row_error(row);
 }
 
-struct zip_closer {
-  void operator()(zip_t* z) const { zip_discard(z); }
-};
-
 enum class member_result { loaded, absent, unreadable };
 
 // "1A2B3C4D" or "1A2B3C4D or 5E6F7A8B": the CRCs a row accepts.
@@ -156,20 +151,16 @@ std::string crc_list(const drv_rom_row& row) {
   return text;
 }
 
-// The first member (archive order) with the row's size and one of its CRCs, extracted into out.
-member_result find_row(zip_t* z, const drv_rom_row& row, uint8_t* out, std::string& member, std::string& why) {
-  const zip_int64_t count = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC) || st.size != row.size) continue;
+// The first member (archive order) with the row's size and one of its CRCs, extracted into out;
+// why names the member and says what is wrong with it when it cannot be read.
+member_result find_row(const zip_archive& z, const drv_rom_row& row, uint8_t* out, std::string& why) {
+  for (size_t i = 0; i < z.entries.size(); ++i) {
+    const zip_entry& e = z.entries[i];
+    if (e.zip64 || e.size != row.size) continue;
     bool accepted = false;
-    for (const uint32_t crc : row.crcs) accepted = accepted || st.crc == crc;
+    for (const uint32_t crc : row.crcs) accepted = accepted || e.crc == crc;
     if (!accepted) continue;
-    member = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "?";
-    return extract_checked(z, static_cast<zip_uint64_t>(i), out, row.size, st.crc, &why) ? member_result::loaded
-                                                                                         : member_result::unreadable;
+    return extract_checked(z, i, out, row.size, e.crc, &why) ? member_result::loaded : member_result::unreadable;
   }
   return member_result::absent;
 }
@@ -249,12 +240,12 @@ int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images&
   }
 
   const std::string archive = std::string(romdir) + "/drv.zip";
-  int zip_error = 0;
-  std::unique_ptr<zip_t, zip_closer> z(zip_open(archive.c_str(), ZIP_RDONLY, &zip_error));
-  if (!z) {
+  zip_archive z;
+  std::string why_not;
+  if (zip_open_file(archive, z, why_not) != zip_open_status::opened) {
     std::snprintf(error, error_size, "cannot open %s\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.",
                   archive.c_str());
-    LOG_ERROR_F("cannot open %s: %s", archive.c_str(), zip_open_error_text(zip_error).c_str());
+    LOG_ERROR_F("cannot open %s: %s", archive.c_str(), why_not.c_str());
     return 1;
   }
 
@@ -266,8 +257,8 @@ int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images&
   bool complete = true;
   for (const drv_rom_row& row : table.rows) {
     file.assign(row.size, 0);
-    std::string member, why;
-    const member_result found = find_row(z.get(), row, file.data(), member, why);
+    std::string why;
+    const member_result found = find_row(z, row, file.data(), why);
     if (found != member_result::loaded) {
       if (complete) {
         std::snprintf(error, error_size,
@@ -280,8 +271,8 @@ int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images&
         LOG_ERROR_F("%s: ROM %s (%u bytes, CRC %s) is not in the archive", archive.c_str(), row.name.c_str(),
                     static_cast<unsigned>(row.size), crc_list(row).c_str());
       } else {
-        LOG_ERROR_F("%s: ROM %s (%u bytes, CRC %s): '%s' is damaged: %s", archive.c_str(), row.name.c_str(),
-                    static_cast<unsigned>(row.size), crc_list(row).c_str(), member.c_str(), why.c_str());
+        LOG_ERROR_F("%s: ROM %s (%u bytes, CRC %s): %s", archive.c_str(), row.name.c_str(),
+                    static_cast<unsigned>(row.size), crc_list(row).c_str(), why.c_str());
       }
       continue;
     }

@@ -1,0 +1,32 @@
+// Archives for the reader's tests: written by libzip, then changed in place at known fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using bytes = std::vector<uint8_t>;
+
+struct test_member {
+  std::string name;
+  bytes data;
+  bool stored = false;
+};
+
+// A scratch folder of this name under the tests' temporary folder, emptied.
+std::string fresh_dir(const std::string& name);
+
+// The archive libzip writes for these members (in order) and comment, as bytes.
+bytes libzip_archive(const std::vector<test_member>& members, const std::string& comment = "");
+
+// Offsets of a member's central directory record and local header, and of the end record.
+size_t central_of(const bytes& zip, const std::string& name);
+size_t local_of(const bytes& zip, const std::string& name);
+size_t end_record_of(const bytes& zip);
+
+uint32_t get32_at(const bytes& zip, size_t at);
+void put16_at(bytes& zip, size_t at, uint16_t v);
+void put32_at(bytes& zip, size_t at, uint32_t v);
+
+bytes pattern_bytes(size_t size, uint32_t seed);
