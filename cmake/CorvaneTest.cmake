@@ -17,6 +17,18 @@ function(corvane_add_test name)
     CORVANE_SHARED_DIR="${CORVANE_SHARED_DIR}"
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator a process start is dear: each binary is one test. A suite can leave out
+    # cases that cannot run there with CORVANE_CROSS_SKIP_<name> (a GoogleTest filter).
+    set(filter "")
+    if(CORVANE_CROSS_SKIP_${name})
+      set(filter "--gtest_filter=-${CORVANE_CROSS_SKIP_${name}}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${filter})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+                                            FIXTURES_REQUIRED wine_prefix)
+    return()
+  endif()
   set(leak_check "")
   if(T_DRIVER_LEAKS)
     set(leak_check "ASAN_OPTIONS=set:detect_leaks=0")
