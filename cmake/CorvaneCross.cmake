@@ -40,13 +40,12 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # GoogleTest from its sources, built with this compiler.
 set(CORVANE_GOOGLETEST_SOURCE "/usr/src/googletest/googletest" CACHE PATH "GoogleTest's source folder")
 if(CORVANE_BUILD_TESTS)
-  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   add_subdirectory("${CORVANE_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
   target_compile_options(gtest PRIVATE -w)
   target_compile_options(gtest_main PRIVATE -w)
 endif()
 
-# Tests run under Wine (through bin/../wine-run, written here) in a prefix of the build's own,
+# Tests run under Wine (through <build>/wine-run, written here) in a prefix of the build's own,
 # with no audio driver (Wine's audio crashed on a machine without a sound card), and without the
 # Mono and Gecko installers or desktop menu entries. The test `wine_prefix` creates the prefix
 # before the others start.
