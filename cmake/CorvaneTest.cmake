@@ -18,13 +18,9 @@ function(corvane_add_test name)
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(CMAKE_CROSSCOMPILING)
-    # Under an emulator a process start is dear: each binary is one test. A suite can leave out
-    # cases that cannot run there with CORVANE_CROSS_SKIP_<name> (a GoogleTest filter).
-    set(filter "")
-    if(CORVANE_CROSS_SKIP_${name})
-      set(filter "--gtest_filter=-${CORVANE_CROSS_SKIP_${name}}")
-    endif()
-    add_test(NAME ${name} COMMAND ${name} ${filter})
+    # Under an emulator a process start is dear (listing the cases is one more): each binary is
+    # one test, run through the emulator, after the test that sets the emulator up.
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
                                             FIXTURES_REQUIRED wine_prefix)
     return()
