@@ -17,6 +17,14 @@ function(corvane_add_test name)
     CORVANE_SHARED_DIR="${CORVANE_SHARED_DIR}"
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator a process start is dear (listing the cases is one more): each binary is
+    # one test, run through the emulator, after the test that sets the emulator up.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+                                            FIXTURES_REQUIRED wine_prefix)
+    return()
+  endif()
   set(leak_check "")
   if(T_DRIVER_LEAKS)
     set(leak_check "ASAN_OPTIONS=set:detect_leaks=0")

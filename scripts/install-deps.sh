@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; does nothing for
-# packages that are already installed.
+# Installs the Debian packages the build, the program and the tests need (the Windows cross build
+# and Wine included); does nothing for packages that are already installed.
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config libsdl2-dev libglew-dev libboost-context-dev
           libzip-dev zlib1g-dev libpng-dev libcurl4-openssl-dev libssl-dev libgtest-dev
-          libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri sox)
+          libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri sox
+          g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,8 +2,10 @@
 // reader's rejection of malformed input, and the command-line tools' contracts.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,7 @@ void write(const fs::path& p, const std::string& text) {
   out << text;
 }
 
+#ifndef _WIN32
 // Runs a command; returns its exit status and captures stdout and stderr together.
 int run(const std::string& cmd, std::string& output) {
   static int calls = 0;  // ctest may run the cases of this file in parallel processes
@@ -46,6 +49,7 @@ int run(const std::string& cmd, std::string& output) {
   fs::remove(out);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 const char* good_line =
     R"({"op":"86","bytes":"86 80","initial":{"pc":4096,"a":1,"b":2,"dp":0,"x":0,"y":0,"u":0,"s":0,"cc":0},)"
@@ -136,6 +140,7 @@ TEST(Vectors, FileErrorsNameFileAndLine) {
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
+#ifndef _WIN32  // the tools as processes: native builds (the cross build runs them as tests of their own)
 TEST(VectorsTool, EndsWithTheSummaryLineAndRejectsBadInput) {
   fs::path good = temp_dir() / "good.jsonl";
   write(good, std::string(good_line) + "\n");
@@ -210,5 +215,6 @@ TEST(AsmTool, WritesTheImageOrARangeAndNothingOnError) {
   EXPECT_EQ(run(bin_dir + "/m6809-asm --help", out), 0);
   EXPECT_NE(out.find("--range"), std::string::npos);
 }
+#endif
 
 }  // namespace

@@ -112,6 +112,7 @@ TEST(Generator, UntranslatableProgramsStopWithTheAddress) {
   }
 }
 
+#ifndef _WIN32  // starts the tools as processes; the cross build runs its tools as tests of their own
 TEST(Generator, ToolFailsWithoutWritingAnything) {
   namespace fs = std::filesystem;
   const char* tmp_env = std::getenv("CORVANE_TEST_TMP");
@@ -150,6 +151,7 @@ TEST(Generator, ToolFailsWithoutWritingAnything) {
   EXPECT_NE(err().find("missing.desc: cannot open the description"), std::string::npos) << err();
   EXPECT_FALSE(fs::exists(out));
 }
+#endif
 
 TEST(Generator, DirectPageFollowsLoadsPullsAndCalls) {
   const std::string src = std::string(
@@ -337,6 +339,7 @@ TEST(Generator, CodeByteTranslatesTheGivenRevision) {
 
 namespace {
 
+#ifndef _WIN32  // starts the tools as processes; the cross build runs its tools as tests of their own
 // The outside single-instruction vectors through generated code (control flow excluded): the
 // files the engine was generated from (CORVANE_VECTOR_FILES).
 TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
@@ -361,6 +364,7 @@ TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
   EXPECT_NE(out.find("control-flow vectors are not run through generated code"), std::string::npos);
   EXPECT_EQ(out.find("\n0 passed"), std::string::npos);
 }
+#endif
 
 }  // namespace
 

@@ -1,0 +1,64 @@
+# Cross builds (the `windows` preset): the build-time tools run on the build machine, so they come
+# from a native build (CORVANE_HOST_TOOLS, its bin folder) as imported executables under the
+# names the areas use; the test programs run through Wine.
+
+set(CORVANE_HOST_TOOLS "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH
+    "Folder of the native build's tools (m6809-asm, m6809-recompile, corvane-proms, ...)")
+set(host_tools m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo-pack drv-demo-pack
+               corvane-romset-binding)
+foreach(tool IN LISTS host_tools)
+  set(path "${CORVANE_HOST_TOOLS}/${tool}")
+  if(NOT EXISTS "${path}")
+    message(STATUS "host tool ${tool} is absent from ${CORVANE_HOST_TOOLS}: what needs it is left out")
+    continue()
+  endif()
+  add_executable(${tool} IMPORTED GLOBAL)
+  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION "${path}")
+endforeach()
+foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog)
+  if(NOT TARGET ${tool})
+    message(FATAL_ERROR "the cross build needs the host tool ${tool} in ${CORVANE_HOST_TOOLS}: "
+                        "build the native tools first (cmake --preset release && cmake --build --preset release)")
+  endif()
+endforeach()
+
+# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages.
+set(CORVANE_AREAS
+  src/machine/cpu6809
+  tools/m6809
+  tools/proms
+  src/machine/chips
+  tools/recompiler
+  src/machine/native
+  demo/vgprom
+  demo/mathbox)
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native)
+
+# Static zlib: the executables carry their libraries.
+set(ZLIB_USE_STATIC_LIBS ON)
+
+# GoogleTest from its sources, built with this compiler.
+set(CORVANE_GOOGLETEST_SOURCE "/usr/src/googletest/googletest" CACHE PATH "GoogleTest's source folder")
+if(CORVANE_BUILD_TESTS)
+  add_subdirectory("${CORVANE_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
+endif()
+
+# Tests run under Wine (through <build>/wine-run, written here) in a prefix of the build's own,
+# with no audio driver (Wine's audio crashed on a machine without a sound card), and without the
+# Mono and Gecko installers or desktop menu entries. The test `wine_prefix` creates the prefix
+# before the others start.
+find_program(CORVANE_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(CORVANE_WINE NAMES wine64 wine)
+set(CORVANE_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+if(CORVANE_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(wine_run "${CMAKE_BINARY_DIR}/wine-run")
+  file(WRITE "${wine_run}" "#!/bin/sh\n"
+    "export WINEDEBUG=-all WINEPREFIX='${CORVANE_WINE_PREFIX}'\n"
+    "export WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d;mscoree,mshtml=;winemenubuilder.exe=d'\n"
+    "exec '${CORVANE_WINE}' \"$@\"\n")
+  file(CHMOD "${wine_run}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                       WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${wine_run}")
+endif()
