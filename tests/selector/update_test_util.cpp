@@ -36,6 +36,9 @@ std::string make_zip(const std::filesystem::path& dir, const std::vector<zip_mem
     const zip_int64_t index = source ? zip_file_add(zip, m.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) throw std::runtime_error("zip_file_add failed");
     zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    // A fixed time stamp: the same members give the same bytes, so a digest computed from a second
+    // build of an archive matches the first even across a clock tick.
+    zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), 1514764800, 0);
   }
   if (zip_close(zip) != 0) throw std::runtime_error("zip_close failed");
   return read_whole_file(path);
