@@ -19,6 +19,7 @@
 
 #include "shell/log.h"
 #include "shell/options.h"
+#include "shell/os_files.h"
 
 namespace {
 
@@ -143,13 +144,13 @@ int save(const char* path, const ini_file& f) {
   std::FILE* fp = std::fopen(temp.c_str(), "wb");
   if (!fp) return errno ? errno : EIO;
   const bool written = std::fwrite(out.data(), 1, out.size(), fp) == out.size();
-  const bool flushed = std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
+  const bool flushed = std::fflush(fp) == 0 && sync_file(fp);
   const int err = errno ? errno : EIO;
   if (std::fclose(fp) != 0 || !written || !flushed) {
     std::remove(temp.c_str());
     return err;
   }
-  if (std::rename(temp.c_str(), path) != 0) {
+  if (!replace_file(temp.c_str(), path)) {
     const int rename_err = errno;
     std::remove(temp.c_str());
     return rename_err;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "shell/options.h"
+#include "shell/os_files.h"
 #include "shell/platform.h"
 
 namespace {
@@ -73,8 +74,7 @@ void plat_log(int level, const char* file, int line, const char* function, const
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const int millis =
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = local_time(seconds);
 
   std::mutex* lock = g_log.lock;
   if (lock) lock->lock();

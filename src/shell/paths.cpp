@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "shell/options.h"
+#include "shell/os_files.h"
 
 namespace {
 
@@ -20,9 +19,7 @@ const char* exe_dir() {
   if (g_known) return g_exe_dir;
   g_known = true;
   char buffer[max_path + 2];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0 || n >= max_path + 1) return g_exe_dir;  // too long or unknown: relative to the cwd
-  buffer[n] = '\0';
+  if (running_exe_path(buffer, max_path + 1) == 0) return g_exe_dir;  // too long or unknown: relative to the cwd
   char* slash = std::strrchr(buffer, '/');
   if (!slash) return g_exe_dir;
   slash[1] = '\0';
@@ -42,9 +39,7 @@ const char* exe_path() {
   if (g_path_known) return g_exe_path;
   g_path_known = true;
   char buffer[max_path + 2];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0 || n >= max_path + 1) return g_exe_path;
-  buffer[n] = '\0';
+  if (running_exe_path(buffer, max_path + 1) == 0) return g_exe_path;
   std::strcpy(g_exe_path, buffer);
   return g_exe_path;
 }

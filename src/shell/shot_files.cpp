@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "shell/log.h"
+#include "shell/os_files.h"
 #include "shell/png_writer.h"
 
 bool is_vec_name(const char* path) {
@@ -94,10 +93,10 @@ int nvram_file_write(const char* path, bool off, const uint8_t* data, size_t siz
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   bool ok = f != nullptr;
   if (f) {
-    ok = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0 && sync_file(f);
     ok = std::fclose(f) == 0 && ok;
   }
-  if (ok) ok = std::rename(temp.c_str(), path) == 0;
+  if (ok) ok = replace_file(temp.c_str(), path);
   if (!ok) {
     const int error = errno;  // before the clean-up can change it
     if (f) std::remove(temp.c_str());

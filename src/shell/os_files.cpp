@@ -1,0 +1,58 @@
+#include "shell/os_files.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+bool sync_file(std::FILE* f) {
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+bool replace_file(const char* from, const char* to) {
+#ifdef _WIN32
+  // rename() refuses an existing target on Windows.
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+          : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                                                                           : EIO;
+  return false;
+#else
+  return std::rename(from, to) == 0;
+#endif
+}
+
+std::tm local_time(std::time_t seconds) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
+  localtime_r(&seconds, &local);
+#endif
+  return local;
+}
+
+std::size_t running_exe_path(char* buffer, std::size_t size) {
+  if (size < 2) return 0;
+#ifdef _WIN32
+  const DWORD n = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+  if (n == 0 || n >= size) return 0;  // unknown or cut short
+  for (DWORD i = 0; i < n; ++i)
+    if (buffer[i] == '\\') buffer[i] = '/';
+  return n;
+#else
+  const ssize_t n = readlink("/proc/self/exe", buffer, size - 1);
+  if (n <= 0 || static_cast<std::size_t>(n) >= size - 1) return 0;
+  buffer[n] = '\0';
+  return static_cast<std::size_t>(n);
+#endif
+}

@@ -1,0 +1,16 @@
+// The few file and clock calls that differ between Linux and Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <ctime>
+
+// Pushes a written stream's bytes to the disk (after fflush). True on success.
+bool sync_file(std::FILE* f);
+// Renames from over to, replacing an existing file. True on success; errno tells why not.
+bool replace_file(const char* from, const char* to);
+// The local time of a calendar time.
+std::tm local_time(std::time_t seconds);
+// Writes the running executable's full path, with '/' separators, into buffer (size bytes with
+// its terminator). Returns its length, or 0 when it is unknown or does not fit.
+std::size_t running_exe_path(char* buffer, std::size_t size);
