@@ -23,16 +23,24 @@ foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog)
 endforeach()
 
 # What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages.
+# The game with a window waits for the Windows platform layer; src/app builds the display-less
+# program alone when the SDL layer is absent.
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809
   tools/proms
   src/machine/chips
+  src/shell
+  src/machine/board
   tools/recompiler
   src/machine/native
-  demo/vgprom
-  demo/mathbox)
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native)
+  src/machine/sequel
+  demo
+  src/app)
+# Left out (the Linux build runs them): tests/zip checks the reader and the PNG writer against
+# libzip and libpng, and tests/e2e reads pictures with libpng and starts the game through a shell
+# with linked ROM folders; neither library has a cross-built package.
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel sequel_parts)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -10,17 +10,25 @@ void log_close();
 // Messages below this level are dropped (initially LOG_INFO).
 void log_set_min_level(int level);
 
+// The messages are C99 formats (%zu and friends) on every system; MinGW's plain printf checks
+// the older Microsoft formats.
+#ifdef __MINGW32__
+#define CORVANE_PRINTF gnu_printf
+#else
+#define CORVANE_PRINTF printf
+#endif
+
 // Writes "[HH:MM:SS.mmm] [LEVEL] FILE:LINE FUNCTION: MESSAGE\n". FILE is cut after its last
 // backslash or slash; a null file or function is written as "?". Messages are cut to 1023
 // characters. Formatting happens outside the lock, the write and flush inside it.
 void plat_log(int level, const char* file, int line, const char* function, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+    __attribute__((format(CORVANE_PRINTF, 5, 6)));
 
 // Logs the message at ERROR like plat_log and prints it on standard error too, as
 // "TITLE: MESSAGE" with the game title: for files the user named that cannot be written, which
 // the run goes on without.
 void plat_log_console(const char* file, int line, const char* function, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+    __attribute__((format(CORVANE_PRINTF, 4, 5)));
 
 // Logs "%s: %s" at ERROR from "msg_box" and, unless the run is turbo or hidden, shows a
 // warning message box through the platform.
