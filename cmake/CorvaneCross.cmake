@@ -39,8 +39,9 @@ set(CORVANE_AREAS
   src/app)
 # Left out (the Linux build runs them): tests/zip checks the reader and the PNG writer against
 # libzip and libpng, and tests/e2e reads pictures with libpng and starts the game through a shell
-# with linked ROM folders; neither library has a cross-built package.
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel sequel_parts)
+# with linked ROM folders; tests/sequel builds its test sets with libzip. None of these libraries
+# has a cross-built package.
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

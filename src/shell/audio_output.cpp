@@ -10,6 +10,7 @@
 
 #include "shell/log.h"
 #include "shell/options.h"
+#include "shell/os_files.h"
 #include "shell/platform.h"
 
 void audio_output_init(audio_output& o) {
@@ -69,8 +70,9 @@ int audio_output_wav_open(const char* path) {
   std::snprintf(g_audio.wav_path, sizeof g_audio.wav_path, "%s", path ? path : "");
   errno = 0;
   if (wav_capture_open(g_audio.out.wav, path) != 0) {
+    const int error = creation_error(path, errno);
     LOG_ERROR_CONSOLE_F("wav: cannot create %s: %s", g_audio.wav_path,
-                        g_audio.wav_path[0] ? std::strerror(errno) : "no file name given");
+                        g_audio.wav_path[0] ? std::strerror(error) : "no file name given");
     return 1;
   }
   return 0;

@@ -44,7 +44,7 @@ int log_open(const char* path) {
     std::fclose(g_log.file);
     g_log.file = nullptr;
   }
-  if (path) g_log.file = std::fopen(path, "w");
+  if (path) g_log.file = std::fopen(path, "wb");
   return g_log.file ? 0 : -1;
 }
 

@@ -22,13 +22,25 @@ bool replace_file(const char* from, const char* to) {
   // rename() refuses an existing target on Windows.
   if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = GetLastError();
-  errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
-          : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-                                                                           : EIO;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) errno = ENOENT;
+  else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) errno = creation_error(to, EACCES);
+  else errno = EIO;
   return false;
 #else
   return std::rename(from, to) == 0;
 #endif
+}
+
+int creation_error(const char* path, int error) {
+#ifdef _WIN32
+  if (error == EACCES && path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
+  }
+#else
+  (void)path;
+#endif
+  return error;
 }
 
 std::tm local_time(std::time_t seconds) {

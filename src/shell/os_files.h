@@ -9,6 +9,9 @@
 bool sync_file(std::FILE* f);
 // Renames from over to, replacing an existing file. True on success; errno tells why not.
 bool replace_file(const char* from, const char* to);
+// The errno a failed file creation at path reports: Windows says EACCES where the path is a
+// folder, which becomes EISDIR as elsewhere, so the messages are the same on every system.
+int creation_error(const char* path, int error);
 // The local time of a calendar time.
 std::tm local_time(std::time_t seconds);
 // Writes the running executable's full path, with '/' separators, into buffer (size bytes with

@@ -10,6 +10,7 @@
 #include "shell/audio_output.h"
 #include "shell/log.h"
 #include "shell/options.h"
+#include "shell/os_files.h"
 #include "shell/platform.h"
 #include "shell/program_name.h"
 #include "shell/report.h"
@@ -132,10 +133,11 @@ void run_loop(loop_state& loop) {
 // The exit report into the --stats file; a file that cannot be written is reported and skipped.
 void write_stats_file(const char* path, const char* report) {
   errno = 0;
-  std::FILE* f = std::fopen(path, "w");
+  std::FILE* f = std::fopen(path, "wb");
   bool ok = f != nullptr && std::fputs(report, f) >= 0;
   if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok) LOG_ERROR_CONSOLE_F("stats: cannot write %s: %s", path, errno ? std::strerror(errno) : "?");
+  const int error = creation_error(path, errno);
+  if (!ok) LOG_ERROR_CONSOLE_F("stats: cannot write %s: %s", path, error ? std::strerror(error) : "?");
 }
 
 void exit_sequence(const loop_state& loop) {

@@ -21,6 +21,7 @@ namespace {
 
 // Shots are files the user named: one that cannot be written is said on the console too.
 void report_shot_failure(const char* path, int error) {
+  error = creation_error(path, error);
   LOG_ERROR_CONSOLE_F("shot: cannot write %s: %s", path, error ? std::strerror(error) : "?");
 }
 
@@ -28,7 +29,7 @@ void report_shot_failure(const char* path, int error) {
 
 int write_vec_dump(const char* path, const picture_ring& ring) {
   errno = 0;
-  std::FILE* f = std::fopen(path, "w");
+  std::FILE* f = std::fopen(path, "wb");
   if (!f) {
     report_shot_failure(path, errno);
     return 1;

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -444,6 +446,8 @@ TEST_F(Machine, StartNeedsTheResetAndIrqRoutines) {
   EXPECT_EQ(api->start(config), 0) << api->error();
 }
 
+// The stack reservation failures are made with an address-space limit, which Windows lacks.
+#ifndef _WIN32
 // Virtual memory the process maps now, in bytes.
 size_t mapped_bytes() {
   std::ifstream statm("/proc/self/statm");
@@ -509,5 +513,7 @@ TEST_F(Machine, RunEndsWhenTheCpuStackCannotBeReservedAgain) {
   board_io_write(0x46E0, 0);
   EXPECT_NE(g_board.sound_fiber, nullptr);
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -48,9 +48,10 @@ TEST(CorvaneRomTableChoice, AnOwnersTableReplacesTheBuiltInOne) {
     rom_id_table table;
     table.members.resize(5);  // what the caller held before
     char error[300] = {};
-    ASSERT_EQ(choose_corvane_rom_table(c.builtin.c_str(), dir.c_str(), table, error, sizeof error), c.result);
+    ASSERT_EQ(choose_corvane_rom_table(c.builtin.c_str(), dir.generic_string().c_str(), table, error, sizeof error),
+              c.result);
     std::string want = c.error;
-    if (const auto at = want.find("%s"); at != std::string::npos) want.replace(at, 2, owner.string());
+    if (const auto at = want.find("%s"); at != std::string::npos) want.replace(at, 2, owner.generic_string());
     EXPECT_EQ(std::string(error), want);
     if (c.result != 0) continue;
     ASSERT_EQ(table.members.size(), c.members);
@@ -65,8 +66,8 @@ TEST(CorvaneRomTableChoice, AnOwnersTableThatCannotBeReadFailsStart) {
   fs::create_directory(dir / "corvane-romset.txt");
   rom_id_table table;
   char error[300] = {};
-  EXPECT_EQ(choose_corvane_rom_table("", dir.c_str(), table, error, sizeof error), 1);
-  EXPECT_EQ(std::string(error).rfind("cannot read " + (dir / "corvane-romset.txt").string(), 0), 0u) << error;
+  EXPECT_EQ(choose_corvane_rom_table("", dir.generic_string().c_str(), table, error, sizeof error), 1);
+  EXPECT_EQ(std::string(error).rfind("cannot read " + (dir / "corvane-romset.txt").generic_string(), 0), 0u) << error;
 }
 
 }  // namespace

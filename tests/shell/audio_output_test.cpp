@@ -90,7 +90,7 @@ TEST(AudioWav, HeaderAtOpenCompletedAtClose) {
   const std::filesystem::path p = fresh_dir(test_name()) / "header.wav";
   audio_output o;
   audio_output_init(o);
-  ASSERT_EQ(wav_capture_open(o.wav, p.c_str()), 0);
+  ASSERT_EQ(wav_capture_open(o.wav, p.generic_string().c_str()), 0);
   expect_valid_wav(read_bytes(p), 0);  // on disk at once
   // 700 passes of a 1/60 s slice, as the launcher's theme recording does.
   std::vector<int16_t> block(735);
@@ -114,13 +114,13 @@ TEST(AudioWav, OtherToolsReadIt) {
   const std::filesystem::path p = fresh_dir(test_name()) / "sox.wav";
   wav_capture w;
   wav_capture_init(w);
-  ASSERT_EQ(wav_capture_open(w, p.c_str()), 0);
+  ASSERT_EQ(wav_capture_open(w, p.generic_string().c_str()), 0);
   std::vector<int16_t> tone(44100);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i / 50) % 2 ? 8000 : -8000);
   ASSERT_EQ(wav_capture_append(w, tone.data(), 44100), wav_status::ok);
   ASSERT_EQ(wav_capture_close(w), 0);
   const std::filesystem::path info = p.parent_path() / "sox.txt";
-  const std::string cmd = "sox --i '" + p.string() + "' > '" + info.string() + "' 2>&1";
+  const std::string cmd = "sox --i '" + p.generic_string() + "' > '" + info.generic_string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ifstream f(info);
   const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -153,7 +153,7 @@ TEST(AudioWav, RecordingStopsAtTheSizeLimitAndStaysValid) {
   audio_output o;
   audio_output_init(o);
   std::vector<wav_status> notes;
-  ASSERT_EQ(wav_capture_open(o.wav, p.c_str()), 0);
+  ASSERT_EQ(wav_capture_open(o.wav, p.generic_string().c_str()), 0);
   o.wav.frame_limit = 1000;  // stands for wav_max_frames, which a test cannot afford to fill
   std::vector<int16_t> block(300, 5);
   for (int i = 0; i < 5; ++i)

@@ -18,16 +18,16 @@ TEST(VecDump, EmptyBeforeFirstPicture) {
   const auto dir = fresh_dir(test_name());
   picture_ring ring;
   ASSERT_TRUE(ring_init(ring));
-  ASSERT_EQ(write_vec_dump((dir / "a.vec").c_str(), ring), 0);
+  ASSERT_EQ(write_vec_dump((dir / "a.vec").generic_string().c_str(), ring), 0);
   EXPECT_EQ(read_file(dir / "a.vec"), "");
-  EXPECT_EQ(write_vec_dump((dir / "no/such/a.vec").c_str(), ring), 1);
+  EXPECT_EQ(write_vec_dump((dir / "no/such/a.vec").generic_string().c_str(), ring), 1);
   ring_free(ring);
 }
 
 TEST(Nvram, ShortFileThenFullWrite) {
   const auto dir = fresh_dir(test_name());
-  log_open((dir / "t.log").c_str());
-  const auto file = (dir / "corvane.nv").string();
+  log_open((dir / "t.log").generic_string().c_str());
+  const auto file = (dir / "corvane.nv").generic_string();
   write_file(file, std::string(100, '\x5A'));
   uint8_t buffer[256];
   std::memset(buffer, 0xEE, sizeof buffer);
@@ -42,12 +42,12 @@ TEST(Nvram, ShortFileThenFullWrite) {
   EXPECT_EQ(nvram_file_read(file.c_str(), false, buffer, sizeof buffer), 0);
 
   // Off: nothing read, nothing written, nothing logged.
-  EXPECT_EQ(nvram_file_read((dir / "off.nv").c_str(), true, buffer, sizeof buffer), 1);
-  EXPECT_EQ(nvram_file_write((dir / "off.nv").c_str(), true, data, sizeof data), 0);
+  EXPECT_EQ(nvram_file_read((dir / "off.nv").generic_string().c_str(), true, buffer, sizeof buffer), 1);
+  EXPECT_EQ(nvram_file_write((dir / "off.nv").generic_string().c_str(), true, data, sizeof data), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "off.nv"));
 
   // A write that cannot happen leaves the saved file as it was.
-  EXPECT_EQ(nvram_file_write((dir / "none/x.nv").c_str(), false, data, sizeof data), 1);
+  EXPECT_EQ(nvram_file_write((dir / "none/x.nv").generic_string().c_str(), false, data, sizeof data), 1);
   log_close();
   const std::string log = read_file(dir / "t.log");
   EXPECT_NE(log.find("plat_nvram_read: NOVRAM: read " + file + " (100 bytes)"), std::string::npos);
@@ -64,11 +64,11 @@ TEST(Nvram, WriteFailureIsLoggedAndSaidOnTheConsole) {
   const struct {
     std::string path;
     const char* reason;
-  } cases[] = {{(dir / "none/x.nv").string(), "No such file or directory"},
-               {(dir / "folder.nv").string(), "Is a directory"}};
+  } cases[] = {{(dir / "none/x.nv").generic_string(), "No such file or directory"},
+               {(dir / "folder.nv").generic_string(), "Is a directory"}};
   const uint8_t data[256] = {};
   for (const auto& c : cases) {
-    log_open((dir / "t.log").c_str());
+    log_open((dir / "t.log").generic_string().c_str());
     testing::internal::CaptureStderr();
     EXPECT_EQ(nvram_file_write(c.path.c_str(), false, data, sizeof data), 1) << c.path;
     const std::string console = testing::internal::GetCapturedStderr();

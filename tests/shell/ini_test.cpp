@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "shell/log.h"
+#ifndef _WIN32  // counts through inotify
 #include "support/rewrite_counter.h"
+#endif
 #include "test_util.h"
 
 namespace {
@@ -12,15 +14,15 @@ class Ini : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fresh_dir(test_name());
-    log_open((dir / "t.log").c_str());
+    log_open((dir / "t.log").generic_string().c_str());
     file = dir / "corvane.ini";
-    set_config_file(file.c_str());
+    set_config_file(file.generic_string().c_str());
   }
   void TearDown() override { log_close(); }
   std::string log_text() {
     log_close();
     std::string t = read_file(dir / "t.log");
-    log_open((dir / "t2.log").c_str());
+    log_open((dir / "t2.log").generic_string().c_str());
     return t;
   }
   std::filesystem::path dir, file;
@@ -83,6 +85,7 @@ TEST_F(Ini, SeveralKeysInOneRewriteAsSingleWritesWouldLeaveThem) {
             "brightness=1.600000\r\nlinewidth=2.200000\r\n\r\n[input]\r\nautofire=1\r\nautofire_hz=10.000000\r\n");
 
   write_file(file, edited);
+#ifndef _WIN32  // the count of rewrites needs inotify; elsewhere only the result is checked
   rewrite_counter rewrites(file);
   ASSERT_TRUE(rewrites.ok());
   write_config_values(values);
@@ -90,6 +93,10 @@ TEST_F(Ini, SeveralKeysInOneRewriteAsSingleWritesWouldLeaveThem) {
   EXPECT_EQ(read_file(file), single);
   write_config_values({});
   EXPECT_EQ(rewrites.count(), 1);  // nothing to write: the file is left alone
+#else
+  write_config_values(values);
+  EXPECT_EQ(read_file(file), single);
+#endif
 }
 
 TEST_F(Ini, SeveralKeysFailEachWithItsOwnLine) {
@@ -167,7 +174,7 @@ TEST_F(Ini, FailedWritesKeepTheFile) {
 TEST_F(Ini, UnreadableFileIsNeverReplaced) {
   // A folder where the file should be stands for a file that exists but cannot be read.
   std::filesystem::create_directory(dir / "blocked.ini");
-  set_config_file((dir / "blocked.ini").c_str());
+  set_config_file((dir / "blocked.ini").generic_string().c_str());
   EXPECT_EQ(read_config_int("main", "vsync", 4), 4);
   write_config_int("main", "vsync", 2);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "blocked.ini"));

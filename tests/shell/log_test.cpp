@@ -13,7 +13,7 @@ class Log : public ::testing::Test {
  protected:
   void SetUp() override {
     path = fresh_dir(test_name()) / "test.log";
-    ASSERT_EQ(log_open(path.c_str()), 0);
+    ASSERT_EQ(log_open(path.generic_string().c_str()), 0);
     log_set_min_level(LOG_INFO);
   }
   void TearDown() override { log_close(); }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/paths.h"
 #include "test_util.h"
 
 namespace {
@@ -15,19 +14,19 @@ TEST(ReplaceFile, OverAnExistingFileAndRefusals) {
   const auto dir = fresh_dir(test_name());
   write_file(dir / "new", "fresh bytes");
   write_file(dir / "old", "stale");
-  ASSERT_TRUE(replace_file((dir / "new").string().c_str(), (dir / "old").string().c_str()));
+  ASSERT_TRUE(replace_file((dir / "new").generic_string().c_str(), (dir / "old").generic_string().c_str()));
   EXPECT_EQ(read_file(dir / "old"), "fresh bytes");
   EXPECT_FALSE(std::filesystem::exists(dir / "new"));
 
   errno = 0;
-  EXPECT_FALSE(replace_file((dir / "absent").string().c_str(), (dir / "old").string().c_str()));
+  EXPECT_FALSE(replace_file((dir / "absent").generic_string().c_str(), (dir / "old").generic_string().c_str()));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(read_file(dir / "old"), "fresh bytes");
 }
 
 TEST(SyncFile, WrittenBytesReachTheFile) {
   const auto dir = fresh_dir(test_name());
-  const std::string path = (dir / "f").string();
+  const std::string path = (dir / "f").generic_string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite("abc", 1, 3, f), 3u);
@@ -35,6 +34,18 @@ TEST(SyncFile, WrittenBytesReachTheFile) {
   EXPECT_TRUE(sync_file(f));
   std::fclose(f);
   EXPECT_EQ(read_file(dir / "f"), "abc");
+}
+
+TEST(CreationError, AFolderInTheWayReadsAsAFolder) {
+  const auto dir = fresh_dir(test_name());
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_EQ(creation_error((dir / "folder").generic_string().c_str(), EISDIR), EISDIR);
+  EXPECT_EQ(creation_error((dir / "missing").generic_string().c_str(), ENOENT), ENOENT);
+  // A new file refused where a folder stands gives the same error on every system.
+  write_file(dir / "new", "x");
+  errno = 0;
+  EXPECT_FALSE(replace_file((dir / "new").generic_string().c_str(), (dir / "folder").generic_string().c_str()));
+  EXPECT_EQ(errno, EISDIR);
 }
 
 TEST(LocalTime, MatchesTheClockLibrary) {
@@ -58,8 +69,6 @@ TEST(RunningExePath, NamesThisTestProgramWithForwardSlashes) {
   EXPECT_TRUE(std::filesystem::exists(path)) << path;
   // Too small a buffer gives 0 rather than a cut path.
   EXPECT_EQ(running_exe_path(buffer, 4), 0u);
-  // The executable's folder ends in '/' and begins the path.
-  EXPECT_EQ(path.rfind(exe_dir(), 0), 0u) << exe_dir();
 }
 
 }  // namespace

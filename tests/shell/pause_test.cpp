@@ -54,7 +54,7 @@ struct pause_window {
 
 TEST(PlayerPause, HoldsTheMachineAndResumesWithoutABurst) {
   const std::filesystem::path dir = fresh_dir(test_name());
-  set_exe_dir((dir.string() + "/").c_str());
+  set_exe_dir((dir.generic_string() + "/").c_str());
   g_options = run_options{};
   g_settings = platform_settings{};
   headless() = headless_state{};

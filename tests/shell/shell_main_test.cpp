@@ -72,7 +72,7 @@ class ShellMain : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fresh_dir(test_name());
-    set_exe_dir(dir.c_str());
+    set_exe_dir(dir.generic_string().c_str());
     g_options = run_options{};
     g_settings = platform_settings{};
     headless() = headless_state{};
@@ -84,7 +84,7 @@ class ShellMain : public ::testing::Test {
     for (auto& a : args) argv.push_back(a.data());
     return shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose_fake, fake_launcher});
   }
-  std::string path(const char* name) { return (dir / name).string(); }
+  std::string path(const char* name) { return (dir / name).generic_string(); }
   std::string log() { return read_file(dir / "corvane.log"); }
   std::filesystem::path dir;
 };
@@ -96,7 +96,7 @@ TEST_F(ShellMain, TurboRunWithPassesLimitWritesTheReport) {
   EXPECT_EQ(g_fake.config.rev, 1);
   EXPECT_EQ(g_fake.config.turbo, 1);
   EXPECT_EQ(g_fake.config.script, nullptr);
-  EXPECT_EQ(g_fake.romdir, dir.string() + "/roms");
+  EXPECT_EQ(g_fake.romdir, dir.generic_string() + "/roms");
   const std::string stats = read_file(dir / "stats.txt");
   const std::regex report(
       "machine fake\npasses 25\ncycles 153600\nseconds 0\\.102\nwall \\d+\\.\\d{3}\npictures 25\nirqs 25\n"
@@ -105,7 +105,8 @@ TEST_F(ShellMain, TurboRunWithPassesLimitWritesTheReport) {
   EXPECT_TRUE(std::regex_match(stats, report)) << stats;
   const std::string text = log();
   EXPECT_NE(text.find("plat_init: starting (turbo: no pacing, no audio, hidden)\n"), std::string::npos);
-  EXPECT_NE(text.find("machine: fake, ROM revision 1, images in " + dir.string() + "/roms\n"), std::string::npos);
+  EXPECT_NE(text.find("machine: fake, ROM revision 1, images in " + dir.generic_string() + "/roms\n"),
+            std::string::npos);
   EXPECT_NE(text.find("exit:\nmachine fake\npasses 25\n"), std::string::npos);
   EXPECT_NE(text.find(" audio: 18375 frames, peak 29360, 0 clipped, POKEY ring overruns 0/3/0/0\n"), std::string::npos)
       << text;
@@ -280,8 +281,10 @@ TEST_F(ShellMain, UnwritableFilesAreReportedAndTheRunGoesOn) {
       {{"--wav", folder}, "wav: cannot create " + folder + ": Is a directory"},
       {{"--stats", missing}, "stats: cannot write " + missing + ": No such file or directory"},
       {{"--stats", folder}, "stats: cannot write " + folder + ": Is a directory"},
+#ifndef _WIN32  // a device that is always full exists on Linux only
       {{"--wav", "/dev/full"}, "wav: cannot create /dev/full: No space left on device"},
       {{"--stats", "/dev/full"}, "stats: cannot write /dev/full: No space left on device"},
+#endif
       {{"--shot", "1", missing + ".vec"}, "shot: cannot write " + missing + ".vec: No such file or directory"},
       {{"--shot", "1", missing + ".png"}, "shot: cannot write " + missing + ".png: No such file or directory"},
       {{"--shot", "1", folder}, "shot: cannot write " + folder + ": Is a directory"},
@@ -325,7 +328,7 @@ TEST_F(ShellMain, WavIsCompletedOnEveryWayOut) {
     headless().fail_init = c.platform_fails;
     g_fake.fail_start = c.machine_fails;
     const std::filesystem::path wav = dir / (std::string(c.name) + ".wav");
-    EXPECT_EQ(run({"--turbo", "--passes", "3", "--wav", wav.string()}), c.exit_code) << c.name;
+    EXPECT_EQ(run({"--turbo", "--passes", "3", "--wav", wav.generic_string()}), c.exit_code) << c.name;
     EXPECT_EQ(open_descriptors(wav), 0) << c.name;
     const std::string b = read_file(wav);
     ASSERT_EQ(b.size(), 44u + 2u * c.frames) << c.name;

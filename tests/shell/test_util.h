@@ -14,7 +14,7 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
   std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "shell" / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  return dir;
+  return dir.generic_string();  // '/' throughout, as the program writes its paths
 }
 
 inline std::string read_file(const std::filesystem::path& p) {
