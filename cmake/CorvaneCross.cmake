@@ -15,7 +15,8 @@ foreach(tool IN LISTS host_tools)
   add_executable(${tool} IMPORTED GLOBAL)
   set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION "${path}")
 endforeach()
-foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog)
+foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo-pack drv-demo-pack
+             corvane-romset-binding)
   if(NOT TARGET ${tool})
     message(FATAL_ERROR "the cross build needs the host tool ${tool} in ${CORVANE_HOST_TOOLS}: "
                         "build the native tools first (cmake --preset release && cmake --build --preset release)")

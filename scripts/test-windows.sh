@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
-host_tools=(m6809-asm m6809-recompile corvane-proms m6809-randprog)
+host_tools=(m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo-pack drv-demo-pack
+            corvane-romset-binding)
 missing=()
 for t in "${host_tools[@]}"; do
   [ -x "build/bin/$t" ] || missing+=("$t")
