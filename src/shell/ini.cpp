@@ -185,7 +185,7 @@ void set_key(ini_file& f, const char* section, const char* key, const std::strin
 
 void set_config_file(const char* path) {
   std::string full;
-  if (path && path[0] == '/') {
+  if (is_full_path(path)) {
     full = path;
   } else if (path && path[0]) {
     char cwd[PATH_MAX];

@@ -43,6 +43,19 @@ int creation_error(const char* path, int error) {
   return error;
 }
 
+bool is_full_path(const char* path) {
+  if (!path || !path[0]) return false;
+  if (path[0] == '/') return true;
+#ifdef _WIN32
+  const bool separator0 = path[0] == '\\';
+  const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':' &&
+                     (path[2] == '/' || path[2] == '\\');
+  return separator0 || drive;
+#else
+  return false;
+#endif
+}
+
 std::tm local_time(std::time_t seconds) {
   std::tm local{};
 #ifdef _WIN32

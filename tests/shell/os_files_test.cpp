@@ -48,6 +48,30 @@ TEST(CreationError, AFolderInTheWayReadsAsAFolder) {
   EXPECT_EQ(errno, EISDIR);
 }
 
+TEST(FullPath, RootedPathsOnly) {
+  const struct {
+    const char* path;
+    bool full;
+  } cases[] = {
+      {"/home/a/corvane.ini", true},
+      {"corvane.ini", false},
+      {"./corvane.ini", false},
+      {"", false},
+      {nullptr, false},
+      {"C", false},
+#ifdef _WIN32
+      {"C:/games/corvane.ini", true},
+      {"z:\\corvane.ini", true},
+      {"\\\\server\\share\\x.ini", true},
+      {"C:corvane.ini", false},
+#else
+      {"C:/games/corvane.ini", false},
+      {"\\\\server\\share", false},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_full_path(c.path), c.full) << (c.path ? c.path : "(null)");
+}
+
 TEST(LocalTime, MatchesTheClockLibrary) {
   const std::time_t t = 86400 * 365 + 3600 * 5 + 60 * 7 + 9;
   const std::tm local = local_time(t);
