@@ -28,41 +28,24 @@ namespace {
 constexpr const char* default_page_url = "https://github.com/vantorr/corvane-arcade-re";
 constexpr const char* default_release_url = "https://api.github.com/repos/vantorr/corvane-arcade-re/releases/latest";
 
-// A text setting read and written back unchanged, so a fresh file fills itself.
-std::string echo_string(const char* section, const char* key, const char* fallback, size_t keep) {
-  char* value = get_config_string(section, key, fallback);
-  std::string text = value ? value : fallback;
-  delete[] value;
-  if (text.size() > keep) text.resize(keep);
-  write_config_value(section, key, text.c_str());
-  return text;
-}
-
-bool echo_flag(const char* section, const char* key, int fallback) {
-  const bool on = read_config_int(section, key, fallback) != 0;
-  write_config_int(section, key, on ? 1 : 0);
-  return on;
-}
-
 void read_settings(launcher_state& L) {
   launcher_settings& s = L.settings;
-  s.fullscreen = echo_flag("main", "fullscreen", 1);
-  s.music = echo_flag("main", "music", 1);
-  s.page_url = echo_string("web", "page_url", default_page_url, 254);
-  s.update.release_url = echo_string("web", "release_url", default_release_url, 254);
-  s.update.ca_file = echo_string("web", "ca_file", "", 254);
+  s.fullscreen = echo_config_flag("main", "fullscreen", 1);
+  s.music = echo_config_flag("main", "music", 1);
+  s.page_url = echo_config_string("web", "page_url", default_page_url, 254);
+  s.update.release_url = echo_config_string("web", "release_url", default_release_url, 254);
+  s.update.ca_file = echo_config_string("web", "ca_file", "", 254);
 }
 
 void fill_game(launcher_state& L, int index, const char* fallback_title, int fallback_picture, const char* name) {
   game_entry& g = L.games[index];
   char section[8];
   std::snprintf(section, sizeof section, "game%d", index + 1);
-  const std::string title = echo_string(section, "title", fallback_title, sizeof g.title - 1);
+  const std::string title = echo_config_string(section, "title", fallback_title, sizeof g.title - 1);
   std::snprintf(g.title, sizeof g.title, "%s", title.c_str());
   g.exe_path = L.exe_path;
   g.game_name = name;
-  g.logo_picture = read_config_int(section, "logo_picture", fallback_picture);
-  write_config_int(section, "logo_picture", g.logo_picture);
+  g.logo_picture = echo_config_int(section, "logo_picture", fallback_picture);
   g.vec_path = L.dir + "logos/game" + std::to_string(index + 1) + ".vec";
 }
 
@@ -197,7 +180,7 @@ int launcher_start(launcher_state& L) {
   launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
 
   if (RawInput_Initialize(g_plat.raw, g_plat.win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
-  const std::string ignore = echo_string("joystick", "ignore", "ROCCAT", 255);
+  const std::string ignore = echo_config_string("joystick", "ignore", "ROCCAT", 255);
   std::snprintf(L.settings.joystick_ignore, sizeof L.settings.joystick_ignore, "%s", ignore.c_str());
   install_joystick(g_plat.joy, g_plat.win.window);
 

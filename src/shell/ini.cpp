@@ -291,3 +291,24 @@ void resolve_rom_dir(const char* value, const char* exe_dir, char* out, int size
   const bool absolute = value[0] == '/' || value[0] == '\\' || (value[0] && value[1] == ':');
   std::snprintf(out, size, "%s%s", absolute ? "" : exe_dir, value);
 }
+
+int echo_config_int(const char* section, const char* key, int default_value) {
+  const int v = read_config_int(section, key, default_value);
+  write_config_int(section, key, v);
+  return v;
+}
+
+bool echo_config_flag(const char* section, const char* key, int default_value) {
+  const bool on = read_config_int(section, key, default_value) != 0;
+  write_config_int(section, key, on ? 1 : 0);
+  return on;
+}
+
+std::string echo_config_string(const char* section, const char* key, const char* default_value, size_t keep) {
+  char* value = get_config_string(section, key, default_value);
+  std::string text = value ? value : default_value;
+  delete[] value;
+  if (text.size() > keep) text.resize(keep);
+  write_config_value(section, key, text.c_str());
+  return text;
+}

@@ -24,6 +24,12 @@ void write_config_value(const char* section, const char* key, const char* text);
 void write_config_int(const char* section, const char* key, int value);
 void write_config_float(const char* section, const char* key, float value);
 
+// Read a key and write it back as read, so a fresh file fills itself with every key. A flag is
+// written back as 0/1; a text is cut to keep characters first.
+int echo_config_int(const char* section, const char* key, int default_value);
+bool echo_config_flag(const char* section, const char* key, int default_value);
+std::string echo_config_string(const char* section, const char* key, const char* default_value, size_t keep);
+
 // One key of a write that sets several keys at once; the text is formatted as the single-key
 // writes format it.
 struct config_value {

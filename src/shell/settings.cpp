@@ -14,25 +14,13 @@ platform_settings g_settings;
 
 namespace {
 
-int echo_int(const char* section, const char* key, int def) {
-  const int v = read_config_int(section, key, def);
-  write_config_int(section, key, v);
-  return v;
-}
-
-bool echo_flag(const char* section, const char* key, int def) {
-  const int v = read_config_int(section, key, def) != 0;
-  write_config_int(section, key, v);
-  return v;
-}
-
 float echo_float(const char* section, const char* key, float def, float lo = -1e30f, float hi = 1e30f) {
   const float v = std::clamp(read_config_float(section, key, def), lo, hi);
   write_config_float(section, key, v);
   return v;
 }
 
-int echo_button(const char* key, int def) { return echo_int("joystick", key, def) - 1; }
+int echo_button(const char* key, int def) { return echo_config_int("joystick", key, def) - 1; }
 
 }  // namespace
 
@@ -57,10 +45,10 @@ void read_display_input_settings(platform_settings& s) {
   delete[] rom;
   if (g_options.romdir[0]) std::snprintf(s.rom_dir, sizeof s.rom_dir, "%s", g_options.romdir);
 
-  s.vsync = echo_int("main", "vsync", 0);
-  s.present_monitor = echo_flag("main", "present_monitor", 0);
-  s.fullscreen = echo_flag("main", "fullscreen", 0);
-  s.widescreen = echo_flag("main", "widescreen", 1);
+  s.vsync = echo_config_int("main", "vsync", 0);
+  s.present_monitor = echo_config_flag("main", "present_monitor", 0);
+  s.fullscreen = echo_config_flag("main", "fullscreen", 0);
+  s.widescreen = echo_config_flag("main", "widescreen", 1);
 
   s.dsw[0] = static_cast<uint8_t>(read_config_int("dips", "dsw0", g_options.sequel ? 243 : 132));
   write_config_int("dips", "dsw0", s.dsw[0]);
@@ -72,10 +60,10 @@ void read_display_input_settings(platform_settings& s) {
 
   s.mouse_sensitivity = echo_float("input", "mouse_sensitivity", 0.25f);
   s.key_rate = echo_float("input", "key_rate", 400);
-  s.invert_pitch = echo_flag("input", "invert_pitch", 0);
-  s.autofire = echo_flag("input", "autofire", 1);
+  s.invert_pitch = echo_config_flag("input", "invert_pitch", 0);
+  s.autofire = echo_config_flag("input", "autofire", 1);
   s.autofire_hz = echo_float("input", "autofire_hz", 10, 1, 30);
-  s.mouse_capture = echo_flag("input", "mouse_capture", 1);
+  s.mouse_capture = echo_config_flag("input", "mouse_capture", 1);
 
   s.button_fire_r = echo_button("button_fire_r", 1);
   s.button_fire_l = echo_button("button_fire_l", 2);
@@ -89,9 +77,9 @@ void read_display_input_settings(platform_settings& s) {
 }
 
 void read_sound_settings(platform_settings& s) {
-  s.volume = echo_int("sound", "volume", 100);
-  s.pokey_volume = echo_int("sound", "pokey_volume", 100);
-  s.speech_volume = echo_int("sound", "speech_volume", 100);
+  s.volume = echo_config_int("sound", "volume", 100);
+  s.pokey_volume = echo_config_int("sound", "pokey_volume", 100);
+  s.speech_volume = echo_config_int("sound", "speech_volume", 100);
   s.latency_blocks = std::clamp(read_config_int("sound", "latency_blocks", 6), 1, 8);
   write_config_int("sound", "latency_blocks", s.latency_blocks);
 }
@@ -102,7 +90,7 @@ void read_line_settings(platform_settings& s) {
 }
 
 void read_beam_settings(platform_settings& s) {
-  s.gain = echo_int("vector", "gain", 0);
+  s.gain = echo_config_int("vector", "gain", 0);
   s.corner_strength = echo_float("vector", "corner_strength", 1);
   s.fire_point_size = echo_float("vector", "fire_point_size", 10);
 }
