@@ -2,7 +2,6 @@
 // audio stream hooks of the platform interface.
 #include "platform/plat_init.h"
 
-#include <SDL.h>
 #include "render/gl_api.h"
 
 #include <algorithm>
@@ -36,9 +35,8 @@ int fail_with(const char* text) {
 // can be seen without a display.
 int fail_without_display(sdl_platform& p) {
   LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
-  LOG_INFO_F("SDL video driver: %s", SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  p.win.video = false;
+  LOG_INFO_F("video driver: %s", window_system_name());
+  window_system_stop(p.win);
   return 1;
 }
 
@@ -54,18 +52,10 @@ int plat_init() {
              g_options.hidden ? " (hidden)" : "");
   if (!ring_init(p.screen.ring)) return 1;
 
-  // The video subsystem stands for the window class; the DPI awareness is SDL's own.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    LOG_ERROR_F("SDL video: %s", SDL_GetError());
-    return fail_with("Failed to register the window class.");
-  }
-  p.win.video = true;
-  if (!g_options.turbo && !g_options.hidden && !video_driver_shows_windows(SDL_GetCurrentVideoDriver()))
-    return fail_without_display(p);
-  if (!create_main_window(p.win, "Corvane")) {
-    LOG_ERROR_F("SDL_CreateWindow: %s", SDL_GetError());
-    return fail_with("Failed to create the main window.");
-  }
+  // The DPI awareness and the window class.
+  if (!window_system_start(p.win)) return fail_with("Failed to register the window class.");
+  if (!g_options.turbo && !g_options.hidden && !window_system_shows_windows()) return fail_without_display(p);
+  if (!create_main_window(p.win, "Corvane")) return fail_with("Failed to create the main window.");
   size_main_window(p.win);
 
   read_display_input_settings(s);
@@ -94,16 +84,18 @@ int plat_init() {
   beam_set_additive(true);
   update_line_metrics();
   rebuild_projection();
+  fine_timer_begin();
+  p.fine_timer = true;
 
   if (g_options.turbo || g_options.hidden) return 0;
 
   char title[512];
   std::snprintf(title, sizeof title, "%s - %s", g_options.title, help_line);
-  SDL_SetWindowTitle(p.win.window, title);
-  SDL_ShowWindow(p.win.window);
+  set_window_title(p.win, title);
+  show_main_window(p.win);
   force_foreground(p.win);
   if (s.fullscreen && !p.win.fullscreen) switch_fullscreen();
-  p.win.active = (SDL_GetWindowFlags(p.win.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  p.win.active = window_has_focus(p.win);
   update_mouse_clip();
   options_open(p.overlay);
   return 0;
@@ -111,20 +103,17 @@ int plat_init() {
 
 void plat_shutdown() {
   sdl_platform& p = g_plat;
-  if (p.win.window) {
-    SDL_SetWindowGrab(p.win.window, SDL_FALSE);
-    SDL_SetRelativeMouseMode(SDL_FALSE);
-  }
+  release_mouse_clip(p.win);
+  if (p.fine_timer) fine_timer_end();
+  p.fine_timer = false;
   beam_shutdown();
   joystick_shutdown(p.joy);
   mixer_end();
   DestroyGLContext(p.gl);
   LOG_INFO_F("closing");
   log_close();
-  if (p.win.window) SDL_DestroyWindow(p.win.window);
-  p.win.window = nullptr;
-  if (p.win.video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  p.win.video = false;
+  destroy_main_window(p.win);
+  window_system_stop(p.win);
   ring_free(p.screen.ring);
 }
 

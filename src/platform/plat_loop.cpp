@@ -2,8 +2,6 @@
 // the options overlay's keys and changes, and the control snapshot for the machine.
 #include "platform/plat_loop.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 
 #include "platform/control_map.h"
@@ -62,9 +60,9 @@ void key_pressed(const key_press& k) {
   }
 }
 
-// A window event; true when the window asked to close.
-bool window_event_arrived(const SDL_Event& e) {
-  switch (handle_window_event(g_plat.win, e)) {
+// What a window event means for the game.
+void window_event_arrived(window_event e) {
+  switch (e) {
     case window_event::moved:
     case window_event::focus_gained: update_mouse_clip(); break;
     case window_event::resized: window_resized(); break;
@@ -72,10 +70,9 @@ bool window_event_arrived(const SDL_Event& e) {
       RawInput_ReleaseKeys(g_plat.raw);
       update_mouse_clip();
       break;
-    case window_event::close: return true;
+    case window_event::devices_changed: joystick_request_rescan(g_plat.joy); break;
     default: break;
   }
-  return false;
 }
 
 }  // namespace
@@ -103,21 +100,7 @@ void plat_overlay_keys_at(double now_ms) {
 void plat_overlay_keys() { plat_overlay_keys_at(plat_clock_ms()); }
 
 bool plat_pump_messages() {
-  bool quit = false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: quit = true; break;
-      case SDL_WINDOWEVENT:
-        if (window_event_arrived(e)) quit = true;
-        break;
-      case SDL_JOYDEVICEADDED:
-      case SDL_JOYDEVICEREMOVED: joystick_request_rescan(g_plat.joy); break;
-      default:
-        if (const key_press k = RawInput_HandleEvent(g_plat.raw, e); k.code != 0) key_pressed(k);
-        break;
-    }
-  }
+  const bool quit = pump_window_events(g_plat.win, g_plat.raw, window_event_sink{window_event_arrived, key_pressed});
   if (quit) g_options.quit = true;
   return quit;
 }
@@ -147,13 +130,10 @@ void poll_input_at(control_state& out, double now_ms) {
 
 void plat_poll_input(control_state& out) { poll_input_at(out, plat_clock_ms()); }
 
-void plat_set_title(const char* text) {
-  if (g_plat.win.window) SDL_SetWindowTitle(g_plat.win.window, text);
-}
+void plat_set_title(const char* text) { set_window_title(g_plat.win, text); }
 
 void plat_message_box(const char* caption, const char* text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr) != 0)
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (!show_message_box(caption, text)) std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
 bool plat_self_test_on() { return g_plat.map.self_test || g_options.test; }

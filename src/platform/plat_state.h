@@ -19,7 +19,8 @@ struct sdl_platform {
   control_mapping map;
   overlay_state overlay;
   screen_state screen;
-  bool paused = false;  // P or Pause: the run loop leaves the machine alone
+  bool paused = false;      // P or Pause: the run loop leaves the machine alone
+  bool fine_timer = false;  // the 1 ms timer resolution was asked for
 };
 
 extern sdl_platform g_plat;

@@ -21,6 +21,9 @@ struct raw_input_state {
   uint8_t key_state[256] = {};  // 0x80 while down
   uint8_t mouse_buttons = 0;    // bit 0 left, 1 right, 2 middle
   int dx = 0, dy = 0;           // motion since last taken
+  // The last position of a device that reports absolute coordinates (tablets, remote desktops).
+  int abs_x = 0, abs_y = 0;
+  bool abs_known = false;
 };
 
 // The first press of a key (auto-repeat and keys already down do not count).
@@ -29,14 +32,28 @@ struct key_press {
   bool alt = false;  // an Alt key was held
 };
 
-// Clears the key state, the motion and the held buttons. 0 on success, 1 without a window.
+// Clears the key state, the motion and the held buttons and shows the cursor; on Windows also
+// registers the keyboard and the mouse for raw input to the window. 0 on success, non-zero
+// without a window or when the registration failed.
 int RawInput_Initialize(raw_input_state& raw, native_window window);
 #ifndef _WIN32
 // The virtual-key code of an SDL scancode after the remapping (0 for keys without one).
 int vk_from_scancode(SDL_Scancode sc);
 // Keyboard, mouse button and motion events update the state; a key's first press is returned.
 key_press RawInput_HandleEvent(raw_input_state& raw, const SDL_Event& e);
+#else
+struct tagRAWINPUT;
+// The key code of a raw keyboard record (its virtual key, scan code and E0 flag) after the
+// remapping; 0 for records to ignore.
+int vk_from_raw_key(int vkey, int scan_code, bool e0);
+// One raw input record: a key's state, the mouse buttons, the motion.
+void RawInput_HandleRecord(raw_input_state& raw, const tagRAWINPUT& record);
+// A WM_INPUT message: its record is read and handled; input that arrived while the window was
+// in the background and records that cannot be read are ignored.
+void RawInput_HandleMessage(raw_input_state& raw, uintptr_t wparam, intptr_t lparam);
 #endif
+// Sets or clears one of the held mouse buttons.
+void set_button(raw_input_state& raw, uint8_t bit, bool down);
 void RawInput_TakeMouseDelta(raw_input_state& raw, int& dx, int& dy);
 // Releases every key (window deactivation).
 void RawInput_ReleaseKeys(raw_input_state& raw);
