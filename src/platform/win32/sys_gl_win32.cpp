@@ -128,30 +128,8 @@ int CreateGLContext(gl_state& gl, native_window window) {
 }
 
 int SetSwapMode(const gl_state& gl, int requested) {
-  const char* extensions = gl.context ? wgl_extensions(gl.dc) : nullptr;
-  const auto swap_interval = gl.context ? wgl_entry<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT") : nullptr;
-  if (!wgl_has_extension(extensions, "WGL_EXT_swap_control") || !swap_interval) {
-    LOG_WARN_F("WGL_EXT_swap_control not supported; swaps stay free-running");
-    return 0;
-  }
-  if (requested == 2) {
-    if (wgl_has_extension(extensions, "WGL_EXT_swap_control_tear") && swap_interval(-1)) {
-      LOG_INFO_F("Swap mode: adaptive vsync");
-      return 2;
-    }
-    LOG_WARN_F("Adaptive vsync unavailable; falling back to vsync");
-    requested = 1;
-  }
-  if (requested == 1) {
-    if (swap_interval(1)) {
-      LOG_INFO_F("Swap mode: vsync");
-      return 1;
-    }
-    LOG_WARN_F("vsync could not be set; swaps stay free-running");
-  }
-  if (!swap_interval(0)) LOG_WARN_F("Could not set the swap interval at all (error %lu)", GetLastError());
-  LOG_INFO_F("Swap mode: free-running (no vsync)");
-  return 0;
+  if (!gl.context) return wgl_swap_mode(nullptr, nullptr, requested);
+  return wgl_swap_mode(wgl_extensions(gl.dc), wgl_entry<PFNWGLSWAPINTERVALEXTPROC>("wglSwapIntervalEXT"), requested);
 }
 
 void SwapGLBuffers(const gl_state& gl) {

@@ -28,6 +28,34 @@ wgl_probe_outcome wgl_probe_context(const wgl_calls& calls, HDC dc, HGLRC bootst
   return wgl_probe_outcome::none;
 }
 
+int wgl_swap_mode(const char* extensions, wgl_swap_interval swap_interval, int requested) {
+#define SWAP_LOG(level, ...) plat_log((level), __FILE__, __LINE__, "SetSwapMode", __VA_ARGS__)
+  if (!wgl_has_extension(extensions, "WGL_EXT_swap_control") || !swap_interval) {
+    SWAP_LOG(LOG_WARN, "WGL_EXT_swap_control not supported; swaps stay free-running");
+    return 0;
+  }
+  if (requested == 2) {
+    // Without the tear extension an interval of -1 is not adaptive, whatever the driver answers.
+    if (wgl_has_extension(extensions, "WGL_EXT_swap_control_tear") && swap_interval(-1)) {
+      SWAP_LOG(LOG_INFO, "Swap mode: adaptive vsync");
+      return 2;
+    }
+    SWAP_LOG(LOG_WARN, "Adaptive vsync unavailable; falling back to vsync");
+    requested = 1;
+  }
+  if (requested == 1) {
+    if (swap_interval(1)) {
+      SWAP_LOG(LOG_INFO, "Swap mode: vsync");
+      return 1;
+    }
+    SWAP_LOG(LOG_WARN, "vsync could not be set; swaps stay free-running");
+  }
+  if (!swap_interval(0)) SWAP_LOG(LOG_WARN, "Could not set the swap interval at all (error %lu)", GetLastError());
+  SWAP_LOG(LOG_INFO, "Swap mode: free-running (no vsync)");
+  return 0;
+#undef SWAP_LOG
+}
+
 bool wgl_has_extension(const char* list, const char* name) {
   if (!list || !name || !*name) return false;
   const size_t n = std::strlen(name);

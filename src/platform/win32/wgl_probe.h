@@ -1,6 +1,6 @@
-// Choosing the context of a window under WGL: the newest compatibility profile from 4.6 down
-// to 3.3, asked for while a bootstrap context is current. The driver calls are a table so the
-// order and the recovery can be checked against a stand-in driver.
+// Choosing the context of a window under WGL (the newest compatibility profile from 4.6 down
+// to 3.3, asked for while a bootstrap context is current) and its swap mode. The driver calls
+// are parameters so the order and the fall-backs can be checked against a stand-in driver.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,12 @@ enum class wgl_probe_outcome {
 // Asks for each version in turn until one is granted and made current. Logs the version
 // obtained, or the loss of the bootstrap context.
 wgl_probe_outcome wgl_probe_context(const wgl_calls& calls, HDC dc, HGLRC bootstrap, HGLRC& probed);
+
+// The swap mode obtained for a request (2 adaptive vsync, 1 vsync, 0 free-running) from the
+// WGL extension list and the driver's wglSwapIntervalEXT (null when absent): each mode the
+// driver refuses falls back to the next, with its reason logged.
+using wgl_swap_interval = BOOL(WINAPI*)(int interval);
+int wgl_swap_mode(const char* extensions, wgl_swap_interval swap_interval, int requested);
 
 // True when the space-separated extension list holds the name as a whole word.
 bool wgl_has_extension(const char* list, const char* name);
