@@ -175,3 +175,27 @@ bool show_message_box(const char* caption, const char* text) {
 // The Linux scheduler's sleeps are fine already.
 void fine_timer_begin() {}
 void fine_timer_end() {}
+
+// ---- out of the way and back ------------------------------------------------------------------
+
+void hide_main_window(const window_state& w) {
+  if (w.window) SDL_HideWindow(w.window);
+}
+
+void minimise_main_window(const window_state& w) {
+  if (w.window) SDL_MinimizeWindow(w.window);
+}
+
+void restore_main_window(const window_state& w) {
+  if (w.window) SDL_RestoreWindow(w.window);
+}
+
+bool window_is_minimised(const window_state& w) {
+  return !w.window || (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// SDL's cursor visibility holds for all its windows; the flag keeps the record in step.
+void hide_cursor_over_window(window_state& w) {
+  w.hide_cursor = true;
+  SDL_ShowCursor(SDL_DISABLE);
+}

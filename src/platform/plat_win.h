@@ -88,3 +88,13 @@ bool show_message_box(const char* caption, const char* text);
 // The system timer at its finest (1 ms) while a game runs, and back.
 void fine_timer_begin();
 void fine_timer_end();
+
+// ---- out of the way and back (the launcher while a game or the browser has the screen) -------
+void hide_main_window(const window_state& w);
+void minimise_main_window(const window_state& w);
+// Back from minimised (or maximised) to the window's normal placement, shown.
+void restore_main_window(const window_state& w);
+// True while the window is minimised; also when there is no window.
+bool window_is_minimised(const window_state& w);
+// No cursor over the window's client area from now on.
+void hide_cursor_over_window(window_state& w);

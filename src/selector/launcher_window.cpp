@@ -11,34 +11,20 @@ namespace {
 
 constexpr double space_width = 1066.6666;  // launcher units across the picture
 
+// The launcher whose pump is running: the window system's sink takes plain functions.
+launcher_state* g_pumping = nullptr;
+
 void toggle_and_resize(launcher_state& L) {
   toggle_fullscreen(g_plat.win, true);
   if (read_client_size(g_plat.win)) launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
 }
 
-void on_window_event(launcher_state& L, const SDL_Event& e) {
-  switch (handle_window_event(g_plat.win, e)) {
-    case window_event::resized: {
-      int w = 0, h = 0;
-      SDL_GL_GetDrawableSize(g_plat.win.window, &w, &h);
-      if (w <= 0 || h <= 0) {
-        w = e.window.data1;
-        h = e.window.data2;
-      }
-      if (w > 0 && h > 0) launcher_resized(L, w, h);
-      break;
-    }
-    case window_event::focus_lost:
-      RawInput_ReleaseKeys(g_plat.raw);
-      if (L.waiting) L.left_front = true;
-      break;
-    case window_event::close: L.quit = true; break;
-    default:
-      // The cursor is hidden while it is over the window.
-      if (e.window.event == SDL_WINDOWEVENT_ENTER) SDL_ShowCursor(SDL_DISABLE);
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && L.waiting) L.left_front = true;
-      break;
-  }
+void sink_window(window_event e) {
+  if (g_pumping) launcher_window_event(*g_pumping, e);
+}
+
+void sink_key(const key_press& k) {
+  if (g_pumping) launcher_key(*g_pumping, k);
 }
 
 }  // namespace
@@ -62,33 +48,47 @@ void launcher_resized(launcher_state&, int width, int height) {
   beam_set_line_width(static_cast<float>(m.line_width));
 }
 
-void launcher_event(launcher_state& L, const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_QUIT: L.quit = true; break;
-    case SDL_WINDOWEVENT: on_window_event(L, e); break;
-    case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED: joystick_request_rescan(g_plat.joy); break;
-    default:
-      if (const key_press k = RawInput_HandleEvent(g_plat.raw, e); k.code == vk::enter && k.alt) {
-        toggle_and_resize(L);
-        g_plat.raw.key_state[vk::enter] = 0;  // this Enter does not select
-      }
+void launcher_window_event(launcher_state& L, window_event e) {
+  switch (e) {
+    case window_event::resized:
+      // Nothing to size while minimised: the client area is empty then.
+      if (read_client_size(g_plat.win)) launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
       break;
+    case window_event::focus_lost:
+      RawInput_ReleaseKeys(g_plat.raw);
+      if (L.waiting) L.left_front = true;
+      break;
+    case window_event::focus_gained: hide_cursor_over_window(g_plat.win); break;
+    case window_event::close: L.quit = true; break;
+    case window_event::devices_changed: joystick_request_rescan(g_plat.joy); break;
+    default: break;
+  }
+}
+
+void launcher_key(launcher_state& L, const key_press& k) {
+  if (k.code == vk::enter && k.alt) {
+    toggle_and_resize(L);
+    g_plat.raw.key_state[vk::enter] = 0;  // this Enter does not select
   }
 }
 
 void launcher_pump(launcher_state& L) {
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) launcher_event(L, e);
+  launcher_state* const outer = g_pumping;
+  g_pumping = &L;
+  const window_event_sink sink{sink_window, sink_key};
+  if (pump_window_events(g_plat.win, g_plat.raw, sink)) L.quit = true;
+  g_pumping = outer;
+  // Minimising makes no event of its own on every system; while the browser has the screen the
+  // window state is looked at directly.
+  if (L.waiting && window_is_minimised(g_plat.win)) L.left_front = true;
 }
 
 void launcher_show(launcher_state& L) {
-  SDL_Window* w = g_plat.win.window;
-  if (!w) return;
-  SDL_ShowWindow(w);
+  if (!g_plat.win.window) return;
+  show_main_window(g_plat.win);
   force_foreground(g_plat.win);
   if (L.settings.fullscreen) launcher_set_fullscreen(L, true);
-  SDL_ShowCursor(SDL_DISABLE);
+  hide_cursor_over_window(g_plat.win);
   if (L.settings.music) music_start(L.theme_path.c_str());
 }
 
@@ -96,12 +96,6 @@ void launcher_set_fullscreen(launcher_state& L, bool on) {
   if (plat_is_fullscreen() != on) toggle_and_resize(L);
 }
 
-bool launcher_minimised() {
-  return !g_plat.win.window || (SDL_GetWindowFlags(g_plat.win.window) & SDL_WINDOW_MINIMIZED) != 0;
-}
+bool launcher_minimised() { return window_is_minimised(g_plat.win); }
 
-bool launcher_in_front() {
-  if (!g_plat.win.window) return false;
-  const Uint32 flags = SDL_GetWindowFlags(g_plat.win.window);
-  return !(flags & SDL_WINDOW_MINIMIZED) && (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+bool launcher_in_front() { return !window_is_minimised(g_plat.win) && window_has_focus(g_plat.win); }

@@ -1,8 +1,8 @@
 // The launcher's window: its events, the size it draws at, leaving and restoring full screen.
 #pragma once
 
-#include <SDL.h>
-
+#include "platform/plat_win.h"
+#include "platform/raw_input.h"
 #include "selector/launcher_state.h"
 
 // Line metrics of a client area: the letter-boxed width p of the 16:9 picture, launcher units per
@@ -16,10 +16,17 @@ launcher_metrics launcher_line_metrics(int width, int height);
 
 // Viewport, smoothing and line width for a client area of width x height pixels (both non-zero).
 void launcher_resized(launcher_state& L, int width, int height);
-// One event: window size, focus, close, Alt+Enter, device changes, keys and mouse.
-void launcher_event(launcher_state& L, const SDL_Event& e);
-// Every pending event.
+// What a window event means for the launcher: a new size, a focus loss (every key released; the
+// window has left the front while the browser has the screen), the close, changed devices.
+void launcher_window_event(launcher_state& L, window_event e);
+// A first key press: Alt+Enter switches full screen and selects nothing.
+void launcher_key(launcher_state& L, const key_press& k);
+// Every pending event of the window system; its quit ends the loop.
 void launcher_pump(launcher_state& L);
+#ifndef _WIN32
+// One SDL event taken as the pump takes it (tests hand events in directly).
+void launcher_event(launcher_state& L, const SDL_Event& e);
+#endif
 
 // Shows the window in front, in full screen when the setting says so, and starts the music.
 void launcher_show(launcher_state& L);

@@ -1,7 +1,6 @@
 // The launcher's start-up, menu loop and end.
 #include "selector/selector_main.h"
 
-#include <SDL.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -72,13 +71,13 @@ bool open_project_page(launcher_state& L) {
   if (!page_url_acceptable(url)) return open_page(url) == 0;  // logs the refusal
   music_stop();
   launcher_set_fullscreen(L, false);
-  SDL_MinimizeWindow(g_plat.win.window);
+  minimise_main_window(g_plat.win);
   if (open_page(url) == 0) {
     L.waiting = true;
     L.left_front = false;
     return true;
   }
-  SDL_RestoreWindow(g_plat.win.window);
+  restore_main_window(g_plat.win);
   launcher_show(L);
   return false;
 }
@@ -110,7 +109,7 @@ void play(launcher_state& L, int index) {
   LOG_INFO_F("playing %s (input %d)", g.title, L.last_identifier);
   music_stop();
   launcher_set_fullscreen(L, false);
-  SDL_HideWindow(g_plat.win.window);
+  hide_main_window(g_plat.win);
   run_game(L.exe_path.c_str(), {"--game", g.game_name}, wait_forever);
   launcher_show(L);
   RawInput_ReleaseKeys(g_plat.raw);
@@ -136,9 +135,11 @@ update_state& launcher_update_state() {
 }
 
 int launcher_start(launcher_state& L) {
+#ifdef SIGPIPE
   // A server that closes its connection mid-request must not end the launcher; the child runs get
   // every signal back at its default.
   signal(SIGPIPE, SIG_IGN);
+#endif
   L.exe_path = exe_path();
   if (!L.exe_path.empty()) std::remove((L.exe_path + ".old").c_str());  // left by a self-update
   L.dir = exe_dir();
@@ -150,23 +151,16 @@ int launcher_start(launcher_state& L) {
   L.update = &launcher_update_state();
   L.update->status_text[0] = '\0';
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    LOG_ERROR_F("SDL video: %s", SDL_GetError());
-    return fail(L, "No OpenGL window.");
-  }
   g_plat.win = window_state{};
-  g_plat.win.video = true;
+  if (!window_system_start(g_plat.win)) return fail(L, "No OpenGL window.");  // logged
   L.window_up = true;
-  if (!video_driver_shows_windows(SDL_GetCurrentVideoDriver())) {
+  if (!window_system_shows_windows()) {
     // A menu nobody can see would wait for input forever; no message box shows without a display.
     LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
     launcher_end(L);
     return 1;
   }
-  if (!create_main_window(g_plat.win, launcher_title)) {
-    LOG_ERROR_F("SDL_CreateWindow: %s", SDL_GetError());
-    return fail(L, "No OpenGL window.");
-  }
+  if (!create_main_window(g_plat.win, launcher_title)) return fail(L, "No OpenGL window.");  // logged
   plat_set_window(g_plat.win.window);
   if (!CreateGLContext(g_plat.gl, g_plat.win.window)) return fail(L, "No OpenGL window.");
   L.gl_up = true;
@@ -259,9 +253,9 @@ int launcher_end(launcher_state& L) {
   joystick_shutdown(g_plat.joy);
   if (L.gl_up) DestroyGLContext(g_plat.gl);
   L.gl_up = false;
-  if (g_plat.win.window) SDL_DestroyWindow(g_plat.win.window);
+  destroy_main_window(g_plat.win);
   plat_set_window(nullptr);
-  if (L.window_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (L.window_up) window_system_stop(g_plat.win);
   g_plat.win = window_state{};
   L.window_up = false;
   if (L.log_up) {

@@ -309,3 +309,31 @@ bool show_message_box(const char* caption, const char* text) {
 
 void fine_timer_begin() { timeBeginPeriod(1); }
 void fine_timer_end() { timeEndPeriod(1); }
+
+// ---- out of the way and back ------------------------------------------------------------------
+
+void hide_main_window(const window_state& w) {
+  if (w.window) ShowWindow(w.window, SW_HIDE);
+}
+
+void minimise_main_window(const window_state& w) {
+  if (w.window) ShowWindow(w.window, SW_MINIMIZE);
+}
+
+void restore_main_window(const window_state& w) {
+  if (w.window) ShowWindow(w.window, SW_RESTORE);
+}
+
+bool window_is_minimised(const window_state& w) { return !w.window || IsIconic(w.window); }
+
+// The window procedure answers WM_SETCURSOR with no cursor from now on; a cursor already over the
+// client area goes at once.
+void hide_cursor_over_window(window_state& w) {
+  w.hide_cursor = true;
+  if (!w.window) return;
+  POINT screen{};
+  if (!GetCursorPos(&screen) || WindowFromPoint(screen) != w.window) return;
+  POINT p = screen;
+  RECT r{};
+  if (ScreenToClient(w.window, &p) && GetClientRect(w.window, &r) && PtInRect(&r, p)) SetCursor(nullptr);
+}
