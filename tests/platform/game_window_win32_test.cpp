@@ -134,8 +134,20 @@ std::string close_message_box(DWORD process) {
   return std::string(caption) + ": " + text;
 }
 
+void tap(WORD vk) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[0].ki.wScan = in[1].ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &in[0], sizeof(INPUT));
+  Sleep(150);  // held for a few passes, as a finger would
+  SendInput(1, &in[1], sizeof(INPUT));
+}
+
 struct GameWindow : ::testing::Test {
   fs::path dir;
+  const char* log_name = "corvane.log";
   PROCESS_INFORMATION game{};
 
   void SetUp() override {
@@ -191,7 +203,31 @@ struct GameWindow : ::testing::Test {
     GetExitCodeProcess(game.hProcess, &code);
     return static_cast<int>(code);
   }
-  std::string log() const { return slurp(dir / "corvane.log"); }
+  std::string log() const { return slurp(dir / log_name); }
+
+  // Plays a windowed run: the screen at start (the options page), then after an F1 press.
+  void play(const std::string& args, picture& options, picture& game_screen) {
+    ASSERT_TRUE(start(args));
+    ASSERT_TRUE(logged("shell_main: machine: ", 30000)) << log();
+    HWND window = nullptr;
+    for (int i = 0; i < 50 && !(window && IsWindowVisible(window)); ++i, Sleep(100))
+      window = FindWindowA("CorvaneWin", nullptr);
+    ASSERT_TRUE(window && IsWindowVisible(window)) << log();
+    Sleep(1500);
+    options = capture(window);
+    save(options, dir / "options.png");
+
+    SetForegroundWindow(window);
+    tap(VK_F1);
+    ASSERT_TRUE(logged("diagnostic switch CLOSED (F1)", 5000)) << log();
+    Sleep(1500);
+    game_screen = capture(window);
+    save(game_screen, dir / "game.png");
+
+    EXPECT_EQ(finish(30000), 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("plat_shutdown: closing"), std::string::npos) << text;
+  }
   // Waits up to ms for text in the log.
   bool logged(const std::string& text, DWORD ms) const {
     for (DWORD waited = 0; waited < ms; waited += 100) {
@@ -202,39 +238,10 @@ struct GameWindow : ::testing::Test {
   }
 };
 
-void tap(WORD vk) {
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = vk;
-  in[0].ki.wScan = in[1].ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(1, &in[0], sizeof(INPUT));
-  Sleep(150);  // held for a few passes, as a finger would
-  SendInput(1, &in[1], sizeof(INPUT));
-}
-
 TEST_F(GameWindow, ShowsTheOptionsPageThenTheGamesStrokes) {
-  ASSERT_TRUE(start("--quit-after-ms 9000 --no-nvram"));
-  ASSERT_TRUE(logged("shell_main: machine: ", 30000)) << log();
-  HWND window = nullptr;
-  for (int i = 0; i < 50 && !(window && IsWindowVisible(window)); ++i, Sleep(100))
-    window = FindWindowA("CorvaneWin", nullptr);
-  ASSERT_TRUE(window && IsWindowVisible(window)) << log();
-  Sleep(1500);
-  const picture options = capture(window);
-  save(options, dir / "options.png");
-
-  SetForegroundWindow(window);
-  tap(VK_F1);
-  ASSERT_TRUE(logged("diagnostic switch CLOSED (F1)", 5000)) << log();
-  Sleep(1500);
-  const picture game_screen = capture(window);
-  save(game_screen, dir / "game.png");
-
-  EXPECT_EQ(finish(30000), 0) << log();
-  const std::string text = log();
-  EXPECT_NE(text.find("plat_shutdown: closing"), std::string::npos) << text;
-
+  picture options, game_screen;
+  play("--quit-after-ms 9000 --no-nvram", options, game_screen);
+  if (HasFatalFailure()) return;
   // The options page: its red title above green entries; the game's attract screen: yellow
   // scores, and the page's entries gone.
   const colour_counts o = count_colours(options), g = count_colours(game_screen);
@@ -247,6 +254,24 @@ TEST_F(GameWindow, ShowsTheOptionsPageThenTheGamesStrokes) {
   EXPECT_GT(g.lit, 3000) << where;
   EXPECT_GT(scores.yellow, 500) << where;
   EXPECT_GT(g.yellow, 2 * g.green) << where;
+}
+
+TEST_F(GameWindow, TheSequelPlaysInTheWindowToo) {
+  log_name = "drv.log";
+  picture options, game_screen;
+  play("--game drv --quit-after-ms 9000 --no-nvram", options, game_screen);
+  if (HasFatalFailure()) return;
+  // The options page, then the sequel's attract screen with its yellow score lines at the top,
+  // where the page has its title and none.
+  const colour_counts o = count_colours(options), g = count_colours(game_screen);
+  const colour_counts page_top = count_colours(options, options.h / 8, options.h / 4);
+  const colour_counts scores = count_colours(game_screen, game_screen.h / 8, game_screen.h / 4);
+  const std::string where = "the pictures are in " + dir.string();
+  EXPECT_GT(o.lit, 3000) << where;
+  EXPECT_GT(page_top.red, 500) << where;
+  EXPECT_LT(page_top.yellow, 50) << where;
+  EXPECT_GT(g.lit, 3000) << where;
+  EXPECT_GT(scores.yellow, 1000) << where;
 }
 
 // What the Linux build refuses, this one refuses with the same words and exit codes. A box that
