@@ -217,9 +217,14 @@ struct GameWindow : ::testing::Test {
     options = capture(window);
     save(options, dir / "options.png");
 
-    SetForegroundWindow(window);
-    tap(VK_F1);
-    ASSERT_TRUE(logged("diagnostic switch CLOSED (F1)", 5000)) << log();
+    // Another program's window may hold the foreground for a moment: then the press is lost,
+    // and given again.
+    for (int tries = 0; tries < 3 && !logged("diagnostic switch CLOSED (F1)", 0); ++tries) {
+      SetForegroundWindow(window);
+      tap(VK_F1);
+      logged("diagnostic switch CLOSED (F1)", 3000);
+    }
+    ASSERT_TRUE(logged("diagnostic switch CLOSED (F1)", 0)) << log();
     Sleep(1500);
     game_screen = capture(window);
     save(game_screen, dir / "game.png");
@@ -278,6 +283,7 @@ TEST_F(GameWindow, TheSequelPlaysInTheWindowToo) {
 // a player would see is read off the screen and closed.
 TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
   const std::string usage = "Corvane: usage: [--rev 1|2] [--romdir DIR] [--test]";
+  const std::string no_menu = "The game menu is not part of the Windows build yet: start a game with arguments";
   const std::string no_roms = "No ROMs found in no_roms\n\nPut your own MAME 'corvane' ROM set (corvane.zip)";
   const struct {
     const char* args;
@@ -286,6 +292,7 @@ TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
     std::string logged;  // in the log; empty: nothing
     std::string err;     // on the standard error; empty: not checked
   } cases[] = {
+      {"", 1, "VantorrCorvaneArcadeRE: " + no_menu, "", "VantorrCorvaneArcadeRE: " + no_menu},
       {"--turbo --speed 11", 2, usage, "", "VantorrCorvaneArcadeRE: unknown option '--speed'"},
       {"--passes many", 2, usage, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes"},
       {"--romdir no_roms --no-nvram --quit-after-ms 3000", 1, "Corvane: " + no_roms, "msg_box: Corvane: " + no_roms,
