@@ -134,15 +134,32 @@ std::string close_message_box(DWORD process) {
   return std::string(caption) + ": " + text;
 }
 
-void tap(WORD vk) {
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = vk;
-  in[0].ki.wScan = in[1].ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(1, &in[0], sizeof(INPUT));
-  Sleep(150);  // held for a few passes, as a finger would
-  SendInput(1, &in[1], sizeof(INPUT));
+void key(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+}
+
+// A press held for a few passes, as a finger would; with a modifier held around it.
+void tap(WORD vk, WORD modifier = 0) {
+  if (modifier) key(modifier, true);
+  key(vk, true);
+  Sleep(150);
+  key(vk, false);
+  if (modifier) key(modifier, false);
+}
+
+RECT window_rect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+bool same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 struct GameWindow : ::testing::Test {
@@ -229,9 +246,26 @@ struct GameWindow : ::testing::Test {
     game_screen = capture(window);
     save(game_screen, dir / "game.png");
 
+    // Alt+Enter: borderless over the whole monitor, and back to the same place.
+    const RECT before = window_rect(window);
+    MONITORINFO m{};
+    m.cbSize = sizeof m;
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &m);
+    RECT full = m.rcMonitor;
+    full.bottom += 1;
+    tap(VK_RETURN, VK_MENU);
+    for (int i = 0; i < 30 && !same(window_rect(window), full); ++i) Sleep(100);
+    EXPECT_TRUE(same(window_rect(window), full));
+    tap(VK_RETURN, VK_MENU);
+    for (int i = 0; i < 30 && !same(window_rect(window), before); ++i) Sleep(100);
+    EXPECT_TRUE(same(window_rect(window), before));
+
     EXPECT_EQ(finish(30000), 0) << log();
     const std::string text = log();
     EXPECT_NE(text.find("plat_shutdown: closing"), std::string::npos) << text;
+    // Alt+Enter leaves the settings file's full-screen entry alone.
+    const std::string ini = slurp(dir / (std::string(log_name).substr(0, std::string(log_name).find('.')) + ".ini"));
+    EXPECT_NE(ini.find("fullscreen=0"), std::string::npos) << ini;
   }
   // Waits up to ms for text in the log.
   bool logged(const std::string& text, DWORD ms) const {
