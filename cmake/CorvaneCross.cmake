@@ -23,9 +23,8 @@ foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo
   endif()
 endforeach()
 
-# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages.
-# The game with a window waits for the Windows platform layer; src/app builds the display-less
-# program alone when the SDL layer is absent.
+# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages:
+# the renderer loads its GL entry points itself and the platform layer is the Win32 one.
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809
@@ -34,6 +33,8 @@ set(CORVANE_AREAS
   src/shell
   src/machine/board
   tools/recompiler
+  src/render
+  src/platform
   src/machine/native
   src/machine/sequel
   demo
