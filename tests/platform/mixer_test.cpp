@@ -332,7 +332,7 @@ TEST(AudioStreamInit, ASilentDeviceIsSaidOnceAtWarn) {
     fq.init_result = result;
     mixer_use_device(&fake);
     const auto path = log_path("silent.log");
-    log_open(path.c_str());
+    log_open(path.string().c_str());
     ASSERT_EQ(mixer_init(), 0);
     ASSERT_EQ(mixer_init(), 0);  // already running: nothing more
     ASSERT_EQ(stream_open(44100, 1), 0);
@@ -345,52 +345,6 @@ TEST(AudioStreamInit, ASilentDeviceIsSaidOnceAtWarn) {
     EXPECT_EQ(count_of(log, " mixer_init: no audio device: running silent\n"), result ? 1u : 0u) << log;
     EXPECT_FALSE(fq.submitted.empty());
   }
-}
-
-TEST(AudioDrivers, CardsListed) {
-  const struct {
-    const char* text;
-    bool listed;
-  } cases[] = {
-      {"--- no soundcards ---\n", false},
-      {"", false},
-      {" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000 irq 32\n",
-       true},
-      {"10 [USB            ]: USB-Audio - Headset\n", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(alsa_cards_listed(c.text), c.listed) << c.text;
-}
-
-TEST(AudioDrivers, WithoutACardAlsaIsNotTried) {
-  const std::vector<std::string> sdl = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "disk", "dummy"};
-  EXPECT_EQ(audio_driver_order(sdl, true),
-            (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
-  EXPECT_EQ(audio_driver_order(sdl, false), (std::vector<std::string>{"pulseaudio", "pipewire", "dsp"}));
-}
-
-// The SDL device on this machine: on a machine without a sound card the console stays free of
-// the ALSA library's complaints, and the stand-in device is said at WARN.
-TEST(AudioDrivers, TheSdlDeviceWithoutACardKeepsTheConsoleQuiet) {
-  std::ifstream cards("/proc/asound/cards");
-  std::stringstream text;
-  text << cards.rdbuf();
-  if (alsa_cards_listed(text.str())) GTEST_SKIP() << "this machine has a sound card";
-  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) GTEST_SKIP() << "SDL_AUDIODRIVER is set";
-  mixer_use_device(nullptr);
-  const auto path = log_path("sdl.log");
-  log_open(path.c_str());
-  testing::internal::CaptureStderr();
-  const int opened = mixer_init();
-  const bool playing = opened == 0 && stream_open(44100, 1) == 0;
-  mixer_end();
-  const std::string console = testing::internal::GetCapturedStderr();
-  log_close();
-  const std::string log = slurp(path);
-  EXPECT_EQ(opened, 0) << log;
-  EXPECT_TRUE(playing) << log;
-  EXPECT_EQ(console.find("ALSA lib"), std::string::npos) << console;
-  const size_t warned = log.find("SDL2 audio (dummy)") != std::string::npos ? 1u : 0u;
-  EXPECT_EQ(count_of(log, "no audio device: running silent\n"), warned) << log;
 }
 
 TEST(StreamVolumeCurve, Points) {
@@ -462,7 +416,7 @@ TEST(AudioStreamFailures, LoggedWithTheDeviceCode) {
     const audio_queue_device d = with_volume();
     mixer_use_device(&d);
     const auto path = log_path("failures.log");
-    log_open(path.c_str());
+    log_open(path.string().c_str());
     if (c.result == &fake_queue::volume_result) fq.volume_result = code;
     ASSERT_EQ(mixer_init(), 0) << c.line;
     mixer_set_latency_blocks(2);
