@@ -67,9 +67,10 @@ HRESULT system_create_engine(IXAudio2** engine, HMODULE* library) {
   return last_error();
 }
 
-// Wine without an audio driver crashes in the engine's own thread once an engine exists, instead
-// of failing, so the default output is asked for before the library is loaded; where there is
-// none the mastering voice could not play anyway.
+// Wine without an audio driver gives an engine that crashes (a null read) inside
+// CreateMasteringVoice, and inside Release when no mastering voice was made, instead of failing.
+// So the default output is asked for before the library is loaded; where there is none the
+// mastering voice could not play anyway.
 HRESULT system_output_present() {
   IMMDeviceEnumerator* devices = nullptr;
   HRESULT hr = CoCreateInstance(endpoint_enumerator, nullptr, CLSCTX_ALL, endpoint_enumerator_interface,
