@@ -96,7 +96,13 @@ CORVANE_GL_ENTRY_POINTS(CORVANE_GL_DECLARE)
 #define glVertexAttribDivisor corvane_glVertexAttribDivisor
 #define glVertexAttribPointer corvane_glVertexAttribPointer
 
+#define CORVANE_GL_COUNT(name, type) +1
+inline constexpr int gl_entry_point_total = 0 CORVANE_GL_ENTRY_POINTS(CORVANE_GL_COUNT);
+#undef CORVANE_GL_COUNT
+
 // Loads every entry point above from the current context (wglGetProcAddress). Returns the
 // number that could not be found; the missing ones stay null and are named in the log.
 int gl_load_entry_points();
+// An entry point of the current context (OpenGL or WGL extension), null when the driver has none.
+void* gl_proc_address(const char* name);
 #endif
