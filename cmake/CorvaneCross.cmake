@@ -58,7 +58,8 @@ if(CORVANE_BUILD_TESTS)
 endif()
 
 # Tests run under Wine (through <build>/wine-run, written here) in a prefix of the build's own,
-# with no audio driver (Wine's audio crashed on a machine without a sound card), and without the
+# with no audio driver (Wine's audio crashed on a machine without a sound card), without the
+# debugger (a crashing test then fails at once instead of waiting in winedbg), and without the
 # Mono and Gecko installers or desktop menu entries. The test `wine_prefix` creates the prefix
 # before the others start.
 find_program(CORVANE_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
@@ -68,7 +69,7 @@ if(CORVANE_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(wine_run "${CMAKE_BINARY_DIR}/wine-run")
   file(WRITE "${wine_run}" "#!/bin/sh\n"
     "export WINEDEBUG=-all WINEPREFIX='${CORVANE_WINE_PREFIX}'\n"
-    "export WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d;mscoree,mshtml=;winemenubuilder.exe=d'\n"
+    "export WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d;mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'\n"
     "exec '${CORVANE_WINE}' \"$@\"\n")
   file(CHMOD "${wine_run}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                        WORLD_READ WORLD_EXECUTE)
