@@ -199,6 +199,9 @@ int launcher_start(launcher_state& L) {
   // and the process-wide state.
   std::thread([config = L.settings.update] { check_thread(launcher_update_state(), config); }).detach();
 
+  // Finer sleeps and frame waits while the menu runs.
+  fine_timer_begin();
+  g_plat.fine_timer = true;
   LOG_INFO_F("menu shown (%d x %d%s)", g_plat.win.client_w, g_plat.win.client_h,
              plat_is_fullscreen() ? ", full screen" : "");
   L.clock_start = std::chrono::steady_clock::now();
@@ -249,6 +252,8 @@ bool launcher_frame(launcher_state& L) {
 
 int launcher_end(launcher_state& L) {
   music_stop();
+  if (g_plat.fine_timer) fine_timer_end();
+  g_plat.fine_timer = false;
   if (L.gl_up) beam_shutdown();
   joystick_shutdown(g_plat.joy);
   if (L.gl_up) DestroyGLContext(g_plat.gl);
