@@ -42,7 +42,7 @@ set(CORVANE_AREAS
 # libzip and libpng, and tests/e2e reads pictures with libpng and starts the game through a shell
 # with linked ROM folders; tests/sequel builds its test sets with libzip. None of these libraries
 # has a cross-built package.
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts)
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts e2e)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)
