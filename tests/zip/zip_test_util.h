@@ -1,4 +1,5 @@
-// Archives for the reader's tests: written by libzip, then changed in place at known fields.
+// Archives for the reader's tests: written by libzip where the build has it (a writer independent
+// of ours), else by a small writer of the tests'; then changed in place at known fields.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,12 @@ struct test_member {
 // A scratch folder of this name under the tests' temporary folder, emptied.
 std::string fresh_dir(const std::string& name);
 
-// The archive libzip writes for these members (in order) and comment, as bytes.
-bytes libzip_archive(const std::vector<test_member>& members, const std::string& comment = "");
+// The archive of these members (in order, stored or deflated as asked) and comment, as bytes.
+bytes test_archive(const std::vector<test_member>& members, const std::string& comment = "");
+
+// The pixels of a PNG file decoded as 8-bit RGB (by libpng where the build has it, else by the
+// tests' own reader); empty when it cannot be read.
+bytes decode_png(const std::string& path, int& width, int& height);
 
 // Offsets of a member's central directory record and local header, and of the end record.
 size_t central_of(const bytes& zip, const std::string& name);
