@@ -1,5 +1,4 @@
-// Archives for the reader's tests: written by libzip where the build has it (a writer independent
-// of ours), else by a small writer of the tests'; then changed in place at known fields.
+// Archives for the reader's tests (see support/test_zip.h), changed in place at known fields.
 #pragma once
 
 #include <cstddef>
@@ -7,19 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "support/test_zip.h"
+
 using bytes = std::vector<uint8_t>;
 
-struct test_member {
-  std::string name;
-  bytes data;
-  bool stored = false;
-};
+using test_member = support::test_zip_member;
 
 // A scratch folder of this name under the tests' temporary folder, emptied.
 std::string fresh_dir(const std::string& name);
 
 // The archive of these members (in order, stored or deflated as asked) and comment, as bytes.
-bytes test_archive(const std::vector<test_member>& members, const std::string& comment = "");
+inline bytes test_archive(const std::vector<test_member>& members, const std::string& comment = "") {
+  return support::test_zip(members, comment);
+}
 
 // The pixels of a PNG file decoded as 8-bit RGB (by libpng where the build has it, else by the
 // tests' own reader); empty when it cannot be read.

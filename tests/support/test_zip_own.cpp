@@ -1,13 +1,15 @@
 // Test archives written here, for builds without libzip: stored or deflated members as each asks
-// (an empty member deflated too), names of any length, an archive comment. Pictures are read
-// with the tests' PNG reader.
+// (an empty member deflated too), names of any length, an archive comment.
 #include <zlib.h>
 
+#include <fstream>
 #include <stdexcept>
 
-#include "shell/zip_reader.h"
-#include "support/png_reader.h"
-#include "zip_test_util.h"
+#include "support/test_zip.h"
+
+namespace support {
+
+using bytes = std::vector<uint8_t>;
 
 namespace {
 
@@ -20,11 +22,11 @@ void put32(bytes& b, uint32_t v) {
   put16(b, v >> 16);
 }
 
-bytes deflated(const bytes& data) {
+std::vector<uint8_t> deflated(const std::vector<uint8_t>& data) {
   z_stream z{};
   if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflateInit2 failed");
-  bytes out(deflateBound(&z, static_cast<uLong>(data.size())));
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(data.size())));
   z.next_in = const_cast<Bytef*>(data.data());
   z.avail_in = static_cast<uInt>(data.size());
   z.next_out = out.data();
@@ -38,18 +40,18 @@ bytes deflated(const bytes& data) {
 
 }  // namespace
 
-bytes test_archive(const std::vector<test_member>& members, const std::string& comment) {
-  bytes archive, directory;
-  for (const test_member& m : members) {
-    const bytes body = m.stored ? m.data : deflated(m.data);
+std::vector<uint8_t> test_zip(const std::vector<test_zip_member>& members, const std::string& comment) {
+  std::vector<uint8_t> archive, directory;
+  for (const test_zip_member& m : members) {
+    const std::vector<uint8_t> body = m.stored ? m.data : deflated(m.data);
     const uint32_t offset = static_cast<uint32_t>(archive.size());
     // The fields the local header and the directory record share, from "version needed" on.
-    bytes common;
+    std::vector<uint8_t> common;
     put16(common, 20);
     put16(common, 0);
     put16(common, m.stored ? 0 : 8);
     put32(common, 0);  // time and date
-    put32(common, zip_crc32(m.data.data(), m.data.size()));
+    put32(common, static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), m.data.data(), static_cast<uInt>(m.data.size()))));
     put32(common, static_cast<uint32_t>(body.size()));
     put32(common, static_cast<uint32_t>(m.data.size()));
     put16(common, static_cast<uint32_t>(m.name.size()));
@@ -81,9 +83,16 @@ bytes test_archive(const std::vector<test_member>& members, const std::string& c
   return archive;
 }
 
-bytes decode_png(const std::string& path, int& width, int& height) {
-  const support::rgb_image image = support::read_png_rgb(path);
-  width = int(image.width);
-  height = int(image.height);
-  return image.rgb;
+bool write_test_zip(const std::filesystem::path& path, const std::vector<test_zip_member>& members) {
+  return write_test_zip_with_comment(path, members, "");
 }
+
+bool write_test_zip_with_comment(const std::filesystem::path& path, const std::vector<test_zip_member>& members,
+                                 const std::string& comment) {
+  const std::vector<uint8_t> archive = test_zip(members, comment);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace support
