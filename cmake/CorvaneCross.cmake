@@ -23,9 +23,8 @@ foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo
   endif()
 endforeach()
 
-# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages.
-# The game with a window waits for the Windows platform layer; src/app builds the display-less
-# program alone when the SDL layer is absent.
+# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages:
+# the renderer loads its GL entry points itself and the platform layer is the Win32 one.
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809
@@ -34,16 +33,18 @@ set(CORVANE_AREAS
   src/shell
   src/machine/board
   tools/recompiler
+  src/render
+  src/platform
   src/machine/native
   src/machine/sequel
   demo
   src/app)
-# The suites that check against libzip and libpng on Linux (tests/zip) use the program's own ZIP
-# writer and the tests' PNG reader here; the end-to-end suite starts the game through the tests'
-# child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
+# The suites that check against libzip and libpng on Linux (tests/zip) use a small archive writer
+# of the tests' and the tests' PNG reader here; the end-to-end suite starts the game through the
+# tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
 # address-space limits) stay in the Linux build.
 set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts zip sequel
-                       e2e)
+                       e2e render_win32)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)
