@@ -108,6 +108,10 @@ TEST(PngReader, PaethTiesOnAnRgbaPicture) {
   ASSERT_EQ(error, "");
   EXPECT_EQ(p.channels, 4);
   EXPECT_EQ(p.pixels, (bytes{0, 0, 0, 0, 50, 60, 70, 80, 1, 2, 3, 4, 50, 60, 70, 80}));
+  // Ties of RGB bytes in pixel 2 of row 2: left and upper left equally near (a = 10, b = 40,
+  // c = 30: left wins), above and upper left equally near (a = 40, b = 10, c = 30: above wins).
+  raw = {0, 30, 30, 0, 40, 10, 0, 4, 236, 10, 0, 1, 1, 1};
+  EXPECT_EQ(decode(png_file({2, 2}, raw), error).pixels, (bytes{30, 30, 0, 40, 10, 0, 10, 40, 0, 11, 11, 1}));
   // All three equal (a flat picture): left wins.
   raw = {0, 9, 9, 9, 9, 9, 9, 9, 9, 4, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(decode(png_file({2, 2, 8, 6}, raw), error).pixels, bytes(16, 9));
