@@ -1,7 +1,7 @@
 // The Windows game executable started without arguments in a fresh folder (under Wine with a
 // display): the launcher records both logos in hidden child runs, writes its settings, shows the
-// menu with the logos in their colours and ends when its window is closed; a second start finds
-// the logos and starts no child for them.
+// menu and ends when its window is closed; a second start finds the logos and starts no child for
+// them. (What the menu draws is read back in-process, launcher_win32_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,54 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "support/file_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Lit pixels of the window's client area as the screen shows it, in the menu's logo colours.
-struct logo_pixels {
-  int blue = 0, cyan = 0, lit = 0;
-};
-
-logo_pixels count_on_screen(HWND window) {
-  logo_pixels c;
-  RECT r{};
-  GetClientRect(window, &r);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  const int w = r.right, h = r.bottom;
-  if (w <= 0 || h <= 0) return c;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), bgra.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  for (size_t i = 0; i < bgra.size(); i += 4) {
-    const int b = bgra[i], g = bgra[i + 1], red = bgra[i + 2];
-    if (red + g + b < 120) continue;
-    ++c.lit;
-    if (b > 150 && red < 80 && g < 80) ++c.blue;
-    if (b > 120 && g > 120 && red < 80) ++c.cyan;
-  }
-  return c;
-}
 
 struct window_search {
   DWORD process;
@@ -147,12 +105,10 @@ TEST_F(LauncherProcessWin32, FreshFolderRecordsTheLogosShowsTheMenuAndEndsOnClos
   ASSERT_GT(fs::file_size(dir / "logos" / "game2.vec"), 0u) << log();
   EXPECT_EQ(log().find("no logo for"), std::string::npos) << log();
 
-  // Both cards' logos are on the screen: the selected one blue, the other cyan.
-  Sleep(1500);
-  const logo_pixels seen = count_on_screen(window);
-  EXPECT_GT(seen.blue, 300) << seen.lit;
-  EXPECT_GT(seen.cyan, 300) << seen.lit;
-
+  // The menu stays up, drawing, until its window is closed.
+  Sleep(1000);
+  EXPECT_EQ(WaitForSingleObject(launcher.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(close_and_wait(window), 0) << log();
   EXPECT_NE(log().find("launcher closing"), std::string::npos) << log();
   const auto written = fs::last_write_time(dir / "logos" / "game1.vec");
