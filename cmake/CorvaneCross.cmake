@@ -25,7 +25,7 @@ endforeach()
 
 # What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages.
 # The game with a window waits for the Windows platform layer; src/app builds the display-less
-# program alone when the SDL layer is absent.
+# program alone when the SDL layer is absent, and src/selector its system side without the window.
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809
@@ -37,12 +37,13 @@ set(CORVANE_AREAS
   src/machine/native
   src/machine/sequel
   demo
+  src/selector
   src/app)
 # Left out (the Linux build runs them): tests/zip checks the reader and the PNG writer against
 # libzip and libpng, and tests/e2e reads pictures with libpng and starts the game through a shell
 # with linked ROM folders; tests/sequel builds its test sets with libzip. None of these libraries
 # has a cross-built package.
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts)
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts selector)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

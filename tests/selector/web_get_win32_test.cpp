@@ -1,0 +1,185 @@
+// The WinHTTP client: addresses refused before any connection, servers that do not answer, and the
+// check of a server's certificate against a certificate file of our own.
+#include <winsock2.h>
+// winsock2.h before windows.h (which would pull in the old winsock.h).
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "child_fixture.h"
+#include "selector/web_get.h"
+#include "selector/web_trust.h"
+
+using namespace child_test;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+const fs::path data_dir = fs::path(CORVANE_SOURCE_DIR) / "tests" / "selector" / "data";
+
+long elapsed_ms(clock_type::time_point since) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - since).count());
+}
+
+// A TCP listener on 127.0.0.1 that accepts connections and never says a word.
+class silent_server {
+ public:
+  silent_server() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 4) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+      port_ = ntohs(a.sin_port);
+    // Polled, so that the destructor can end it (a blocked accept need not wake when closed).
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listener_, &ready);
+        timeval pause{0, 20000};
+        if (select(0, &ready, nullptr, nullptr, &pause) != 1) continue;
+        const SOCKET s = accept(listener_, nullptr, nullptr);
+        if (s == INVALID_SOCKET) continue;
+        ++connections_;
+        accepted_.push_back(s);
+      }
+    });
+  }
+  ~silent_server() {
+    stop_ = true;
+    thread_.join();
+    closesocket(listener_);
+    for (SOCKET s : accepted_) closesocket(s);
+    WSACleanup();
+  }
+  int port() const { return port_; }
+  int connections() const { return connections_; }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<SOCKET> accepted_;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 that nobody listens on (bound, then released).
+int closed_port() {
+  const silent_server probe;
+  return probe.port();
+}
+
+using WebGetWin32 = ChildRun;
+
+// The certificate of the tests' server as the client would receive it, in a store of its own.
+struct server_certificate {
+  HCERTSTORE store = nullptr;
+  PCCERT_CONTEXT cert = nullptr;
+  explicit server_certificate(const fs::path& pem) {
+    std::string why;
+    store = load_pem_certificates(pem.string().c_str(), why);
+    if (store) cert = CertEnumCertificatesInStore(store, nullptr);
+  }
+  ~server_certificate() {
+    if (cert) CertFreeCertificateContext(cert);
+    if (store) CertCloseStore(store, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(WebGetWin32, AddressesOtherThanHttpsAreRefusedWithoutConnecting) {
+  silent_server server;
+  ASSERT_NE(server.port(), 0);
+  const std::string port = std::to_string(server.port());
+  const std::string urls[] = {"http://127.0.0.1:" + port + "/x",    "ftp://127.0.0.1:" + port + "/x",
+                              "https://127.0.0.1:" + port,          "https:///x",
+                              "https://127.0.0.1:" + port + "/a b", "127.0.0.1:" + port + "/x"};
+  for (const std::string& url : urls) {
+    std::string body = "old";
+    EXPECT_EQ(web_get(url.c_str(), web_request{}, body), 1) << url;
+    EXPECT_TRUE(body.empty()) << url;
+  }
+  std::string body;
+  EXPECT_EQ(web_get(nullptr, web_request{}, body), 1);
+  EXPECT_EQ(server.connections(), 0);
+  EXPECT_NE(log_text().find("refused address 'http://127.0.0.1"), std::string::npos) << log_text();
+}
+
+TEST_F(WebGetWin32, ServersThatDoNotAnswerFailWithinTheLimits) {
+  silent_server server;
+  ASSERT_NE(server.port(), 0);
+  web_request request;
+  request.connect_timeout_ms = 500;
+  request.total_timeout_ms = 1000;
+  struct row {
+    std::string url;
+    bool reaches_server;
+  };
+  const row rows[] = {{"https://127.0.0.1:" + std::to_string(closed_port()) + "/latest", false},
+                      {"https://127.0.0.1:" + std::to_string(server.port()) + "/latest", true}};
+  for (const row& r : rows) {
+    const int before = server.connections();
+    std::string body;
+    const auto start = clock_type::now();
+    EXPECT_EQ(web_get(r.url.c_str(), request, body), 1) << r.url;
+    EXPECT_LT(elapsed_ms(start), 6000) << r.url;
+    EXPECT_TRUE(body.empty()) << r.url;
+    EXPECT_EQ(server.connections() > before, r.reaches_server) << r.url;
+    EXPECT_NE(log_text().find(r.url + ": "), std::string::npos) << r.url << "\n" << log_text();
+  }
+}
+
+TEST_F(WebGetWin32, AnUnusableCertificateFileFailsBeforeConnecting) {
+  silent_server server;
+  write_file(dir / "no_certificate.pem", "-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n");
+  const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/latest";
+  for (const fs::path& ca : {dir / "missing.pem", dir / "no_certificate.pem"}) {
+    web_request request;
+    request.ca_file = ca.string();
+    std::string body;
+    EXPECT_EQ(web_get(url.c_str(), request, body), 1) << ca;
+    EXPECT_NE(log_text().find("the certificate file " + ca.string() + " is unusable"), std::string::npos) << log_text();
+  }
+  EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(WebTrust, OnlyTheFilesRootsVouchForTheServerAndOnlyForItsNames) {
+  std::string why;
+  HCERTSTORE root = load_pem_certificates((data_dir / "test_root.pem").string().c_str(), why);
+  ASSERT_NE(root, nullptr) << why;
+  HCERTSTORE other = load_pem_certificates((data_dir / "test_other_root.pem").string().c_str(), why);
+  ASSERT_NE(other, nullptr) << why;
+  const server_certificate server(data_dir / "test_localhost.pem");
+  ASSERT_NE(server.cert, nullptr);
+  struct row {
+    const char* what;
+    HCERTSTORE roots;
+    const wchar_t* host;
+    bool trusted;
+  };
+  const row rows[] = {
+      {"its root, its name", root, L"localhost", true},
+      {"its root, its name in capitals", root, L"LOCALHOST", true},
+      {"its root, another name", root, L"api.github.com", false},
+      {"another root", other, L"localhost", false},
+  };
+  for (const row& r : rows) {
+    why.clear();
+    EXPECT_EQ(verify_server_certificate(server.cert, r.roots, r.host, why), r.trusted) << r.what << ": " << why;
+    EXPECT_EQ(why.empty(), r.trusted) << r.what << ": " << why;
+  }
+  // The root itself presented as a server certificate is no server certificate for localhost.
+  const server_certificate root_as_server(data_dir / "test_root.pem");
+  EXPECT_FALSE(verify_server_certificate(root_as_server.cert, root, L"localhost", why));
+  CertCloseStore(root, 0);
+  CertCloseStore(other, 0);
+}
