@@ -27,8 +27,10 @@ std::wstring utf8_wide(const char* text) {
 
 std::string system_error_text(unsigned long error) {
   char message[256] = {};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, message,
-                           sizeof message, nullptr);
+  // WinHTTP's codes (12000 on) have their texts in its own module.
+  const HMODULE winhttp = error >= 12000 && error < 12200 ? GetModuleHandleA("winhttp.dll") : nullptr;
+  const DWORD source = winhttp ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM;
+  DWORD n = FormatMessageA(source | FORMAT_MESSAGE_IGNORE_INSERTS, winhttp, error, 0, message, sizeof message, nullptr);
   while (n > 0 && (message[n - 1] == '\r' || message[n - 1] == '\n' || message[n - 1] == ' ')) message[--n] = '\0';
   std::string text = n > 0 ? std::string(message, n) + " " : std::string();
   return text + "(error " + std::to_string(error) + ")";

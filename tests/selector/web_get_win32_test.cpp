@@ -183,3 +183,84 @@ TEST(WebTrust, OnlyTheFilesRootsVouchForTheServerAndOnlyForItsNames) {
   CertCloseStore(root, 0);
   CertCloseStore(other, 0);
 }
+
+// Against the tests' HTTPS server running natively beside Wine (started by the test run; skipped
+// when it is absent): its self-signed certificate is the certificate file.
+class WebGetServer : public ChildRun {
+ protected:
+  void SetUp() override {
+    ChildRun::SetUp();
+    const char* tls = std::getenv("SELECTOR_TLS_DIR");
+    if (!tls || !fs::exists(fs::path(tls) / "port")) GTEST_SKIP() << "no HTTPS test server (SELECTOR_TLS_DIR)";
+    server_dir = tls;
+    base = "https://localhost:" + std::to_string(std::stoi(read_file(server_dir / "port")));
+    request.ca_file = (server_dir / "cert.pem").string();
+    request.connect_timeout_ms = 3000;
+    request.total_timeout_ms = 3000;
+    request.max_bytes = 1000;
+  }
+  fs::path server_dir;
+  std::string base;
+  web_request request;
+};
+
+TEST_F(WebGetServer, AnswersFromTheTrustedServer) {
+  struct row {
+    const char* path;
+    int result;
+    std::string body, log_part;
+  };
+  const row rows[] = {
+      {"/doc", 0, "the release document", ""},
+      {"/moved", 0, "the release document", ""},  // followed, and checked again
+      {"/missing", 1, "", "/missing: HTTP status 404"},
+      {"/large", 1, "", "/large: the answer is larger than 1000 bytes"},
+  };
+  for (const row& r : rows) {
+    std::string body = "old";
+    EXPECT_EQ(web_get((base + r.path).c_str(), request, body), r.result) << r.path << "\n" << log_text();
+    EXPECT_EQ(body, r.body) << r.path;
+    if (!r.log_part.empty()) {
+      EXPECT_NE(log_text().find(r.log_part), std::string::npos) << r.path << "\n" << log_text();
+    }
+  }
+  const std::string heads = read_file(server_dir / "requests.txt");
+  EXPECT_NE(heads.find("GET /doc HTTP/1.1"), std::string::npos) << heads;
+  EXPECT_NE(heads.find("User-Agent: VantorrCorvaneArcadeRE/1.9"), std::string::npos) << heads;
+  EXPECT_NE(heads.find("Accept: application/vnd.github+json"), std::string::npos) << heads;
+}
+
+TEST_F(WebGetServer, AServerTheCertificateFileDoesNotVouchForIsRefused) {
+  struct row {
+    const char* what;
+    std::string ca_file;
+    std::string url;
+    std::string log_part;
+  };
+  const row rows[] = {
+      {"another root", (data_dir / "test_root.pem").string(), base + "/doc",
+       "the certificate is not signed by the certificate file's roots"},
+      {"the system's store", "", base + "/doc", "(error 12"},  // WinHTTP's own refusal
+  };
+  for (const row& r : rows) {
+    web_request other = request;
+    other.ca_file = r.ca_file;
+    std::string body = "old";
+    const std::size_t before = log_text().size();
+    EXPECT_EQ(web_get(r.url.c_str(), other, body), 1) << r.what;
+    EXPECT_TRUE(body.empty()) << r.what;
+    const std::string added = log_text().substr(before);
+    EXPECT_NE(added.find(r.url + ": "), std::string::npos) << r.what << "\n" << added;
+    EXPECT_NE(added.find(r.log_part), std::string::npos) << r.what << "\n" << added;
+  }
+}
+
+TEST_F(WebGetServer, ASilentServerTimesOut) {
+  std::string body;
+  const auto start = clock_type::now();
+  EXPECT_EQ(web_get((base + "/silent").c_str(), request, body), 1);
+  const long ms = elapsed_ms(start);
+  EXPECT_GE(ms, 2500);
+  EXPECT_LT(ms, 8000);
+  EXPECT_NE(log_text().find("/silent: "), std::string::npos) << log_text();
+}
