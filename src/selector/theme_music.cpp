@@ -121,7 +121,8 @@ std::string prepare_music(const char* exe_path) {
 
   const std::string script_path = logos + "theme.txt";
   const std::string recording_path = logos + "attract.wav";
-  std::FILE* script = std::fopen(script_path.c_str(), "w");
+  // Binary: the line ends in "\n" alone on every system.
+  std::FILE* script = std::fopen(script_path.c_str(), "wb");
   if (!script) return theme_path;
   const bool script_ok = std::fputs("20 poke 0x4B34 0x55\n", script) >= 0;
   if (std::fclose(script) != 0 || !script_ok) {
