@@ -118,7 +118,10 @@ void remove_old_executable(const char* exe_path) {
   // Right after an update the previous launcher, which started this one, may still be ending:
   // its image cannot be deleted until it has.
   DWORD error = delete_file(file);
-  for (int tries = 0; tries < 40 && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION); ++tries) {
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  const bool a_file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  for (int tries = 0; tries < 40 && a_file && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
+       ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     error = delete_file(file);
   }

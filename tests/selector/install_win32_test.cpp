@@ -23,6 +23,12 @@ class InstallWin32 : public ChildRun {
     old_bytes = read_file(exe);
     ASSERT_FALSE(old_bytes.empty());
   }
+  // Read-only leftovers of a failed case would keep the next run from clearing the folder.
+  void TearDown() override {
+    for (const std::string& f : {path, path + ".new", path + ".old"})
+      if (fs::is_regular_file(f)) set_read_only(f, false);
+    ChildRun::TearDown();
+  }
   bool only_executable_left() {
     return read_file(exe) == old_bytes && !fs::exists(path + ".new") && !fs::exists(path + ".old");
   }

@@ -4,6 +4,7 @@
 
 #include "child_fixture.h"
 #include "selector/game_entry.h"
+#include "selector/page_open.h"
 #include "selector/theme_music.h"
 
 using namespace child_test;
@@ -66,4 +67,16 @@ TEST_F(LauncherFilesWin32, TheThemeIsRecordedOnceAndTrimmed) {
   fs::remove(report_path);
   EXPECT_EQ(prepare_music(exe_path.c_str()), theme);
   EXPECT_FALSE(report().exists);
+}
+
+TEST_F(LauncherFilesWin32, ThePageButtonHandsNoOtherAddressToTheShell) {
+  for (const char* url : {"http://example.org/", "https://exa mple.org", "https://", "file:///C:/Windows/notepad.exe",
+                          "C:\\Windows\\notepad.exe", "https://example.org/\tx", "ftp://example.org"}) {
+    EXPECT_EQ(open_page(url), 1) << url;
+    EXPECT_NE(log_text().find(std::string("not an https:// address without blanks: \"") + url + "\""),
+              std::string::npos)
+        << url << "\n"
+        << log_text();
+  }
+  EXPECT_EQ(log_text().find("opening the project page"), std::string::npos) << log_text();
 }
