@@ -5,15 +5,52 @@
 //   /doc      200 with a short body          /moved    302 to /doc on the same server
 //   /missing  404                            /large    200 with 4000 bytes
 //   /silent   reads the request, never answers
+//   /release  a release document: version 2.0.1, one ZIP asset (/archive.zip) with its SHA-256
+//   /archive.zip  a ZIP with build/VANTORRCORVANEARCADERE.EXE, whose bytes go to DIR/new_exe.bin
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <openssl/evp.h>
+
+#include "shell/zip_writer.h"
 #include "tls_test_server.h"
+#include "update_test_util.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string sha256_text(const std::vector<uint8_t>& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) (text += hex[digest[i] >> 4]) += hex[digest[i] & 15];
+  return text;
+}
+
+// The release: an executable of 150,000 bytes in a sub-folder of the archive.
+bool add_release(tls_test_server& server, const std::string& here, const fs::path& dir) {
+  const std::string exe = executable_bytes(150000, 5);
+  std::vector<uint8_t> archive;
+  std::string error;
+  if (!zip_build({{"build/VANTORRCORVANEARCADERE.EXE", std::vector<uint8_t>(exe.begin(), exe.end())}}, archive, error))
+    return false;
+  write_whole_file(dir / "new_exe.bin", exe);
+  server.answer("/archive.zip", {200, std::string(archive.begin(), archive.end()), "", false});
+  server.answer("/release",
+                {200,
+                 release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/archive.zip",
+                                              "\"digest\": \"sha256:" + sha256_text(archive) + "\""}}),
+                 "", false});
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -36,6 +73,10 @@ int main(int argc, char** argv) {
       server.answer("/missing", {404, "not here", "", false});
       server.answer("/large", {200, std::string(4000, 'x'), "", false});
       server.answer("/silent", {200, "", "", true});
+      if (!add_release(server, here, dir)) {
+        std::fprintf(stderr, "no release archive\n");
+        return 1;
+      }
       std::ofstream(dir / "port.part") << server.port() << "\n";
       fs::rename(dir / "port.part", dir / "port");
       const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);

@@ -1,5 +1,5 @@
-// The WinHTTP client: addresses refused before any connection, servers that do not answer, and the
-// check of a server's certificate against a certificate file of our own.
+// The WinHTTP client: addresses refused before any connection, servers that do not answer, the
+// check of a server's certificate against a certificate file of our own, and the whole update.
 #include <winsock2.h>
 // winsock2.h before windows.h (which would pull in the old winsock.h).
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "child_fixture.h"
+#include "selector/update.h"
 #include "selector/web_get.h"
 #include "selector/web_trust.h"
 
@@ -263,4 +264,24 @@ TEST_F(WebGetServer, ASilentServerTimesOut) {
   EXPECT_GE(ms, 2500);
   EXPECT_LT(ms, 8000);
   EXPECT_NE(log_text().find("/silent: "), std::string::npos) << log_text();
+}
+
+// The whole update on Windows: the release document and the archive over WinHTTP, the digest from
+// CNG, the executable out of the archive and swapped in for ours.
+TEST_F(WebGetServer, TheUpdateInstallsTheReleasedExecutable) {
+  update_config config;
+  config.release_url = base + "/release";
+  config.ca_file = request.ca_file;
+  config.connect_timeout_ms = config.document_timeout_ms = config.download_timeout_ms = 5000;
+  update_state state;
+  check_thread(state, config);
+  EXPECT_EQ(state.update_available.load(), 1);
+  EXPECT_STREQ(state.latest_version, "2.0.1");
+
+  const std::string old_exe = read_file(exe);
+  ASSERT_EQ(update(state, config, exe.string().c_str()), 1) << state.status_text << "\n" << log_text();
+  EXPECT_EQ(read_file(exe), read_file(server_dir / "new_exe.bin"));
+  EXPECT_EQ(read_file(exe.string() + ".old"), old_exe);
+  EXPECT_FALSE(fs::exists(exe.string() + ".new"));
+  EXPECT_NE(log_text().find("updated to 2.0.1, restarting"), std::string::npos) << log_text();
 }
