@@ -23,9 +23,9 @@ foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo
   endif()
 endforeach()
 
-# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages.
-# The game with a window waits for the Windows platform layer; src/app builds the display-less
-# program alone when the SDL layer is absent, and src/selector its system side without the window.
+# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages:
+# the renderer loads its GL entry points itself and the platform layer is the Win32 one;
+# src/selector builds the launcher's system side (its window part needs the SDL layer for now).
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809
@@ -34,16 +34,19 @@ set(CORVANE_AREAS
   src/shell
   src/machine/board
   tools/recompiler
+  src/render
+  src/platform
   src/machine/native
   src/machine/sequel
   demo
   src/selector
   src/app)
-# Left out (the Linux build runs them): tests/zip checks the reader and the PNG writer against
-# libzip and libpng, and tests/e2e reads pictures with libpng and starts the game through a shell
-# with linked ROM folders; tests/sequel builds its test sets with libzip. None of these libraries
-# has a cross-built package.
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts selector)
+# The suites that check against libzip and libpng on Linux (tests/zip) use a small archive writer
+# of the tests' and the tests' PNG reader here; the end-to-end suite starts the game through the
+# tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
+# address-space limits) stay in the Linux build.
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts zip sequel
+                       e2e render_win32 platform selector)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)
@@ -57,7 +60,8 @@ if(CORVANE_BUILD_TESTS)
 endif()
 
 # Tests run under Wine (through <build>/wine-run, written here) in a prefix of the build's own,
-# with no audio driver (Wine's audio crashed on a machine without a sound card), and without the
+# with no audio driver (Wine's audio crashed on a machine without a sound card), without the
+# debugger (a crashing test then fails at once instead of waiting in winedbg), and without the
 # Mono and Gecko installers or desktop menu entries. The test `wine_prefix` creates the prefix
 # before the others start.
 find_program(CORVANE_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
@@ -67,7 +71,7 @@ if(CORVANE_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(wine_run "${CMAKE_BINARY_DIR}/wine-run")
   file(WRITE "${wine_run}" "#!/bin/sh\n"
     "export WINEDEBUG=-all WINEPREFIX='${CORVANE_WINE_PREFIX}'\n"
-    "export WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d;mscoree,mshtml=;winemenubuilder.exe=d'\n"
+    "export WINEDLLOVERRIDES='winealsa.drv,winepulse.drv,wineoss.drv=d;mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'\n"
     "exec '${CORVANE_WINE}' \"$@\"\n")
   file(CHMOD "${wine_run}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                        WORLD_READ WORLD_EXECUTE)

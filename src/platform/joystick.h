@@ -1,19 +1,32 @@
-// Game controllers over SDL's joystick API: up to eight devices registered once and kept, the
-// X/Y stick scaled to -128..127 with a radial dead zone, buttons in a stable order, and a
-// rescan on device-added / device-removed events.
+// Game controllers (SDL's joystick API on Linux, DirectInput 8 on Windows): up to eight devices registered once and
+// kept, the X/Y stick scaled to -128..127 with a radial dead zone, buttons in a stable order, and a rescan on
+// device-added / device-removed events.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
+
+#include "platform/native_window.h"
+
+#ifdef _WIN32
+struct IDirectInput8A;
+struct IDirectInputDevice8A;
+#else
+#include <SDL_joystick.h>
+#endif
 
 constexpr int max_joysticks = 8;
 constexpr int max_joystick_buttons = 32;
 
 struct joystick_device {
+#ifdef _WIN32
+  IDirectInputDevice8A* device = nullptr;
+  uint8_t guid[16] = {};               // the instance GUID
+  uint32_t extra_axis_offset[6] = {};  // offsets of the extra axes in the extended joystick state
+#else
   SDL_Joystick* handle = nullptr;  // null while unplugged
   SDL_JoystickID instance = -1;
   SDL_JoystickGUID guid{};
+#endif
   char guid_text[40] = {};  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
   char name[64] = {};
   bool connected = false;  // delivered its state at the last poll
@@ -31,7 +44,11 @@ struct joystick_info {
 // The registered devices and what the last poll read from them.
 struct joystick_module {
   bool installed = false;
+#ifdef _WIN32
+  IDirectInput8A* dinput = nullptr;
+#else
   bool subsystem = false;  // SDL's joystick subsystem was started here
+#endif
   int registered = 0;
   int polled = 0;  // devices whose joystick_info is valid
   bool rescan_requested = false;
@@ -42,7 +59,7 @@ struct joystick_module {
 
 // Reads [joystick] deadzone, needs the window, initialises SDL's joysticks and registers what is
 // attached. 0 on success, -1 on failure; 0 at once when installed already.
-int install_joystick(joystick_module& joy, SDL_Window* window);
+int install_joystick(joystick_module& joy, native_window window);
 void rescan(joystick_module& joy);
 // Reads every registered device; -1 when not installed.
 int joystick_poll(joystick_module& joy);
@@ -60,3 +77,5 @@ const joystick_device& joystick_record(const joystick_module& joy, int i);
 void apply_deadzone(int& x, int& y, int dz);
 // "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}" of 16 GUID bytes (little-endian fields).
 void format_guid(const uint8_t bytes[16], char out[40]);
+// A stick value clamped to -128..127.
+int clamp_axis(int v);

@@ -1,16 +1,10 @@
 // Audio stream output over a queued audio device.
 #include "platform/mixer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "shell/log.h"
 
@@ -24,91 +18,6 @@ constexpr int max_frames = 512;
 constexpr int period_frames = 512;
 constexpr uint32_t flush_depth = 15;
 
-// ---- the SDL device: a queue that plays on SDL's audio thread -----------------------------
-struct sdl_device_state {
-  bool subsystem = false;
-  SDL_AudioDeviceID device = 0;
-};
-sdl_device_state g_sdl;
-
-int sdl_open_probe() {
-  SDL_AudioSpec want{}, have{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = period_frames;
-  const SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (d == 0) return -1;
-  SDL_CloseAudioDevice(d);
-  return 0;
-}
-
-bool sound_card_present() {
-  std::ifstream in("/proc/asound/cards");
-  std::stringstream text;
-  text << in.rdbuf();
-  return alsa_cards_listed(text.str());
-}
-
-int sdl_init(char* name, size_t size) {
-  int result = 0;
-  if (!sdl_audio_start(g_sdl.subsystem)) {
-    // No sound card: SDL's dummy driver drains the queue in real time, like a device would.
-    if (SDL_AudioInit("dummy") != 0 || sdl_open_probe() != 0) {
-      SDL_AudioQuit();
-      return -1;
-    }
-    result = audio_device_silent;
-  }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  std::snprintf(name, size, "SDL2 audio (%s)", driver ? driver : "?");
-  if (driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "disk"))) result = audio_device_silent;
-  return result;
-}
-
-void sdl_end() {
-  sdl_audio_stop(g_sdl.subsystem);
-  g_sdl = sdl_device_state{};
-}
-
-int sdl_open(int rate, int channels) {
-  SDL_AudioSpec want{};
-  want.freq = rate;
-  want.format = AUDIO_S16SYS;
-  want.channels = static_cast<Uint8>(channels);
-  want.samples = period_frames;
-  g_sdl.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  return g_sdl.device ? 0 : -1;
-}
-
-void sdl_close() {
-  if (g_sdl.device) SDL_CloseAudioDevice(g_sdl.device);
-  g_sdl.device = 0;
-}
-
-uint32_t sdl_depth(uint32_t block_bytes) {
-  const uint32_t queued = SDL_GetQueuedAudioSize(g_sdl.device);
-  return block_bytes ? (queued + block_bytes - 1) / block_bytes : 0;
-}
-
-int sdl_submit(const void* data, uint32_t bytes) { return SDL_QueueAudio(g_sdl.device, data, bytes); }
-int sdl_start() {
-  SDL_PauseAudioDevice(g_sdl.device, 0);
-  return 0;
-}
-int sdl_stop() {
-  SDL_PauseAudioDevice(g_sdl.device, 1);
-  return 0;
-}
-int sdl_flush() {
-  SDL_ClearQueuedAudio(g_sdl.device);
-  return 0;
-}
-
-const audio_queue_device sdl_device{sdl_init,   sdl_end,   sdl_open, sdl_close, sdl_depth,
-                                    sdl_submit, sdl_start, sdl_stop, sdl_flush};
-
-// ---- the stream ------------------------------------------------------------------------------
 struct mixer_state {
   const audio_queue_device* wanted = nullptr;
   const audio_queue_device* device = nullptr;  // set while initialised
@@ -126,6 +35,17 @@ struct mixer_state {
 
 mixer_state g_mix;
 
+unsigned long code(int result) { return static_cast<uint32_t>(result); }
+
+void log_failure(const char* what, int result) { LOG_ERROR_F("%s failed: 0x%08lX", what, code(result)); }
+
+bool device_has_volume() { return g_mix.device->master_volume && g_mix.device->stream_volume; }
+
+void apply_stream_volume() {
+  if (!g_mix.open || !device_has_volume()) return;
+  if (const int r = g_mix.device->stream_volume(g_mix.stream_gain); r != 0) log_failure("SetVolume (stream)", r);
+}
+
 int16_t* next_slot() {
   int16_t* b = g_mix.buffers[g_mix.slot];
   g_mix.slot = (g_mix.slot + 1) % ring_buffers;
@@ -139,8 +59,8 @@ void prime() {
   for (int i = 0; i < g_mix.latency_blocks; ++i) {
     int16_t* b = next_slot();
     std::memset(b, 0, block_bytes(period_frames));
-    if (g_mix.device->submit(b, block_bytes(period_frames)) != 0)
-      LOG_ERROR_F("%s failed: 0x%08lX", "SubmitSourceBuffer (stream prime)", 0xFFFFFFFFul);
+    if (const int r = g_mix.device->submit(b, block_bytes(period_frames)); r != 0)
+      log_failure("SubmitSourceBuffer (stream prime)", r);
   }
 }
 
@@ -153,38 +73,14 @@ double volume_curve(double x) {
   return std::pow(10.0, db / 20.0);
 }
 
-bool alsa_cards_listed(const std::string& cards_text) {
-  // A card's first line starts with its index: " 0 [PCH            ]: HDA-Intel - ...".
-  std::istringstream in(cards_text);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first != std::string::npos && std::isdigit(static_cast<unsigned char>(line[first]))) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> audio_driver_order(const std::vector<std::string>& available, bool sound_card) {
-  std::vector<std::string> order;
-  for (const std::string& d : available) {
-    if (d == "dummy" || d == "disk") continue;
-    if (!sound_card && (d == "alsa" || d == "sndio")) continue;
-    order.push_back(d);
-  }
-  return order;
-}
-
 void mixer_use_device(const audio_queue_device* device) { g_mix.wanted = device; }
 
 int mixer_init() {
   if (g_mix.device) return 0;
-  const audio_queue_device* d = g_mix.wanted ? g_mix.wanted : &sdl_device;
+  const audio_queue_device* d = g_mix.wanted ? g_mix.wanted : default_audio_device();
   char name[64] = "?";
   const int opened = d->init(name, sizeof name);
-  if (opened != 0 && opened != audio_device_silent) {
-    LOG_ERROR_F("CreateMasteringVoice failed: 0x%08lX (%s)", 0xFFFFFFFFul, SDL_GetError());
-    return -1;
-  }
+  if (opened != 0 && opened != audio_device_silent) return -1;  // the device said why
   g_mix.device = d;
   g_mix.master_level = 80;
   master_apply();
@@ -193,7 +89,11 @@ int mixer_init() {
   return 0;
 }
 
-void master_apply() { g_mix.master_gain = static_cast<float>(volume_curve(g_mix.master_level / 100.0)); }
+void master_apply() {
+  g_mix.master_gain = static_cast<float>(volume_curve(g_mix.master_level / 100.0));
+  if (!g_mix.device || !device_has_volume()) return;
+  if (const int r = g_mix.device->master_volume(g_mix.master_gain); r != 0) log_failure("SetVolume (master)", r);
+}
 
 int stream_open(int rate, int channels) {
   if (!g_mix.device) {
@@ -209,20 +109,22 @@ int stream_open(int rate, int channels) {
     LOG_ERROR_F("stream_open: bad sample rate %d", rate);
     return -1;
   }
-  if (g_mix.device->open(rate, channels) != 0) {
-    LOG_ERROR_F("CreateSourceVoice (stream) failed: 0x%08lX", 0xFFFFFFFFul);
+  if (const int r = g_mix.device->open(rate, channels); r != 0) {
+    LOG_ERROR_F("CreateSourceVoice (stream) failed: 0x%08lX", code(r));
     return -1;
   }
   g_mix.open = true;
   g_mix.channels = channels;
   g_mix.slot = 0;
   g_mix.started = false;
+  apply_stream_volume();  // a level set before the voice existed
   LOG_INFO_F("Stream voice open: %d Hz, %d channel(s)", rate, channels);
   return 0;
 }
 
 void stream_set_volume(int level) {
   g_mix.stream_gain = static_cast<float>(volume_curve(std::clamp(level, 0, 255) / 255.0));
+  if (g_mix.device) apply_stream_volume();
 }
 
 void stream_push(const int16_t* samples, int frames) {
@@ -239,31 +141,33 @@ void stream_push(const int16_t* samples, int frames) {
   }
   if (depth >= flush_depth) {
     ++g_mix.flushed;
-    if (g_mix.device->flush() != 0)
-      LOG_ERROR_F("%s failed: 0x%08lX", "FlushSourceBuffers (stream overflow)", 0xFFFFFFFFul);
+    if (const int r = g_mix.device->flush(); r != 0) log_failure("FlushSourceBuffers (stream overflow)", r);
     prime();
   }
   if (!g_mix.started) prime();
   int16_t* b = next_slot();
-  // The device has no volume of its own: the gains are applied to the samples.
-  const float gain = g_mix.master_gain * g_mix.stream_gain;
   const int count = n * g_mix.channels;
-  for (int i = 0; i < count; ++i)
-    b[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i] * gain, -32768.0f, 32767.0f)));
-  if (g_mix.device->submit(b, block_bytes(n)) != 0) {
-    LOG_ERROR_F("SubmitSourceBuffer (stream) failed: 0x%08lX", 0xFFFFFFFFul);
+  if (device_has_volume()) {
+    std::memcpy(b, samples, static_cast<size_t>(count) * 2);
+  } else {
+    const float gain = g_mix.master_gain * g_mix.stream_gain;
+    for (int i = 0; i < count; ++i)
+      b[i] = static_cast<int16_t>(std::lround(std::clamp(samples[i] * gain, -32768.0f, 32767.0f)));
+  }
+  if (const int r = g_mix.device->submit(b, block_bytes(n)); r != 0) {
+    LOG_ERROR_F("SubmitSourceBuffer (stream) failed: 0x%08lX", code(r));
     return;
   }
   if (!g_mix.started) {
-    if (g_mix.device->start() == 0) g_mix.started = true;
-    else LOG_ERROR_F("Voice start (stream) failed: 0x%08lX", 0xFFFFFFFFul);
+    if (const int r = g_mix.device->start(); r == 0) g_mix.started = true;
+    else LOG_ERROR_F("Voice start (stream) failed: 0x%08lX", code(r));
   }
 }
 
 void stream_close() {
   if (!g_mix.open) return;
-  if (g_mix.device->stop() != 0) LOG_ERROR_F("%s failed: 0x%08lX", "Stop (stream)", 0xFFFFFFFFul);
-  if (g_mix.device->flush() != 0) LOG_ERROR_F("%s failed: 0x%08lX", "FlushSourceBuffers (stream)", 0xFFFFFFFFul);
+  if (const int r = g_mix.device->stop(); r != 0) log_failure("Stop (stream)", r);
+  if (const int r = g_mix.device->flush(); r != 0) log_failure("FlushSourceBuffers (stream)", r);
   g_mix.device->close();
   g_mix.open = false;
   g_mix.started = false;
@@ -272,8 +176,8 @@ void stream_close() {
 
 void stream_pause() {
   if (!g_mix.open || !g_mix.started) return;
-  if (g_mix.device->stop() != 0) LOG_ERROR_F("%s failed: 0x%08lX", "Stop (stream pause)", 0xFFFFFFFFul);
-  if (g_mix.device->flush() != 0) LOG_ERROR_F("%s failed: 0x%08lX", "FlushSourceBuffers (stream pause)", 0xFFFFFFFFul);
+  if (const int r = g_mix.device->stop(); r != 0) log_failure("Stop (stream pause)", r);
+  if (const int r = g_mix.device->flush(); r != 0) log_failure("FlushSourceBuffers (stream pause)", r);
   g_mix.started = false;
 }
 
@@ -297,28 +201,3 @@ void mixer_stats_line(char* out, size_t size) {
 bool mixer_ready() { return g_mix.device != nullptr; }
 bool stream_is_open() { return g_mix.open; }
 float stream_gain() { return g_mix.master_gain * g_mix.stream_gain; }
-
-bool sdl_audio_start(bool& subsystem) {
-  subsystem = false;
-  const char* chosen = std::getenv("SDL_AUDIODRIVER");
-  if (chosen && *chosen) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && sdl_open_probe() == 0) {
-      subsystem = true;
-      return true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  std::vector<std::string> available;
-  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.emplace_back(SDL_GetAudioDriver(i));
-  for (const std::string& driver : audio_driver_order(available, sound_card_present())) {
-    if (SDL_AudioInit(driver.c_str()) == 0 && sdl_open_probe() == 0) return true;
-    SDL_AudioQuit();
-  }
-  return false;
-}
-
-void sdl_audio_stop(bool subsystem) {
-  if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  else SDL_AudioQuit();
-}

@@ -12,22 +12,32 @@
 // stand-in that takes the samples in real time and plays nothing (no sound card).
 constexpr int audio_device_silent = 1;
 
-// The device underneath the stream. The SDL device is the default; tests install a fake.
+// The device underneath the stream: SDL's on Linux, XAudio2 on Windows; tests install a fake.
+// Calls that can fail give 0 on success, else an error code the mixer logs as 0x%08lX (an
+// HRESULT from XAudio2, -1 from SDL).
 struct audio_queue_device {
-  // Opens the output; name receives a short description. 0, audio_device_silent, or -1.
+  // Opens the output; name receives a short description. 0, audio_device_silent, or -1; a
+  // device that fails has logged why.
   int (*init)(char* name, size_t size);
   void (*end)();
-  int (*open)(int rate, int channels);  // 0 on success
+  int (*open)(int rate, int channels);
   void (*close)();
   // Buffers still queued, for blocks of block_bytes: queued bytes / block_bytes, rounded up.
   uint32_t (*depth)(uint32_t block_bytes);
-  int (*submit)(const void* data, uint32_t bytes);  // 0 on success
+  // Takes a copy of the data (the mixer reuses its buffer at once).
+  int (*submit)(const void* data, uint32_t bytes);
   int (*start)();
   int (*stop)();
   int (*flush)();
+  // Linear gains of the whole output and of the stream. A device without them (both null)
+  // gets samples with the gains already applied.
+  int (*master_volume)(float gain);
+  int (*stream_volume)(float gain);
 };
 
-// Installs the device used by the next mixer_init (null: SDL's).
+// The platform's own device.
+const audio_queue_device* default_audio_device();
+// Installs the device used by the next mixer_init (null: the platform's own).
 void mixer_use_device(const audio_queue_device* device);
 
 int mixer_init();

@@ -1,5 +1,5 @@
 // Screenshots rendered off-screen, .vec dumps of the last picture, and the NVRAM file.
-#include <GL/glew.h>
+#include "render/gl_api.h"
 
 #include <algorithm>
 #include <new>

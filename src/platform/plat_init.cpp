@@ -2,8 +2,8 @@
 // audio stream hooks of the platform interface.
 #include "platform/plat_init.h"
 
-#include <GL/glew.h>
 #include <SDL.h>
+#include "render/gl_api.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,6 +2,8 @@
 // the options overlay's keys and changes, and the control snapshot for the machine.
 #include "platform/plat_loop.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 #include "platform/control_map.h"
@@ -78,8 +80,8 @@ bool window_event_arrived(const SDL_Event& e) {
 
 }  // namespace
 
-SDL_Window* plat_window() { return g_plat.win.window; }
-void plat_set_window(SDL_Window* window) { g_plat.win.window = window; }
+native_window plat_window() { return g_plat.win.window; }
+void plat_set_window(native_window window) { g_plat.win.window = window; }
 bool plat_is_fullscreen() { return g_plat.win.fullscreen; }
 
 void apply_overlay_result(const overlay_result& r) {

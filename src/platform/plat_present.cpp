@@ -1,7 +1,7 @@
 // The game's logical screen, presentation with phosphor persistence, and the picture hand-over.
 #include "platform/plat_present.h"
 
-#include <GL/glew.h>
+#include "render/gl_api.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,7 @@
-// The SDL platform of a game run: one record holding the state of every piece. The window, GL,
+// The platform of a game run: one record holding the state of every piece. The window, GL,
 // raw input and joystick parts are the launcher's pieces too; the control mapping, the options
 // overlay and the logical screen belong to the game.
 #pragma once
-
-#include <SDL.h>
 
 #include "platform/control_map.h"
 #include "platform/joystick.h"
@@ -26,7 +24,7 @@ struct sdl_platform {
 
 extern sdl_platform g_plat;
 
-SDL_Window* plat_window();
+native_window plat_window();
 // Replaces the window the platform's pieces attach to.
-void plat_set_window(SDL_Window* window);
+void plat_set_window(native_window window);
 bool plat_is_fullscreen();

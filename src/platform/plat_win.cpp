@@ -1,6 +1,8 @@
 // A program window over SDL.
 #include "platform/plat_win.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -3,10 +3,14 @@
 // is drawn into the window is the caller's.
 #pragma once
 
-#include <SDL.h>
+#include "platform/native_window.h"
+
+#ifndef _WIN32
+union SDL_Event;
+#endif
 
 struct window_state {
-  SDL_Window* window = nullptr;
+  native_window window = nullptr;
   bool video = false;                   // the SDL video subsystem is up
   int client_w = 1280, client_h = 720;  // drawable size in pixels
   bool active = false;                  // the window has the keyboard focus
@@ -28,8 +32,10 @@ void update_mouse_clip(const window_state& w, bool capture);
 // Reads the drawable size into client_w / client_h; false (sizes kept) while minimised.
 bool read_client_size(window_state& w);
 
-// What an SDL window event means for the window's owner.
+// What a window event means for the window's owner.
 enum class window_event { none, moved, resized, focus_gained, focus_lost, exposed, close };
 // Sorts an event of this window: keeps `active` and `dirty` up to date and returns the kind;
 // none for events of other windows and other events.
+#ifndef _WIN32
 window_event handle_window_event(window_state& w, const SDL_Event& e);
+#endif

@@ -1,6 +1,8 @@
 // Keyboard and mouse state.
 #include "platform/raw_input.h"
 
+#include <SDL.h>
+
 #include <cstring>
 
 namespace {

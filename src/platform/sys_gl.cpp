@@ -1,10 +1,9 @@
 // OpenGL context over SDL: version probing, GLEW, swap interval and presentation.
 #include "platform/sys_gl.h"
 
-#include <GL/glew.h>
 #include <SDL.h>
+#include "render/gl_api.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "shell/log.h"
@@ -33,7 +32,7 @@ void gl_surface_attributes() {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-int CreateGLContext(gl_state& gl, SDL_Window* window) {
+int CreateGLContext(gl_state& gl, native_window window) {
   if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
     LOG_ERROR_F("Failed to get a device context");
     return 0;
@@ -136,28 +135,6 @@ int SetSwapMode(const gl_state& gl, int requested) {
   if (SDL_GL_SetSwapInterval(0) != 0) LOG_WARN_F("Could not set the swap interval at all (error %s)", SDL_GetError());
   LOG_INFO_F("Swap mode: free-running (no vsync)");
   return 0;
-}
-
-gl_viewport letterbox_viewport(int cw, int ch, int lw, int lh) {
-  cw = cw < 1 ? 1 : cw;
-  ch = ch < 1 ? 1 : ch;
-  lw = lw < 1 ? 1 : lw;
-  lh = lh < 1 ? 1 : lh;
-  const double aspect = static_cast<double>(lw) / lh;
-  int vw = cw;
-  int vh = static_cast<int>(std::floor(cw / aspect + 0.5));
-  if (vh > ch) {
-    vw = static_cast<int>(std::floor(aspect * ch + 0.5));
-    vh = ch;
-  }
-  vw = vw < 1 ? 1 : vw;
-  vh = vh < 1 ? 1 : vh;
-  return {(cw - vw) / 2, (ch - vh) / 2, vw, vh};
-}
-
-void SetGLViewport(const gl_state& gl, int cw, int ch, int lw, int lh) {
-  const gl_viewport v = letterbox_viewport(cw, ch, lw, lh);
-  if (gl.context) glViewport(v.x, v.y, v.w, v.h);
 }
 
 void SwapGLBuffers(const gl_state& gl) {

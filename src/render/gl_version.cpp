@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include <GL/glew.h>
+#include "render/gl_api.h"
 
 #include "shell/log.h"
 

@@ -1,7 +1,7 @@
 // Shader compile and link helpers (the GL context must be current).
 #pragma once
 
-#include <GL/glew.h>
+#include "render/gl_api.h"
 
 // Compiles one stage; logs "CompileShader OK (name)" or the info log. 0 on failure.
 GLuint CompileShader(GLenum stage, const char* source, const char* name);

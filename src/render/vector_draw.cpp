@@ -1,7 +1,7 @@
 // Beam renderer: CPU batches, join building and the instanced draw.
 #include "render/vector_draw.h"
 
-#include <GL/glew.h>
+#include "render/gl_api.h"
 
 #include <algorithm>
 #include <cstdlib>

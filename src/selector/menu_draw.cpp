@@ -1,7 +1,7 @@
 // The launcher's picture.
 #include "selector/menu_draw.h"
 
-#include <GL/glew.h>
+#include "render/gl_api.h"
 
 #include <algorithm>
 #include <cmath>

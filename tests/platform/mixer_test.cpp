@@ -27,6 +27,9 @@ struct fake_queue {
   bool fail_init = false;
   int init_result = 0;  // what a successful init gives: 0, or audio_device_silent
   int rate = 0, channels = 0;
+  // What the calls that can fail give (0: success).
+  int submit_result = 0, start_result = 0, flush_result = 0, volume_result = 0;
+  std::vector<std::pair<char, float>> volumes;  // 'm' master, 's' stream
 };
 fake_queue fq;
 
@@ -48,12 +51,13 @@ const audio_queue_device fake{
       const auto* s = static_cast<const int16_t*>(data);
       fq.submitted.emplace_back(s, s + bytes / 2);
       fq.calls.push_back("submit");
+      if (fq.submit_result) return fq.submit_result;
       ++fq.depth;
       return 0;
     },
     [] {
       fq.calls.push_back("start");
-      return 0;
+      return fq.start_result;
     },
     [] {
       fq.calls.push_back("stop");
@@ -62,8 +66,10 @@ const audio_queue_device fake{
     [] {
       fq.calls.push_back("flush");
       fq.depth = 0;
-      return 0;
+      return fq.flush_result;
     },
+    nullptr,
+    nullptr,
 };
 
 struct AudioStream : ::testing::Test {
@@ -210,6 +216,8 @@ const audio_queue_device paced{
       pq.queued_bytes = 0;
       return 0;
     },
+    nullptr,
+    nullptr,
 };
 
 // Plays the device up to time t_us.
@@ -324,7 +332,7 @@ TEST(AudioStreamInit, ASilentDeviceIsSaidOnceAtWarn) {
     fq.init_result = result;
     mixer_use_device(&fake);
     const auto path = log_path("silent.log");
-    log_open(path.c_str());
+    log_open(path.string().c_str());
     ASSERT_EQ(mixer_init(), 0);
     ASSERT_EQ(mixer_init(), 0);  // already running: nothing more
     ASSERT_EQ(stream_open(44100, 1), 0);
@@ -339,52 +347,6 @@ TEST(AudioStreamInit, ASilentDeviceIsSaidOnceAtWarn) {
   }
 }
 
-TEST(AudioDrivers, CardsListed) {
-  const struct {
-    const char* text;
-    bool listed;
-  } cases[] = {
-      {"--- no soundcards ---\n", false},
-      {"", false},
-      {" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000 irq 32\n",
-       true},
-      {"10 [USB            ]: USB-Audio - Headset\n", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(alsa_cards_listed(c.text), c.listed) << c.text;
-}
-
-TEST(AudioDrivers, WithoutACardAlsaIsNotTried) {
-  const std::vector<std::string> sdl = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "disk", "dummy"};
-  EXPECT_EQ(audio_driver_order(sdl, true),
-            (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
-  EXPECT_EQ(audio_driver_order(sdl, false), (std::vector<std::string>{"pulseaudio", "pipewire", "dsp"}));
-}
-
-// The SDL device on this machine: on a machine without a sound card the console stays free of
-// the ALSA library's complaints, and the stand-in device is said at WARN.
-TEST(AudioDrivers, TheSdlDeviceWithoutACardKeepsTheConsoleQuiet) {
-  std::ifstream cards("/proc/asound/cards");
-  std::stringstream text;
-  text << cards.rdbuf();
-  if (alsa_cards_listed(text.str())) GTEST_SKIP() << "this machine has a sound card";
-  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) GTEST_SKIP() << "SDL_AUDIODRIVER is set";
-  mixer_use_device(nullptr);
-  const auto path = log_path("sdl.log");
-  log_open(path.c_str());
-  testing::internal::CaptureStderr();
-  const int opened = mixer_init();
-  const bool playing = opened == 0 && stream_open(44100, 1) == 0;
-  mixer_end();
-  const std::string console = testing::internal::GetCapturedStderr();
-  log_close();
-  const std::string log = slurp(path);
-  EXPECT_EQ(opened, 0) << log;
-  EXPECT_TRUE(playing) << log;
-  EXPECT_EQ(console.find("ALSA lib"), std::string::npos) << console;
-  const size_t warned = log.find("SDL2 audio (dummy)") != std::string::npos ? 1u : 0u;
-  EXPECT_EQ(count_of(log, "no audio device: running silent\n"), warned) << log;
-}
-
 TEST(StreamVolumeCurve, Points) {
   EXPECT_EQ(volume_curve(0), 0.0);
   EXPECT_EQ(volume_curve(-1), 0.0);
@@ -395,6 +357,83 @@ TEST(StreamVolumeCurve, Points) {
   // The shell's level from [sound] volume: 100 -> 255, 50 -> 128.
   EXPECT_EQ((100 * 51 + 10) / 20, 255);
   EXPECT_EQ((50 * 51 + 10) / 20, 128);
+}
+
+// A device with volumes of its own (XAudio2's voices) gets the levels as gains and the samples
+// as they came; the level set before the stream opened reaches the new voice.
+audio_queue_device with_volume() {
+  audio_queue_device d = fake;
+  d.master_volume = [](float gain) {
+    fq.volumes.emplace_back('m', gain);
+    return fq.volume_result;
+  };
+  d.stream_volume = [](float gain) {
+    fq.volumes.emplace_back('s', gain);
+    return fq.volume_result;
+  };
+  return d;
+}
+
+TEST(AudioStreamVolume, ADeviceWithVolumesGetsGainsAndUnscaledSamples) {
+  fq = fake_queue{};
+  const audio_queue_device d = with_volume();
+  mixer_use_device(&d);
+  ASSERT_EQ(mixer_init(), 0);
+  stream_set_volume(128);  // no voice yet: kept for it
+  ASSERT_EQ(stream_open(44100, 1), 0);
+  stream_set_volume(255);
+  const std::vector<std::pair<char, float>> expected = {
+      {'m', static_cast<float>(volume_curve(0.8))},
+      {'s', static_cast<float>(volume_curve(128 / 255.0))},
+      {'s', 1.0f},
+  };
+  EXPECT_EQ(fq.volumes, expected);
+  const std::vector<int16_t> block = {1000, -32768, 32767, 7};
+  stream_push(block.data(), 4);
+  EXPECT_EQ(fq.submitted.back(), block);
+  mixer_end();
+}
+
+// Each failing device call is logged with the device's own code and what failed; the stream
+// goes on.
+TEST(AudioStreamFailures, LoggedWithTheDeviceCode) {
+  constexpr int code = static_cast<int>(0x88960001u);
+  const struct {
+    int fake_queue::*result;
+    uint32_t depth;  // queued before the second push
+    const char* line;
+  } cases[] = {
+      {&fake_queue::submit_result, 3, "SubmitSourceBuffer (stream) failed: 0x88960001\n"},
+      {&fake_queue::submit_result, 0, "SubmitSourceBuffer (stream prime) failed: 0x88960001\n"},
+      {&fake_queue::start_result, 3, "Voice start (stream) failed: 0x88960001\n"},
+      {&fake_queue::flush_result, 15, "FlushSourceBuffers (stream overflow) failed: 0x88960001\n"},
+      {&fake_queue::volume_result, 3, "SetVolume (master) failed: 0x88960001\n"},
+      {&fake_queue::volume_result, 3, "SetVolume (stream) failed: 0x88960001\n"},
+  };
+  for (const auto& c : cases) {
+    fq = fake_queue{};
+    fq.init_result = 0;
+    const audio_queue_device d = with_volume();
+    mixer_use_device(&d);
+    const auto path = log_path("failures.log");
+    log_open(path.string().c_str());
+    if (c.result == &fake_queue::volume_result) fq.volume_result = code;
+    ASSERT_EQ(mixer_init(), 0) << c.line;
+    mixer_set_latency_blocks(2);
+    ASSERT_EQ(stream_open(44100, 1), 0) << c.line;
+    stream_set_volume(200);
+    int16_t s[4] = {1, 2, 3, 4};
+    if (c.result != &fake_queue::start_result) stream_push(s, 4);  // running
+    fq.depth = c.depth;
+    if (c.result != &fake_queue::volume_result) fq.*c.result = code;
+    stream_push(s, 4);
+    mixer_end();
+    log_close();
+    const std::string log = slurp(path);
+    EXPECT_EQ(count_of(log, std::string("[ERROR] mixer.cpp:")), count_of(log, "[ERROR]")) << log;
+    EXPECT_GE(count_of(log, c.line), 1u) << c.line << "\n" << log;
+  }
+  mixer_use_device(&fake);
 }
 
 }  // namespace
