@@ -25,7 +25,7 @@ endforeach()
 
 # What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages:
 # the renderer loads its GL entry points itself and the platform layer is the Win32 one;
-# src/selector builds the launcher's system side (its window part needs the SDL layer for now).
+# src/selector builds the launcher, its system side and its window.
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809

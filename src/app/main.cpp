@@ -8,10 +8,6 @@
 #include "shell/shell_main.h"
 #if CORVANE_LAUNCHER
 #include "selector/selector_main.h"
-#elif CORVANE_WINDOW_WITHOUT_LAUNCHER
-#include <cstdio>
-
-#include "shell/program_name.h"
 #endif
 
 extern const char drv_rom_table_text[];
@@ -40,26 +36,11 @@ const machine_api* corvane_machine() {
 
 const machine_api* choose_machine(bool sequel) { return sequel ? drv_machine(drv_rom_table_text) : corvane_machine(); }
 
-#if !CORVANE_LAUNCHER && CORVANE_WINDOW_WITHOUT_LAUNCHER
-// A program without a console started without arguments (a double click): the box says why
-// nothing else happens.
-int no_launcher(int, char**) {
-  const char* text =
-      "The game menu is not part of the Windows build yet: start a game with arguments, for example "
-      "--game corvane or --game drv (--help lists them).";
-  std::fprintf(stderr, "%s: %s\n", program_name, text);
-  plat_message_box(program_name, text);
-  return 1;
-}
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
 #if CORVANE_LAUNCHER
   const shell_hooks hooks{choose_machine, selector_main};  // no arguments: the game menu
-#elif CORVANE_WINDOW_WITHOUT_LAUNCHER
-  const shell_hooks hooks{choose_machine, no_launcher};
 #else
   const shell_hooks hooks{choose_machine, nullptr};
 #endif

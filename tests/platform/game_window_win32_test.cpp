@@ -317,7 +317,6 @@ TEST_F(GameWindow, TheSequelPlaysInTheWindowToo) {
 // a player would see is read off the screen and closed.
 TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
   const std::string usage = "Corvane: usage: [--rev 1|2] [--romdir DIR] [--test]";
-  const std::string no_menu = "The game menu is not part of the Windows build yet: start a game with arguments";
   const std::string no_roms = "No ROMs found in no_roms\n\nPut your own MAME 'corvane' ROM set (corvane.zip)";
   const struct {
     const char* args;
@@ -326,7 +325,6 @@ TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
     std::string logged;  // in the log; empty: nothing
     std::string err;     // on the standard error; empty: not checked
   } cases[] = {
-      {"", 1, "VantorrCorvaneArcadeRE: " + no_menu, "", "VantorrCorvaneArcadeRE: " + no_menu},
       {"--turbo --speed 11", 2, usage, "", "VantorrCorvaneArcadeRE: unknown option '--speed'"},
       {"--passes many", 2, usage, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes"},
       {"--romdir no_roms --no-nvram --quit-after-ms 3000", 1, "Corvane: " + no_roms, "msg_box: Corvane: " + no_roms,
