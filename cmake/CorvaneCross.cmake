@@ -24,7 +24,8 @@ foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo
 endforeach()
 
 # What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages:
-# the renderer loads its GL entry points itself and the platform layer is the Win32 one.
+# the renderer loads its GL entry points itself and the platform layer is the Win32 one;
+# src/selector builds the launcher's system side (its window part needs the SDL layer for now).
 set(CORVANE_AREAS
   src/machine/cpu6809
   tools/m6809
@@ -38,13 +39,14 @@ set(CORVANE_AREAS
   src/machine/native
   src/machine/sequel
   demo
+  src/selector
   src/app)
-# Left out (the Linux build runs them): tests/zip checks the reader and the PNG writer against
-# libzip and libpng, and tests/e2e reads pictures with libpng and starts the game through a shell
-# with linked ROM folders; tests/sequel builds its test sets with libzip. None of these libraries
-# has a cross-built package.
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts
-                       render_win32 platform)
+# The suites that check against libzip and libpng on Linux (tests/zip) use a small archive writer
+# of the tests' and the tests' PNG reader here; the end-to-end suite starts the game through the
+# tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
+# address-space limits) stay in the Linux build.
+set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts zip sequel
+                       e2e render_win32 platform selector)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -16,7 +16,8 @@ function(corvane_add_test name)
   target_compile_definitions(${name} PRIVATE
     CORVANE_SHARED_DIR="${CORVANE_SHARED_DIR}"
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    CORVANE_EXE_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
   if(CMAKE_CROSSCOMPILING)
     # Under an emulator a process start is dear (listing the cases is one more): each binary is
     # one test, run through the emulator, after the test that sets the emulator up.

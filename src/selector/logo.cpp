@@ -1,9 +1,8 @@
 // The games' logos: recorded once by a hidden child run as a vector dump, then read back.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -95,7 +94,8 @@ void read_logo(game_entry& game) {
 }
 
 void load_logo(game_entry& game) {
-  if (access(game.vec_path.c_str(), F_OK) != 0) {
+  std::error_code error;
+  if (!std::filesystem::exists(game.vec_path, error)) {
     char picture[16];
     std::snprintf(picture, sizeof picture, "p%d", game.logo_picture);
     const std::vector<std::string> arguments = {"--game",     game.game_name, "--turbo", "--hidden",

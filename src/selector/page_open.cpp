@@ -14,16 +14,6 @@
 
 extern char** environ;
 
-bool page_url_acceptable(const char* url) {
-  constexpr char scheme[] = "https://";
-  if (!url || std::strncmp(url, scheme, sizeof scheme - 1) != 0 || !url[sizeof scheme - 1]) return false;
-  for (const char* c = url; *c; ++c) {
-    const unsigned char u = static_cast<unsigned char>(*c);
-    if (u <= 0x20 || u == 0x7F) return false;
-  }
-  return true;
-}
-
 int open_page(const char* url) {
   if (!page_url_acceptable(url)) {
     LOG_ERROR_F("the project page address is not an https:// address without blanks: \"%s\"", url ? url : "");

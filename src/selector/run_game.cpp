@@ -138,15 +138,3 @@ int run_game(const char* exe_path, const std::vector<std::string>& arguments, lo
   }
   return 0;
 }
-
-std::string argument_text(const std::vector<std::string>& arguments) {
-  std::string text;
-  for (const std::string& a : arguments) {
-    if (!text.empty()) text += ' ';
-    const bool quote = a.empty() || a.find(' ') != std::string::npos;
-    if (quote) text += '"';
-    text += a;
-    if (quote) text += '"';
-  }
-  return text;
-}

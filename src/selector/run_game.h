@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "selector/command_line.h"  // argument_text for the callers' log lines
+
 // Wait without limit (games).
 inline constexpr long wait_forever = -1;
 
@@ -13,5 +15,3 @@ inline constexpr long wait_forever = -1;
 // waits, and a child still running after wait_ms is terminated. 0 when the process was started,
 // 1 when not ("cannot start %s (error %lu)" logged).
 int run_game(const char* exe_path, const std::vector<std::string>& arguments, long wait_ms);
-// The arguments as one line for the log: separated by blanks, those with blanks in quotes.
-std::string argument_text(const std::vector<std::string>& arguments);

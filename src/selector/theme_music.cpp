@@ -2,11 +2,10 @@
 // cut off and a pause is added so that the theme loops.
 #include "selector/theme_music.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "selector/run_game.h"
@@ -27,7 +26,7 @@ constexpr size_t longest_recording = static_cast<size_t>(sample_rate) * 600;
 
 std::string folder_of(const char* exe_path) {
   const std::string path = exe_path;
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -117,11 +116,13 @@ bool write_theme_wav(const char* path, const std::vector<int16_t>& samples) {
 std::string prepare_music(const char* exe_path) {
   const std::string logos = folder_of(exe_path) + "logos/";
   const std::string theme_path = logos + "theme.wav";
-  if (access(theme_path.c_str(), F_OK) == 0) return theme_path;
+  std::error_code error;
+  if (std::filesystem::exists(theme_path, error)) return theme_path;
 
   const std::string script_path = logos + "theme.txt";
   const std::string recording_path = logos + "attract.wav";
-  std::FILE* script = std::fopen(script_path.c_str(), "w");
+  // Binary: the line ends in "\n" alone on every system.
+  std::FILE* script = std::fopen(script_path.c_str(), "wb");
   if (!script) return theme_path;
   const bool script_ok = std::fputs("20 poke 0x4B34 0x55\n", script) >= 0;
   if (std::fclose(script) != 0 || !script_ok) {

@@ -6,6 +6,7 @@
 
 #include "selector/install.h"
 #include "selector/release.h"
+#include "selector/sha256.h"
 #include "selector/update_archive.h"
 #include "selector/version.h"
 #include "selector/web_get.h"

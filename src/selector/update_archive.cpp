@@ -1,11 +1,9 @@
-// Verifying and unpacking the release archive in memory (OpenSSL's EVP digest, our ZIP reader).
+// Verifying and unpacking the release archive in memory (our ZIP reader).
 #include "selector/update_archive.h"
 
-#include <openssl/evp.h>
 #include <strings.h>
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -21,25 +19,6 @@ bool ends_with_nocase(std::string_view text, std::string_view end) {
 }
 
 }  // namespace
-
-std::string sha256_hex(std::string_view data) {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
-      EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1 || length != 32) {
-    LOG_ERROR_F("update: SHA-256 could not be computed");
-    return {};
-  }
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text(64, '0');
-  for (unsigned int i = 0; i < 32; ++i) {
-    text[2 * i] = hex[digest[i] >> 4];
-    text[2 * i + 1] = hex[digest[i] & 15];
-  }
-  return text;
-}
 
 bool is_executable_name(std::string_view name) {
   return ends_with_nocase(name, "VantorrCorvaneArcadeRE") || ends_with_nocase(name, "VantorrCorvaneArcadeRE.exe") ||

@@ -1,12 +1,9 @@
-// The downloaded release archive: its SHA-256 and the executable inside it.
+// The downloaded release archive: the executable inside it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-// SHA-256 of data as 64 lower-case hex digits; empty when the digest cannot be computed.
-std::string sha256_hex(std::string_view data);
 
 // True when an archive member's name (any folder) is the program's executable: it ends, without
 // regard to case, in "VantorrCorvaneArcadeRE", "VantorrCorvaneArcadeRE.exe" or "CorvaneTrilogy.exe".

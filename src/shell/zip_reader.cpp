@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include <zlib.h>
@@ -205,7 +206,10 @@ zip_open_status zip_open_file(const std::string& path, zip_archive& archive, std
   errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    const int reason = errno;
+    int reason = errno;
+    // Windows refuses to open a folder with EACCES: it reads as a folder on every system.
+    std::error_code ec;
+    if (reason == EACCES && std::filesystem::is_directory(path, ec)) reason = EISDIR;
     if (reason == ENOENT || reason == ENOTDIR) {
       error = "No such file";
       return zip_open_status::absent;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zip.h>
+
+#include "support/test_zip.h"
 
 namespace {
 
@@ -68,19 +69,10 @@ fs::path fresh(const std::string& name) {
 // Writes corvane.zip with the given members under odd names; stored members keep their bytes in
 // the file as they are, so that a test can find and damage them.
 void write_zip(const fs::path& dir, const std::vector<std::vector<uint8_t>>& members, bool stored = false) {
-  int err = 0;
-  zip_t* z = zip_open((dir / "corvane.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(z, nullptr);
-  for (size_t i = 0; i < members.size(); ++i) {
-    zip_source_t* src = zip_source_buffer(z, members[i].data(), members[i].size(), 0);
-    const zip_int64_t index =
-        zip_file_add(z, ("odd_name_" + std::to_string(members.size() - i) + ".rom").c_str(), src, 0);
-    ASSERT_GE(index, 0);
-    if (stored) {
-      ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
-    }
-  }
-  ASSERT_EQ(zip_close(z), 0);
+  std::vector<support::test_zip_member> named;
+  for (size_t i = 0; i < members.size(); ++i)
+    named.push_back({"odd_name_" + std::to_string(members.size() - i) + ".rom", members[i], stored});
+  ASSERT_TRUE(support::write_test_zip(dir / "corvane.zip", named));
 }
 
 class RomSet : public ::testing::Test {
@@ -92,7 +84,7 @@ class RomSet : public ::testing::Test {
   }
   int load(const fs::path& dir, int rev) {
     notes.clear();
-    return load_rom_set(table, dir.c_str(), rev, *images, error, sizeof error, &notes);
+    return load_rom_set(table, dir.string().c_str(), rev, *images, error, sizeof error, &notes);
   }
   // "member N (DEST:OFFSET, SIZE bytes, CRC ...)" of row (0-based) as the notes name it.
   std::string member_text(size_t row) const {
@@ -161,7 +153,7 @@ TEST_F(RomSet, IncompleteArchive) {
   members[7][100] ^= 1;  // right size, wrong CRC
   write_zip(dir, members);
   EXPECT_EQ(load(dir, 2), 1);
-  EXPECT_EQ(std::string(error), (dir / "corvane.zip").string() + " is not a complete MAME 'corvane' ROM set");
+  EXPECT_EQ(std::string(error), (dir.string() + "/corvane.zip") + " is not a complete MAME 'corvane' ROM set");
 }
 
 // The message stays short; the notes for the log name every member that is missing (the
@@ -187,7 +179,7 @@ TEST_F(RomSet, RejectedArchiveNotesNameEveryMissingOrDamagedMember) {
   std::ofstream(dir / "corvane.zip", std::ios::binary | std::ios::trunc) << zip;
 
   EXPECT_EQ(load(dir, 2), 1);
-  const std::string archive = (dir / "corvane.zip").string();
+  const std::string archive = (dir.string() + "/corvane.zip");
   EXPECT_EQ(std::string(error), archive + " is not a complete MAME 'corvane' ROM set");
   ASSERT_EQ(notes.size(), 4u) << ::testing::PrintToString(notes);
   EXPECT_EQ(notes[0], archive + ": " + member_text(0) + " is not in the archive");
@@ -206,8 +198,8 @@ TEST_F(RomSet, DamagedArchiveNotesSayWhyAndListTheLooseFiles) {
   const fs::path dir = fresh("damaged_archive");
   EXPECT_EQ(load(dir, 2), 1);
   ASSERT_EQ(notes.size(), 5u) << ::testing::PrintToString(notes);
-  EXPECT_EQ(notes[0], "cannot open " + (dir / "corvane_main_rev2.bin").string() + ": No such file or directory");
-  EXPECT_EQ(notes[4], "cannot open " + (dir / "corvane_avgprom.bin").string() + ": No such file or directory");
+  EXPECT_EQ(notes[0], "cannot open " + (dir.string() + "/corvane_main_rev2.bin") + ": No such file or directory");
+  EXPECT_EQ(notes[4], "cannot open " + (dir.string() + "/corvane_avgprom.bin") + ": No such file or directory");
 
   std::ofstream(dir / "corvane.zip") << "not a zip";
   std::ofstream(dir / "corvane_bank1.bin", std::ios::binary) << std::string(100, 'x');
@@ -216,9 +208,9 @@ TEST_F(RomSet, DamagedArchiveNotesSayWhyAndListTheLooseFiles) {
                                     "\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.");
   ASSERT_EQ(notes.size(), 6u) << ::testing::PrintToString(notes);
   EXPECT_EQ(notes[0],
-            "cannot open " + (dir / "corvane.zip").string() + ": Not a zip archive; trying the loose image files");
-  EXPECT_EQ(notes[1], "cannot open " + (dir / "corvane_main_rev1.bin").string() + ": No such file or directory");
-  EXPECT_EQ(notes[2], (dir / "corvane_bank1.bin").string() + " is 100 bytes, expected 8192");
+            "cannot open " + (dir.string() + "/corvane.zip") + ": Not a zip archive; trying the loose image files");
+  EXPECT_EQ(notes[1], "cannot open " + (dir.string() + "/corvane_main_rev1.bin") + ": No such file or directory");
+  EXPECT_EQ(notes[2], (dir.string() + "/corvane_bank1.bin") + " is 100 bytes, expected 8192");
 }
 
 TEST_F(RomSet, TableBuiltInCodeIsCheckedBeforeAnyWrite) {
@@ -248,7 +240,7 @@ TEST_F(RomSet, LooseFiles) {
   write("corvane_mathbox.bin", 4096, 0x55);
   write("corvane_avgprom.bin", 200, 0x66);
   EXPECT_EQ(load(dir, 1), 1);
-  EXPECT_EQ(std::string(error), (dir / "corvane_avgprom.bin").string() + " is 200 bytes, expected 256");
+  EXPECT_EQ(std::string(error), (dir.string() + "/corvane_avgprom.bin") + " is 200 bytes, expected 256");
   write("corvane_avgprom.bin", 256, 0x66);
   ASSERT_EQ(load(dir, 1), 0) << error;
   EXPECT_EQ(images->main[0x8000], 0x11);

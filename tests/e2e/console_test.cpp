@@ -1,16 +1,6 @@
 // What a player meets on the console: both executables run with an environment of the test's
 // choosing, their standard output and error kept apart.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "e2e/game_run.h"
-
-extern char** environ;
 
 namespace {
 
@@ -22,57 +12,44 @@ struct outcome {
   double seconds = 0;
 };
 
+// The programs a case runs: the game with its window where this build has one (the cross build
+// has none yet), and the display-less one.
+std::vector<std::string> programs() {
+  std::vector<std::string> out;
+  if (CORVANE_WINDOW_GAME) out.push_back("VantorrCorvaneArcadeRE");
+  out.push_back("corvane-headless");
+  return out;
+}
+
 class Console : public Game {
  protected:
   void SetUp() override {
     Game::SetUp();
-    fs::copy_file(fs::path(CORVANE_BINARY_DIR) / "bin" / "VantorrCorvaneArcadeRE", dir / "VantorrCorvaneArcadeRE");
+    if (CORVANE_WINDOW_GAME)
+      fs::copy_file(fs::path(CORVANE_BINARY_DIR) / "bin" / exe("VantorrCorvaneArcadeRE"),
+                    dir / exe("VantorrCorvaneArcadeRE"));
   }
 
-  // Runs ./program in the test's folder with the environment less the names in drop plus the
+  // Runs the program in the test's folder with the environment less the names in drop plus the
   // entries in add; a run still going after timeout_s seconds is killed.
   outcome start(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& drop = {},
                 std::vector<std::string> add = {}, double timeout_s = 60) {
-    std::vector<std::string> env_text = std::move(add);
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      bool dropped = false;
-      for (const std::string& name : drop) dropped = dropped || entry.rfind(name + "=", 0) == 0;
-      if (!dropped) env_text.push_back(entry);
-    }
-    std::vector<char*> env;
-    for (std::string& s : env_text) env.push_back(s.data());
-    env.push_back(nullptr);
-    const std::string path = (dir / program).string();
-    args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = -1;
-    const auto t0 = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
+    support::child_run r;
+    r.program = dir / exe(program);
+    r.args = std::move(args);
+    r.dir = dir;
+    r.out = dir / "stdout.txt";
+    r.err = dir / "stderr.txt";
+    r.env_drop = drop;
+    r.env_add = std::move(add);
+    r.timeout_s = timeout_s;
+    const support::child_result result = support::run_child(r);
     outcome o;
-    if (spawned != 0) return o;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() > timeout_s) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = read_file(dir / "stdout.txt");
-    o.err = read_file(dir / "stderr.txt");
+    EXPECT_TRUE(result.started) << result.error;
+    o.code = result.code;
+    o.seconds = result.seconds;
+    o.out = console_text(dir / "stdout.txt");
+    o.err = console_text(dir / "stderr.txt");
     return o;
   }
 
@@ -90,7 +67,10 @@ const char* const no_display =
     "no display: DISPLAY and WAYLAND_DISPLAY are not set, so the game window cannot be shown. Start it from a "
     "desktop session, or add --hidden to run without a window.";
 
+// The display variables are the X and Wayland ones of Linux desktops.
+#ifndef _WIN32
 TEST_F(Console, AWindowRunWithoutADisplayEndsAtOnceSayingWhy) {
+  if (!CORVANE_WINDOW_GAME) GTEST_SKIP() << "this build has no game with a window";
   const outcome o = start_without_display("VantorrCorvaneArcadeRE", {"--game", "corvane"}, 30);
   ASSERT_NE(o.code, -1) << "still running after 30 s: " << log();
   EXPECT_EQ(o.code, 1) << o.err;
@@ -101,6 +81,7 @@ TEST_F(Console, AWindowRunWithoutADisplayEndsAtOnceSayingWhy) {
   EXPECT_NE(text.find(std::string(": ") + no_display + "\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("machine: "), std::string::npos) << text;  // no machine was started
 }
+#endif
 
 TEST_F(Console, RunsWithoutAWindowNeedNoDisplay) {
   const struct {
@@ -114,6 +95,7 @@ TEST_F(Console, RunsWithoutAWindowNeedNoDisplay) {
       {"corvane-headless", {"--passes", "10", "--stats", "stats.txt"}, 10},
   };
   for (const auto& c : cases) {
+    if (!CORVANE_WINDOW_GAME && c.program != std::string("corvane-headless")) continue;
     SCOPED_TRACE(std::string(c.program) + " " + c.args[0] + " " + c.args[1]);
     fs::remove(dir / "stats.txt");
     const outcome o = start_without_display(c.program, c.args);
@@ -126,7 +108,7 @@ TEST_F(Console, RunsWithoutAWindowNeedNoDisplay) {
 }
 
 TEST_F(Console, HelpVersionAndABadOptionOnBothExecutables) {
-  for (const char* program : {"VantorrCorvaneArcadeRE", "corvane-headless"}) {
+  for (const std::string& program : programs()) {
     SCOPED_TRACE(program);
     const outcome version = start(program, {"--version"});
     EXPECT_EQ(version.code, 0);

@@ -1,8 +1,6 @@
 // The game run as a user runs it, through the headless executable: each case in a folder of its
-// own (its INI, log and NVRAM files live beside the executable), with the demo ROM sets linked in.
+// own (its INI, log and NVRAM files live beside the executable), with a copy of the demo ROM sets.
 #pragma once
-
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,14 +13,27 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
+#include "support/child_process.h"
 #include "support/file_text.h"
+#include "support/png_reader.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
 inline std::string read_file(const std::filesystem::path& p) { return support::read_file(p); }
+
+// An executable of the build under its name on this system.
+inline std::string exe(const std::string& name) { return name + CORVANE_EXE_SUFFIX; }
+
+// What a program wrote on its console, with Windows' line ends read as '\n'.
+inline std::string console_text(const std::filesystem::path& p) {
+  const std::string text = read_file(p);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
 
 inline unsigned long num(const std::map<std::string, std::string>& m, const char* key) {
   const auto it = m.find(key);
@@ -59,15 +70,22 @@ class Game : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path bin = fs::path(CORVANE_BINARY_DIR) / "bin";
-    fs::copy_file(bin / "corvane-headless", dir / "corvane-headless");
-    fs::create_directory_symlink(bin / "roms", dir / "roms");
+    fs::copy_file(bin / exe("corvane-headless"), dir / exe("corvane-headless"));
+    // A copy, not a link: not every system lets a test make links (the sets are small).
+    fs::copy(bin / "roms", dir / "roms", fs::copy_options::recursive);
   }
 
-  // Runs the program with the arguments; returns its exit code.
+  // Runs the program in the test's folder with the arguments (split at spaces), its console
+  // output in out.txt; returns its exit code (-1 when it did not end in time).
   int run(const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && ./corvane-headless " + args + " > out.txt 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    support::child_run r;
+    r.program = dir / exe("corvane-headless");
+    r.args = support::split_args(args);
+    r.dir = dir;
+    r.out = dir / "out.txt";
+    const support::child_result result = support::run_child(r);
+    EXPECT_TRUE(result.started) << result.error;
+    return result.code;
   }
 
   std::map<std::string, std::string> stats(const char* name = "stats.txt") {
@@ -126,33 +144,7 @@ inline logo_count count_logo_strokes(const std::string& vec_text) {
   return c;
 }
 
-// An RGB image read from a PNG file; empty when it cannot be read.
-struct rgb_image {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  bool cyan(uint32_t x, uint32_t y) const {
-    const uint8_t* p = &rgb[(y * width + x) * 3];
-    return p[0] < 60 && p[1] > 150 && p[2] > 150;
-  }
-};
-inline rgb_image read_png(const fs::path& path) {
-  rgb_image out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_stdio(&image, f)) {
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-      out.width = image.width;
-      out.height = image.height;
-    } else {
-      out.rgb.clear();
-    }
-  }
-  std::fclose(f);
-  return out;
-}
+using support::rgb_image;
+inline rgb_image read_png(const fs::path& path) { return support::read_png_rgb(path); }
 
 }  // namespace e2e

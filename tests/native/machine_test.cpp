@@ -24,6 +24,7 @@
 #include "shell/log.h"
 #include "shell/options.h"
 #include "shell/settings.h"
+#include "support/case_alone.h"
 #include "support/headless_machine.h"
 
 namespace {
@@ -147,8 +148,8 @@ class Machine : public ::testing::Test {
     api = native_machine(g_program);
     machine_stats s;
     api->stats(s);
-    // The live record lives as long as the process; ctest runs every case in a process of its own.
-    if (s.passes != 0) GTEST_SKIP() << "run each case in a fresh process (ctest does)";
+    // The live record lives as long as the process: a case after another runs in a process of its own.
+    if (s.passes != 0) CORVANE_RUN_CASE_ALONE("native_machine_tests");
   }
   void TearDown() override { ring_free(headless().ring); }
   machine_stats stats() {

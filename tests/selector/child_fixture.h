@@ -17,6 +17,16 @@ namespace child_test {
 
 namespace fs = std::filesystem;
 
+// Sets (or with nullptr removes) an environment variable that children inherit.
+inline void set_env(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+#endif
+}
+
 inline std::string read_file(const std::filesystem::path& p) { return support::read_file(p); }
 
 inline void write_file(const fs::path& p, const std::string& text) {
@@ -62,16 +72,16 @@ class ChildRun : public ::testing::Test {
     dir = fs::path(base ? base : "/tmp") / "selector" / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "game folder" / "logos");
-    exe = dir / "game folder" / "game";
+    exe = dir / "game folder" / ("game" + fs::path(SELECTOR_CHILD_HELPER).extension().string());
     fs::copy_file(SELECTOR_CHILD_HELPER, exe);
     report_path = dir / "report.txt";
-    setenv("CHILD_REPORT", report_path.c_str(), 1);
+    set_env("CHILD_REPORT", report_path.string().c_str());
     log_path = dir / "test.log";
-    ASSERT_EQ(log_open(log_path.c_str()), 0);
+    ASSERT_EQ(log_open(log_path.string().c_str()), 0);
   }
   void TearDown() override {
     log_close();
-    unsetenv("CHILD_REPORT");
+    set_env("CHILD_REPORT", nullptr);
   }
 
   std::string log_text() { return read_file(log_path); }  // every line is flushed as written

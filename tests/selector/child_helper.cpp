@@ -7,7 +7,9 @@
 //   --script S --wav W  writes a recording: a 2 s tone between quiet parts when S holds the theme
 //                       script, silence otherwise; CHILD_RECORD=none|header|silent|huge writes
 //                       no recording, the header alone, silence or a 3 GB one
+#ifndef _WIN32
 #include <dirent.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +49,7 @@ void report(int argc, char** argv) {
     }
     std::fclose(status);
   }
+#ifndef _WIN32  // Linux lists its descriptors under /proc
   if (DIR* d = opendir("/proc/self/fd")) {
     const int own = dirfd(d);
     while (const dirent* e = readdir(d)) {
@@ -56,6 +59,7 @@ void report(int argc, char** argv) {
     }
     closedir(d);
   }
+#endif
   std::fclose(f);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "selector/install.h"
+#include "selector/sha256.h"
 #include "selector/update_archive.h"
 #include "shell/log.h"
 #include "tls_test_server.h"

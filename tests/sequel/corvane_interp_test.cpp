@@ -227,7 +227,7 @@ TEST_F(CorvaneInterp, StartFailuresGiveTheLoadersMessages) {
     std::string message;
   } cases[] = {
       {none, "No ROMs found in " + none.string()},
-      {owner, (owner / "corvane-romset.txt").string() + ": line 1: "},
+      {owner, owner.string() + "/corvane-romset.txt: line 1: "},
   };
   for (const auto& c : cases) {
     const std::string romdir = c.romdir.string();

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include <zip.h>
 #include <zlib.h>
 
 #include "m6809/asm.h"
+#include "shell/zip_writer.h"
 
 namespace {
 
@@ -106,17 +106,18 @@ std::string drv_table_text(const drv_test_set& set) {
 }
 
 void write_drv_zip(const fs::path& dir, const drv_test_set& set) {
-  const std::vector<member> members = members_of(set);
-  int error = 0;
-  zip_t* z = zip_open((dir / "drv.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!z) return;
+  std::vector<zip_write_member> members;
   int n = 0;
-  for (const member& m : members) {
-    zip_source_t* src = zip_source_buffer(z, m.bytes.data(), m.bytes.size(), 0);
-    const std::string name = "other-name-" + std::to_string(++n) + ".rom";  // found by CRC and size only
-    if (zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) zip_source_free(src);
+  for (const member& m : members_of(set))  // found by CRC and size only: the names are other ones
+    members.push_back({"other-name-" + std::to_string(++n) + ".rom", m.bytes});
+  std::vector<uint8_t> archive;
+  std::string error;
+  if (!zip_build(members, archive, error)) {
+    std::fprintf(stderr, "write_drv_zip: %s\n", error.c_str());
+    return;
   }
-  zip_close(z);  // the buffers are read here, while members is alive
+  std::ofstream(dir / "drv.zip", std::ios::binary)
+      .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
 }
 
 fs::path fresh_dir(const std::string& name) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "machine/board/rom_set.h"
 #include "machine/sequel/drv_rom_set.h"
 #include "shell/log.h"
+#include "support/test_zip.h"
 
 namespace {
 
@@ -122,18 +122,9 @@ struct member {
 // Writes the archive; stored members keep their bytes in the file as they are, so a test can
 // find and damage them.
 void write_zip(const fs::path& path, const std::vector<member>& members, bool stored = false) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(z, nullptr) << err;
-  for (const member& m : members) {
-    zip_source_t* src = zip_source_buffer(z, m.data.data(), m.data.size(), 0);
-    const zip_int64_t index = zip_file_add(z, m.name.c_str(), src, 0);
-    ASSERT_GE(index, 0);
-    if (stored) {
-      ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
-    }
-  }
-  ASSERT_EQ(zip_close(z), 0);
+  std::vector<support::test_zip_member> written;
+  for (const member& m : members) written.push_back({m.name, m.data, stored});
+  ASSERT_TRUE(support::write_test_zip(path, written));
 }
 
 bytes read_file(const fs::path& path) {
@@ -198,11 +189,11 @@ class DrvRomLoad : public ::testing::Test {
     for (size_t i = 0; i < files.size(); ++i) members.push_back({board_rows[i].name, files[i]});
     return members;
   }
-  int load(const fs::path& dir) { return load_drv_rom_set(table, dir.c_str(), *images, error, sizeof error); }
+  int load(const fs::path& dir) { return load_drv_rom_set(table, dir.string().c_str(), *images, error, sizeof error); }
   std::string missing(const fs::path& dir, size_t row) const {
     char text[300];
     std::snprintf(text, sizeof text, "ROM %s (CRC %08X) is missing from %s/drv.zip%s", board_rows[row].name,
-                  crc_of(files[row]), dir.c_str(), put_your_set);
+                  crc_of(files[row]), dir.string().c_str(), put_your_set);
     return text;
   }
 
@@ -314,13 +305,13 @@ TEST_F(DrvRomLoad, TheLogNamesEveryMissingOrDamagedRowAndWhyAnArchiveCannotBeOpe
   const fs::path dir = fresh("logged");
   const fs::path log_path = dir.parent_path() / "logged.log";
   auto logged = [&log_path](const std::function<void()>& f) {
-    log_open(log_path.c_str());
+    log_open(log_path.string().c_str());
     f();
     log_close();
     const bytes text = read_file(log_path);
     return std::string(text.begin(), text.end());
   };
-  const std::string archive = (dir / "drv.zip").string();
+  const std::string archive = dir.string() + "/drv.zip";
   auto absent = [&](size_t row) {
     char text[200];
     std::snprintf(text, sizeof text, "load_drv_rom_set: %s: ROM %s (%u bytes, CRC %08X) is not in the archive\n",
@@ -388,7 +379,7 @@ TEST_F(DrvRomLoad, AnArchiveThatCannotBeOpenedIsNamedWithItsPath) {
     c.make(dir);
     std::memset(images.get(), 0xA5, sizeof *images);
     EXPECT_EQ(load(dir), 1);
-    EXPECT_EQ(std::string(error), "cannot open " + (dir / "drv.zip").string() + put_your_set);
+    EXPECT_EQ(std::string(error), "cannot open " + dir.string() + "/drv.zip" + put_your_set);
     EXPECT_TRUE(all_zero(*images));
   }
 }
@@ -412,12 +403,12 @@ TEST_F(DrvRomLoad, AnOwnersTableBesideTheArchiveIsUsedInsteadOfTheBuiltInOne) {
   write_zip(dir / "drv.zip", members);
   const std::string builtin = table_text(files);
 
-  ASSERT_EQ(choose_drv_rom_table(builtin.c_str(), dir.c_str(), table, error, sizeof error), 0) << error;
+  ASSERT_EQ(choose_drv_rom_table(builtin.c_str(), dir.string().c_str(), table, error, sizeof error), 0) << error;
   EXPECT_EQ(load(dir), 1);  // the built-in table knows none of these CRCs
   EXPECT_EQ(std::string(error).rfind("ROM drv-demo-6000.bin (CRC", 0), 0u) << error;
 
   write_text(dir / "drv-romset.txt", table_text(owners));
-  ASSERT_EQ(choose_drv_rom_table(builtin.c_str(), dir.c_str(), table, error, sizeof error), 0) << error;
+  ASSERT_EQ(choose_drv_rom_table(builtin.c_str(), dir.string().c_str(), table, error, sizeof error), 0) << error;
   ASSERT_EQ(load(dir), 0) << error;
   EXPECT_EQ(0, std::memcmp(images->main + 0xE000, owners[3].data(), 0x2000));
   EXPECT_EQ(0, std::memcmp(images->alt_high + 0x4000, owners[3].data() + 0x2000, 0x2000));
@@ -450,9 +441,10 @@ TEST(DrvRomTableChoice, BadTablesFailStartNamingWhereTheFaultIs) {
     if (c.owner) write_text(owner, c.owner);
     drv_rom_table table;
     char error[300] = {};
-    EXPECT_EQ(choose_drv_rom_table(c.builtin.c_str(), dir.c_str(), table, error, sizeof error), c.result);
+    EXPECT_EQ(choose_drv_rom_table(c.builtin.c_str(), dir.string().c_str(), table, error, sizeof error), c.result);
     std::string want = c.error;
-    if (const auto at = want.find("%s"); at != std::string::npos) want.replace(at, 2, owner.string());
+    if (const auto at = want.find("%s"); at != std::string::npos)
+      want.replace(at, 2, dir.string() + "/drv-romset.txt");  // as the loader joins it
     EXPECT_EQ(std::string(error), want);
     EXPECT_EQ(table.rows.size(), c.rows);
   }
@@ -463,8 +455,9 @@ TEST(DrvRomTableChoice, AnOwnersTableThatCannotBeReadFailsStart) {
   fs::create_directory(dir / "drv-romset.txt");
   drv_rom_table table;
   char error[300] = {};
-  EXPECT_EQ(choose_drv_rom_table("a.bin 256 256 avgprom:0 00000001\n", dir.c_str(), table, error, sizeof error), 1);
-  EXPECT_EQ(std::string(error).rfind("cannot read " + (dir / "drv-romset.txt").string(), 0), 0u) << error;
+  EXPECT_EQ(
+      choose_drv_rom_table("a.bin 256 256 avgprom:0 00000001\n", dir.string().c_str(), table, error, sizeof error), 1);
+  EXPECT_EQ(std::string(error).rfind("cannot read " + dir.string() + "/drv-romset.txt", 0), 0u) << error;
 }
 
 }  // namespace

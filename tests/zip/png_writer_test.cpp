@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "shell/shot_files.h"
 #include "zip_test_util.h"
@@ -15,29 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The picture libpng decodes from the file as 8-bit RGB; empty when it cannot.
-bytes decode(const fs::path& path, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  bytes pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  width = int(image.width);
-  height = int(image.height);
-  return pixels;
-}
-
-TEST(PngWriter, LibpngDecodesThePixelsWritten) {
+// A decoder reads back the pixels written: libpng where the build has it, else the tests' reader.
+TEST(PngWriter, ADecoderReadsThePixelsWritten) {
   const fs::path dir = fresh_dir("png");
   const struct { int width, height; } sizes[] = {{1, 1}, {37, 23}, {960, 720}};
   for (const auto& s : sizes) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     const bytes rgb = pattern_bytes(size_t(s.width) * s.height * 3, uint32_t(s.width));
     const fs::path path = dir / ("shot" + std::to_string(s.width) + ".png");
-    ASSERT_EQ(write_png_rgb(path.c_str(), rgb.data(), s.width, s.height), 0);
+    ASSERT_EQ(write_png_rgb(path.string().c_str(), rgb.data(), s.width, s.height), 0);
     int width = 0, height = 0;
-    const bytes decoded = decode(path, width, height);
+    const bytes decoded = decode_png(path.string(), width, height);
     EXPECT_EQ(width, s.width);
     EXPECT_EQ(height, s.height);
     EXPECT_TRUE(decoded == rgb) << "pixels differ";
@@ -63,7 +50,7 @@ TEST(PngWriter, HeaderAndCompression) {
 TEST(PngWriter, AFileThatCannotBeWrittenFails) {
   const fs::path dir = fresh_dir("png_fail");
   const bytes rgb(16 * 16 * 3, 0x80);
-  EXPECT_EQ(write_png_rgb((dir / "no_folder" / "shot.png").c_str(), rgb.data(), 16, 16), 1);
+  EXPECT_EQ(write_png_rgb((dir / "no_folder" / "shot.png").string().c_str(), rgb.data(), 16, 16), 1);
   if (fs::exists("/dev/full")) {
     EXPECT_EQ(write_png_rgb("/dev/full", rgb.data(), 16, 16), 1);  // the disk is full
   }

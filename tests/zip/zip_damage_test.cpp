@@ -17,11 +17,11 @@ namespace {
 bytes small_archive() {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "row " + std::to_string(i) + "\n";
-  return libzip_archive({{"a.bin", pattern_bytes(300, 7), true},
-                         {"dir/b.txt", bytes(text.begin(), text.end()), false},
-                         {"empty", {}, false},
-                         {"zeros", bytes(5000, 0), false}},
-                        "comment");
+  return test_archive({{"a.bin", pattern_bytes(300, 7), true},
+                       {"dir/b.txt", bytes(text.begin(), text.end()), false},
+                       {"empty", {}, false},
+                       {"zeros", bytes(5000, 0), false}},
+                      "comment");
 }
 
 // Opens the bytes and extracts every entry; counts the members that came out. A member that

@@ -44,8 +44,8 @@ void expect_sample(const zip_archive& z) {
   }
 }
 
-TEST(ZipReader, ReadsWhatLibzipWroteFromMemoryAndFromAFile) {
-  const bytes archive = libzip_archive(sample_members(), "a comment at the end of the archive");
+TEST(ZipReader, ReadsAnArchiveFromMemoryAndFromAFile) {
+  const bytes archive = test_archive(sample_members(), "a comment at the end of the archive");
   zip_archive z;
   std::string error;
   ASSERT_TRUE(zip_open_memory(archive.data(), archive.size(), z, error)) << error;
@@ -89,7 +89,7 @@ TEST(ZipReader, FilesThatAreNoArchive) {
 TEST(ZipReader, DamagedOrUnsupportedArchivesAreRefusedSayingWhy) {
   const bytes zeros(4u << 20, 0);  // four MiB of zeros deflate to a few KiB
   const std::vector<test_member> members = {{"rom.bin", pattern_bytes(6000, 3), true}, {"zeros.bin", zeros, false}};
-  const bytes good = libzip_archive(members);
+  const bytes good = test_archive(members);
   const size_t limit = 64 * 1024;
   struct row {
     const char* what;
@@ -185,10 +185,10 @@ TEST(ZipReader, NamesUpToTheBound) {
   const std::string longest(zip_max_name_bytes, 'n');
   zip_archive z;
   std::string error;
-  const bytes fits = libzip_archive({{longest, {1, 2, 3}, true}});
+  const bytes fits = test_archive({{longest, {1, 2, 3}, true}});
   ASSERT_TRUE(zip_open_memory(fits.data(), fits.size(), z, error)) << error;
   EXPECT_EQ(z.entries.at(0).name, longest);
-  const bytes too_long = libzip_archive({{longest + "x", {1, 2, 3}, true}});
+  const bytes too_long = test_archive({{longest + "x", {1, 2, 3}, true}});
   EXPECT_FALSE(zip_open_memory(too_long.data(), too_long.size(), z, error));
   EXPECT_EQ(error, "central directory entry 1 has a name longer than 4096 bytes");
 }

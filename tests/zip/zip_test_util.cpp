@@ -2,12 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-
-#include <unistd.h>
-#include <zip.h>
 
 namespace fs = std::filesystem;
 
@@ -17,32 +12,6 @@ std::string fresh_dir(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
-}
-
-bytes libzip_archive(const std::vector<test_member>& members, const std::string& comment) {
-  // Tests run as parallel processes: each archive gets a folder of its own.
-  static int made = 0;
-  const fs::path dir = fresh_dir("libzip-" + std::to_string(getpid()) + "-" + std::to_string(++made));
-  const fs::path path = dir / "made.zip";
-  int error = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!z) throw std::runtime_error("zip_open failed");
-  for (const test_member& m : members) {
-    zip_source_t* src = zip_source_buffer(z, m.data.data(), m.data.size(), 0);
-    const zip_int64_t index = src ? zip_file_add(z, m.name.c_str(), src, 0) : -1;
-    if (index < 0) throw std::runtime_error("zip_file_add failed");
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(index), m.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
-  }
-  if (!comment.empty() && zip_set_archive_comment(z, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)
-    throw std::runtime_error("zip_set_archive_comment failed");
-  if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
-  bytes archive;
-  {
-    std::ifstream in(path, std::ios::binary);
-    archive.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::remove_all(dir);
-  return archive;
 }
 
 uint32_t get32_at(const bytes& zip, size_t at) {

@@ -1,25 +1,22 @@
 #include "shell/zip_writer.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "shell/zip_reader.h"
 #include "zip_test_util.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+const std::vector<zip_write_member> sample = {
+    {"a.bin", pattern_bytes(5000, 4)}, {"zeros.bin", bytes(20000, 0)}, {"empty.bin", {}}, {"dir/tiny", {42}}};
 
-// libzip, checking the archive's consistency, reads back every member the writer put in; the
-// same members always give the same bytes.
-TEST(ZipWriter, LibzipReadsTheMembersBack) {
-  const std::vector<zip_write_member> members = {
-      {"a.bin", pattern_bytes(5000, 4)}, {"zeros.bin", bytes(20000, 0)}, {"empty.bin", {}}, {"dir/tiny", {42}}};
+// The same members always give the same bytes; the reader gets every member back, deflated
+// where that is smaller, stored where it is not.
+TEST(ZipWriter, TheReaderGetsTheMembersBack) {
+  const std::vector<zip_write_member>& members = sample;
   bytes archive;
   std::string error;
   ASSERT_TRUE(zip_build(members, archive, error)) << error;
@@ -27,30 +24,20 @@ TEST(ZipWriter, LibzipReadsTheMembersBack) {
   ASSERT_TRUE(zip_build(members, again, error)) << error;
   EXPECT_TRUE(archive == again);
 
-  const fs::path path = fs::path(fresh_dir("writer")) / "written.zip";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), long(archive.size()));
-  int code = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  ASSERT_NE(z, nullptr) << "libzip error " << code;
-  ASSERT_EQ(zip_get_num_entries(z, 0), zip_int64_t(members.size()));
-  for (size_t i = 0; i < members.size(); ++i) {
-    SCOPED_TRACE(members[i].name);
-    EXPECT_STREQ(zip_get_name(z, i, 0), members[i].name.c_str());
-    zip_file_t* f = zip_fopen_index(z, i, 0);
-    ASSERT_NE(f, nullptr);
-    bytes out(members[i].data.size() + 1);
-    const zip_int64_t n = zip_fread(f, out.data(), out.size());
-    zip_fclose(f);
-    ASSERT_EQ(n, zip_int64_t(members[i].data.size()));
-    out.resize(size_t(n));
-    EXPECT_TRUE(out == members[i].data);
-  }
-  zip_discard(z);
-
   zip_archive ours;
   ASSERT_TRUE(zip_open_memory(archive.data(), archive.size(), ours, error)) << error;
-  EXPECT_EQ(ours.entries.at(1).method, 8);  // zeros are deflated
-  EXPECT_EQ(ours.entries.at(3).method, 0);  // one byte is stored
+  ASSERT_EQ(ours.entries.size(), members.size());
+  const int methods[] = {8, 8, 0, 0};  // a.bin and the zeros deflated; nothing and one byte stored
+  for (size_t i = 0; i < members.size(); ++i) {
+    SCOPED_TRACE(members[i].name);
+    EXPECT_EQ(ours.entries[i].name, members[i].name);
+    EXPECT_EQ(ours.entries[i].method, methods[i]);
+    bytes out;
+    ASSERT_TRUE(zip_extract(ours, i, 1u << 20, out, error)) << error;
+    EXPECT_TRUE(out == members[i].data);
+  }
+  EXPECT_LT(ours.entries[0].compressed_size, 5000u);
+  EXPECT_EQ(ours.entries[3].compressed_size, 1u);
 }
 
 }  // namespace
