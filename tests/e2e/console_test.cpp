@@ -121,7 +121,12 @@ TEST_F(Console, HelpVersionAndABadOptionOnBothExecutables) {
     EXPECT_NE(help.out.find("[--help] [--version]\n"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
 
-    // Without a display the usage box cannot be shown: the usage follows on the console.
+    // Without a display the usage box cannot be shown: the usage follows on the console. Windows
+    // always has one: the window game's box is read off the screen by its window test
+    // (tests/platform), and waits here for a click.
+#ifdef _WIN32
+    if (program == "VantorrCorvaneArcadeRE") continue;
+#endif
     const outcome bad = start_without_display(program, {"--turbo", "--speed", "11"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");

@@ -32,8 +32,11 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-// The client area of the window as the screen shows it.
+// The client area of the window as the screen shows it. The window is raised above the others
+// first (other tests may have windows on the same screen) and given time to present again.
 picture capture(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Sleep(300);
   picture p;
   RECT r{};
   GetClientRect(window, &r);

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/mixer.h"
 #include "shell/log.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -304,18 +304,7 @@ TEST(AudioStreamInit, WithoutAnEngineStreamsFailQuietly) {
   mixer_end();
 }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using support::count_of;
 
 std::filesystem::path log_path(const char* name) {
   const char* base = std::getenv("CORVANE_TEST_TMP");
@@ -340,7 +329,7 @@ TEST(AudioStreamInit, ASilentDeviceIsSaidOnceAtWarn) {
     stream_push(s, 4);
     mixer_end();
     log_close();
-    const std::string log = slurp(path);
+    const std::string log = support::read_file(path);
     EXPECT_EQ(count_of(log, "[WARN ] mixer.cpp:"), result ? 1u : 0u) << log;
     EXPECT_EQ(count_of(log, " mixer_init: no audio device: running silent\n"), result ? 1u : 0u) << log;
     EXPECT_FALSE(fq.submitted.empty());
@@ -429,7 +418,7 @@ TEST(AudioStreamFailures, LoggedWithTheDeviceCode) {
     stream_push(s, 4);
     mixer_end();
     log_close();
-    const std::string log = slurp(path);
+    const std::string log = support::read_file(path);
     EXPECT_EQ(count_of(log, std::string("[ERROR] mixer.cpp:")), count_of(log, "[ERROR]")) << log;
     EXPECT_GE(count_of(log, c.line), 1u) << c.line << "\n" << log;
   }

@@ -183,11 +183,39 @@ TEST_F(Win32Window, SizeActivationPaintAndDeviceChange) {
   EXPECT_TRUE(w.active);
   EXPECT_TRUE(saw(window_event::focus_gained));
 
+  show_main_window(w);
+  pump();
+  g_events.clear();
+  w.dirty = false;
+  InvalidateRect(w.window, nullptr, FALSE);  // paint: validated, and a frame is due
+  pump();
+  EXPECT_TRUE(w.dirty);
+  EXPECT_TRUE(saw(window_event::exposed));
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(w.window, &update, FALSE));
+
   g_events.clear();
   send(WM_DEVICECHANGE, 7, 0);
   EXPECT_TRUE(saw(window_event::devices_changed));
   EXPECT_EQ(send(WM_ERASEBKGND, 0, 0), false);
   EXPECT_EQ(SendMessageA(w.window, WM_ERASEBKGND, 0, 0), 1);
+}
+
+TEST_F(Win32Window, NoCursorOverTheClientAreaWhenHidden) {
+  SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+  w.hide_cursor = true;
+  EXPECT_EQ(
+      SendMessageA(w.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+      TRUE);
+  EXPECT_EQ(GetCursor(), nullptr);
+  // Over the frame the cursor stays the system's.
+  SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+  SendMessageA(w.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.window), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), nullptr);
+  w.hide_cursor = false;  // shown again: the class's arrow
+  SetCursor(nullptr);
+  SendMessageA(w.window, WM_SETCURSOR, reinterpret_cast<WPARAM>(w.window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), nullptr);
 }
 
 TEST_F(Win32Window, CursorConfinedToTheClientAreaWhileCapturedAndActive) {

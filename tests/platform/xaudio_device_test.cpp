@@ -26,11 +26,7 @@ std::filesystem::path log_path(const char* name) {
   return dir / name;
 }
 
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using support::count_of;
 
 // What the fake engine saw and what it answers.
 struct engine_record {

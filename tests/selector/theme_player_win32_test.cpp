@@ -11,11 +11,7 @@ using namespace child_test;
 
 namespace {
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+using support::count_of;
 
 class ThemePlayerWin32 : public ChildRun {
  protected:

@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
       while (!fs::exists(dir / "stop") && std::chrono::steady_clock::now() < end) {
         const std::vector<std::string> heads = server.requests();
         if (heads.size() != written) {
-          std::ofstream out(dir / "requests.txt", std::ios::binary);
-          for (const std::string& h : heads) out << h << "\n";
+          {
+            std::ofstream out(dir / "requests.part", std::ios::binary);
+            for (const std::string& h : heads) out << h << "\n";
+          }
+          fs::rename(dir / "requests.part", dir / "requests.txt");  // never read half written
           written = heads.size();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

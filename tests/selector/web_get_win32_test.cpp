@@ -225,7 +225,12 @@ TEST_F(WebGetServer, AnswersFromTheTrustedServer) {
       EXPECT_NE(log_text().find(r.log_part), std::string::npos) << r.path << "\n" << log_text();
     }
   }
-  const std::string heads = read_file(server_dir / "requests.txt");
+  // The server writes what it was asked every 50 ms: wait until the last request is in.
+  std::string heads;
+  for (int i = 0; i < 100 && heads.find("GET /large") == std::string::npos; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    heads = read_file(server_dir / "requests.txt");
+  }
   EXPECT_NE(heads.find("GET /doc HTTP/1.1"), std::string::npos) << heads;
   EXPECT_NE(heads.find("User-Agent: VantorrCorvaneArcadeRE/1.9"), std::string::npos) << heads;
   EXPECT_NE(heads.find("Accept: application/vnd.github+json"), std::string::npos) << heads;
