@@ -1,7 +1,7 @@
 // The Windows game executable started without arguments in a fresh folder (under Wine with a
 // display): the launcher records both logos in hidden child runs, writes its settings, shows the
-// menu and ends when its window is closed; a second start finds the logos and starts no child for
-// them. (What the menu draws is read back in-process, launcher_win32_test.cpp.)
+// menu with the logos in their colours and ends when its window is closed; a second start finds
+// the logos and starts no child for them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +16,37 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Lit pixels of the window's client area as the screen shows it, in the menu's logo colours, on
+// every second pixel of every second row. The window is raised above all others first and given
+// time to present again: under Wine the screen showed black where it was until then, and a copy
+// of the screen into a bitmap stayed black where single pixels read back the picture.
+struct logo_pixels {
+  int blue = 0, cyan = 0, lit = 0;
+};
+
+logo_pixels count_on_screen(HWND window) {
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Sleep(300);
+  logo_pixels c;
+  RECT r{};
+  GetClientRect(window, &r);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  for (int y = 0; y < r.bottom; y += 2)
+    for (int x = 0; x < r.right; x += 2) {
+      const COLORREF p = GetPixel(screen, origin.x + x, origin.y + y);
+      if (p == CLR_INVALID) continue;
+      const int red = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+      if (red + g + b < 120) continue;
+      ++c.lit;
+      if (b > 150 && red < 80 && g < 80) ++c.blue;
+      if (b > 120 && g > 120 && red < 80) ++c.cyan;
+    }
+  ReleaseDC(nullptr, screen);
+  return c;
+}
 
 struct window_search {
   DWORD process;
@@ -105,10 +136,14 @@ TEST_F(LauncherProcessWin32, FreshFolderRecordsTheLogosShowsTheMenuAndEndsOnClos
   ASSERT_GT(fs::file_size(dir / "logos" / "game2.vec"), 0u) << log();
   EXPECT_EQ(log().find("no logo for"), std::string::npos) << log();
 
-  // The menu stays up, drawing, until its window is closed.
+  // Both cards' logos are on the screen: the selected one blue, the other cyan; the menu stays up
+  // until its window is closed.
   Sleep(1000);
+  const logo_pixels seen = count_on_screen(window);
+  EXPECT_GT(seen.blue, 300) << seen.lit;
+  EXPECT_GT(seen.cyan, 300) << seen.lit;
   EXPECT_EQ(WaitForSingleObject(launcher.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_TRUE(IsWindowVisible(window));
+
   EXPECT_EQ(close_and_wait(window), 0) << log();
   EXPECT_NE(log().find("launcher closing"), std::string::npos) << log();
   const auto written = fs::last_write_time(dir / "logos" / "game1.vec");
