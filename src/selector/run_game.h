@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "selector/command_line.h"  // argument_text for the callers' log lines
+#include "shell/command_line.h"  // argument_text for the callers' log lines
 
 // Wait without limit (games).
 inline constexpr long wait_forever = -1;

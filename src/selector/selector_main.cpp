@@ -12,6 +12,7 @@
 #include "platform/display_check.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
+#include "selector/install.h"
 #include "selector/launcher_window.h"
 #include "selector/page_open.h"
 #include "selector/run_game.h"
@@ -141,7 +142,7 @@ int launcher_start(launcher_state& L) {
   signal(SIGPIPE, SIG_IGN);
 #endif
   L.exe_path = exe_path();
-  if (!L.exe_path.empty()) std::remove((L.exe_path + ".old").c_str());  // left by a self-update
+  remove_old_executable(L.exe_path.c_str());  // left by a self-update
   L.dir = exe_dir();
   L.log_up = log_open((L.dir + "selection.log").c_str()) == 0;
   log_set_min_level(LOG_INFO);

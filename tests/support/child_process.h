@@ -33,11 +33,6 @@ child_result run_child(const child_run& run);
 // A run's arguments split at spaces (none of a test's arguments holds one).
 std::vector<std::string> split_args(const std::string& text);
 
-// The Windows command line that hands args to a C program's main unchanged: each argument
-// quoted when it is empty or holds white space or a quote, backslashes doubled only before a
-// quote. The program's name, first, is only put in quotes (it cannot hold one).
-std::string windows_command_line(const std::string& program, const std::vector<std::string>& args);
-
 // The environment of this process less the names in drop, plus add (which comes first).
 std::vector<std::string> child_environment(const std::vector<std::string>& current,
                                            const std::vector<std::string>& drop, const std::vector<std::string>& add);

@@ -54,28 +54,6 @@ class ChildProcess : public ::testing::Test {
   fs::path dir;
 };
 
-TEST(CommandLine, WindowsQuotingTable) {
-  const struct {
-    std::string arg, quoted;
-  } cases[] = {
-      {"plain", "plain"},
-      {"", "\"\""},
-      {"two words", "\"two words\""},
-      {"tab\there", "\"tab\there\""},
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"a\\b", "a\\b"},                    // backslashes alone mean themselves
-      {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},  // two backslashes and a quote: five and the quote
-      {"dir\\", "dir\\"},                  // no quotes needed, so the backslash stays single
-      {"my dir\\", "\"my dir\\\\\""},      // doubled before the closing quote
-      {"\\\\server\\share x", "\"\\\\server\\share x\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arg);
-    EXPECT_EQ(support::windows_command_line("C:\\p q\\run.exe", {c.arg}), "\"C:\\p q\\run.exe\" " + c.quoted);
-  }
-  EXPECT_EQ(support::windows_command_line("run.exe", {"a", "b c", ""}), "\"run.exe\" a \"b c\" \"\"");
-}
-
 TEST(CommandLine, SplitAndEnvironment) {
   EXPECT_EQ(support::split_args("  --turbo --passes 30  --stats s.txt "),
             (std::vector<std::string>{"--turbo", "--passes", "30", "--stats", "s.txt"}));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "shell/command_line.h"
 #include "support/child_process.h"
 
 namespace support {

@@ -1,4 +1,4 @@
-// The portable parts of starting a child: argument splitting, Windows quoting, the environment.
+// The portable parts of starting a child: argument splitting and the environment.
 #include "support/child_process.h"
 
 namespace support {
@@ -14,40 +14,6 @@ std::vector<std::string> split_args(const std::string& text) {
     at = end == std::string::npos ? text.size() : end;
   }
   return out;
-}
-
-namespace {
-
-void append_quoted(std::string& line, const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
-    line += arg;
-    return;
-  }
-  line += '"';
-  size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes mean themselves except before a quote, where each stands for half of a pair.
-    line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-    line += c;
-    backslashes = 0;
-  }
-  line.append(2 * backslashes, '\\');  // the closing quote follows
-  line += '"';
-}
-
-}  // namespace
-
-std::string windows_command_line(const std::string& program, const std::vector<std::string>& args) {
-  std::string line = '"' + program + '"';
-  for (const std::string& arg : args) {
-    line += ' ';
-    append_quoted(line, arg);
-  }
-  return line;
 }
 
 std::vector<std::string> child_environment(const std::vector<std::string>& current,

@@ -1,4 +1,4 @@
-#include "selector/command_line.h"
+#include "shell/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,8 @@ TEST(WindowsCommandLine, QuotesWhatTheSplitterWouldBreak) {
       {{R"(x\\ y\\)"}, R"("C:\games\Corvane.exe" "x\\ y\\\\")"},
       {{R"(a\"b c)"}, R"("C:\games\Corvane.exe" "a\\\"b c")"},
       {{R"(\\"")"}, R"("C:\games\Corvane.exe" "\\\\\"\"")"},
+      {{R"(a\\"b)"}, R"("C:\games\Corvane.exe" "a\\\\\"b")"},
+      {{R"(\\server\share x)"}, R"("C:\games\Corvane.exe" "\\server\share x")"},
   };
   for (const row& r : rows) EXPECT_EQ(windows_command_line(R"(C:\games\Corvane.exe)", r.arguments), r.line) << r.line;
 }

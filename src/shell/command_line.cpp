@@ -1,5 +1,5 @@
 // Argument vectors as text.
-#include "selector/command_line.h"
+#include "shell/command_line.h"
 
 namespace {
 
