@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "menu_frame.h"
 #include "platform/plat_state.h"
 #include "render/gl_api.h"
 #include "render/vector_draw.h"
@@ -122,34 +123,13 @@ TEST_F(LauncherWin32, FrameShowsTheLogosInTheirColours) {
   EXPECT_TRUE(launcher_frame(L));
   launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
   draw_menu(L.scene, 0, 0, 0);
-  glFinish();
-  const int w = g_plat.win.client_w, h = g_plat.win.client_h;
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  const gl_viewport v = letterbox_viewport(w, h, 1280, 720);
-  // Counts the pixels in a box of launcher units around (x, y) that match a test.
-  auto count = [&](float x, float y, float half, auto match) {
-    int n = 0;
-    const int px0 = v.x + static_cast<int>((x - half + 533.3333f) / 1066.6666f * v.w);
-    const int px1 = v.x + static_cast<int>((x + half + 533.3333f) / 1066.6666f * v.w);
-    const int py0 = v.y + static_cast<int>((y - half + 300) / 600 * v.h);
-    const int py1 = v.y + static_cast<int>((y + half + 300) / 600 * v.h);
-    for (int py = py0; py < py1; ++py)
-      for (int px = px0; px < px1; ++px) {
-        const uint8_t* p = &pixels[(static_cast<size_t>(py) * w + px) * 4];
-        if (match(p[0], p[1], p[2])) ++n;
-      }
-    return n;
-  };
-  auto blue = [](int r, int g, int b) { return b > 150 && r < 80 && g < 80; };
-  auto cyan = [](int r, int g, int b) { return b > 120 && g > 120 && r < 80; };
+  const menu_frame f = read_menu_frame();
   // The selected first card's logo is blue, the second card's cyan, each at its card only.
-  EXPECT_GT(count(-255, 15, 60, blue), 200);
-  EXPECT_EQ(count(-255, 15, 60, cyan), 0);
-  EXPECT_GT(count(255, 15, 60, cyan), 200);
-  EXPECT_EQ(count(255, 15, 60, blue), 0);
-  EXPECT_EQ(count(0, 15, 10, blue) + count(0, 15, 10, cyan), 0);
+  EXPECT_GT(f.count(-255, 15, 60, logo_blue), 200);
+  EXPECT_EQ(f.count(-255, 15, 60, logo_cyan), 0);
+  EXPECT_GT(f.count(255, 15, 60, logo_cyan), 200);
+  EXPECT_EQ(f.count(255, 15, 60, logo_blue), 0);
+  EXPECT_EQ(f.count(0, 15, 10, logo_blue) + f.count(0, 15, 10, logo_cyan), 0);
 }
 
 TEST_F(LauncherWin32, WindowMessagesSizeReleaseKeysAndClose) {
