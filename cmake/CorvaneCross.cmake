@@ -9,38 +9,17 @@ set(host_tools m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-de
 foreach(tool IN LISTS host_tools)
   set(path "${CORVANE_HOST_TOOLS}/${tool}")
   if(NOT EXISTS "${path}")
-    message(STATUS "host tool ${tool} is absent from ${CORVANE_HOST_TOOLS}: what needs it is left out")
-    continue()
+    message(FATAL_ERROR "the cross build needs the host tool ${tool} in ${CORVANE_HOST_TOOLS}: "
+                        "build the native tools first (cmake --preset release && cmake --build --preset release)")
   endif()
   add_executable(${tool} IMPORTED GLOBAL)
   set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION "${path}")
 endforeach()
-foreach(tool m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo-pack drv-demo-pack
-             corvane-romset-binding)
-  if(NOT TARGET ${tool})
-    message(FATAL_ERROR "the cross build needs the host tool ${tool} in ${CORVANE_HOST_TOOLS}: "
-                        "build the native tools first (cmake --preset release && cmake --build --preset release)")
-  endif()
-endforeach()
 
-# What builds without libzip, libpng, SDL2, GLEW and Boost, which have no cross-built packages:
-# the renderer loads its GL entry points itself and the platform layer is the Win32 one;
-# src/selector builds the launcher, its system side and its window.
-set(CORVANE_AREAS
-  src/machine/cpu6809
-  tools/m6809
-  tools/proms
-  src/machine/chips
-  src/shell
-  src/machine/board
-  tools/recompiler
-  src/render
-  src/platform
-  src/machine/native
-  src/machine/sequel
-  demo
-  src/selector
-  src/app)
+# Every area builds for Windows (the renderer loads its GL entry points itself, the platform layer
+# and the launcher's system side have Win32 forms) but the ROM-set binder, a build-time tool that
+# comes from the native build above.
+list(REMOVE_ITEM CORVANE_AREAS tools/romset)
 # The suites that check against libzip and libpng on Linux (tests/zip) use a small archive writer
 # of the tests' and the tests' PNG reader here; the end-to-end suite starts the game through the
 # tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,

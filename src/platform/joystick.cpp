@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/ini.h"
 #include "shell/log.h"
 
 namespace {
@@ -57,8 +56,7 @@ bool register_device(joystick_module& joy, int index) {
 
 int install_joystick(joystick_module& joy, native_window window) {
   if (joy.installed) return 0;
-  joy.deadzone = std::clamp(read_config_int("joystick", "deadzone", 19), 0, 126);
-  write_config_int("joystick", "deadzone", joy.deadzone);
+  joy.deadzone = read_joystick_deadzone();
   if (!window) {
     LOG_ERROR_F("install_joystick called before the window exists");
     return -1;
@@ -70,9 +68,7 @@ int install_joystick(joystick_module& joy, native_window window) {
     return -1;
   }
   joy.subsystem = true;
-  joy.registered = 0;
-  joy.polled = 0;
-  for (joystick_info& i : joy.info) i = joystick_info{};
+  forget_joysticks(joy);
   rescan(joy);
   joy.installed = true;
   LOG_INFO_F("joystick: SDL joystick API installed, %d device(s)", joy.registered);
@@ -146,12 +142,8 @@ int joystick_poll(joystick_module& joy) {
 void joystick_shutdown(joystick_module& joy) {
   for (int i = 0; i < joy.registered; ++i)
     if (joy.devices[i].handle) SDL_JoystickClose(joy.devices[i].handle);
-  for (joystick_device& d : joy.devices) d = joystick_device{};
-  for (joystick_info& i : joy.info) i = joystick_info{};
+  forget_joysticks(joy);
   if (joy.subsystem) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   joy.subsystem = false;
-  joy.registered = 0;
-  joy.polled = 0;
-  joy.rescan_requested = false;
   joy.installed = false;
 }

@@ -79,3 +79,7 @@ void apply_deadzone(int& x, int& y, int dz);
 void format_guid(const uint8_t bytes[16], char out[40]);
 // A stick value clamped to -128..127.
 int clamp_axis(int v);
+// The [joystick] deadzone setting (default 19), clamped to 0..126 and written back.
+int read_joystick_deadzone();
+// Forgets the registered devices, what was polled and a pending rescan (install and shutdown).
+void forget_joysticks(joystick_module& joy);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "shell/ini.h"
+
 namespace {
 
 const joystick_info no_info{};
@@ -16,6 +18,20 @@ bool valid(const joystick_module& joy, int i) { return i >= 0 && i < joy.registe
 }  // namespace
 
 int clamp_axis(int v) { return std::clamp(v, -128, 127); }
+
+int read_joystick_deadzone() {
+  const int deadzone = std::clamp(read_config_int("joystick", "deadzone", 19), 0, 126);
+  write_config_int("joystick", "deadzone", deadzone);
+  return deadzone;
+}
+
+void forget_joysticks(joystick_module& joy) {
+  for (joystick_device& d : joy.devices) d = joystick_device{};
+  for (joystick_info& i : joy.info) i = joystick_info{};
+  joy.registered = 0;
+  joy.polled = 0;
+  joy.rescan_requested = false;
+}
 
 void format_guid(const uint8_t b[16], char out[40]) {
   const unsigned long data1 = static_cast<unsigned long>(b[0]) | static_cast<unsigned long>(b[1]) << 8 |

@@ -30,6 +30,9 @@ bool music_playing();
 // The samples of a 16-bit mono 44,100 Hz PCM WAV file (chunks walked, the data chunk must be
 // complete). False, with one log line, for anything else.
 bool read_theme_wav(const char* path, std::vector<int16_t>& samples);
+// The samples of the theme to play: read_theme_wav, and false with a WARN line for a file
+// without samples.
+bool read_theme_to_play(const char* path, std::vector<int16_t>& samples);
 // Copies count samples of the endless loop over theme[0..n) into out, starting at pos and leaving
 // pos after the last one copied (silence when n is 0).
 void theme_loop_fill(const int16_t* theme, size_t n, size_t& pos, int16_t* out, size_t count);

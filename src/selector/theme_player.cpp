@@ -35,11 +35,7 @@ void SDLCALL fill_device(void* userdata, Uint8* stream, int len) {
 void music_start(const char* path) {
   music_stop();
   std::vector<int16_t> samples;
-  if (!path || !read_theme_wav(path, samples)) return;
-  if (samples.empty()) {
-    LOG_WARN_F("theme %s not played: no samples", path);
-    return;
-  }
+  if (!read_theme_to_play(path, samples)) return;
   // The game's driver choice: no sound card means no ALSA probing and its console complaints.
   if (!sdl_audio_start(g_player.audio_subsystem)) {
     LOG_WARN_F("theme not played: no audio device");

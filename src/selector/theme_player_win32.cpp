@@ -18,11 +18,7 @@ void music_start(const char* path) {
   // The player would accept other formats and play a default sound for a missing file: the
   // file is checked as on every system first.
   std::vector<int16_t> samples;
-  if (!path || !read_theme_wav(path, samples)) return;
-  if (samples.empty()) {
-    LOG_WARN_F("theme %s not played: no samples", path);
-    return;
-  }
+  if (!read_theme_to_play(path, samples)) return;
   if (waveOutGetNumDevs() == 0) {
     LOG_WARN_F("theme not played: no audio device");
     return;

@@ -89,3 +89,12 @@ void theme_loop_fill(const int16_t* theme, size_t n, size_t& pos, int16_t* out, 
   }
   if (pos >= n) pos = 0;
 }
+
+bool read_theme_to_play(const char* path, std::vector<int16_t>& samples) {
+  if (!path || !read_theme_wav(path, samples)) return false;
+  if (samples.empty()) {
+    LOG_WARN_F("theme %s not played: no samples", path);
+    return false;
+  }
+  return true;
+}

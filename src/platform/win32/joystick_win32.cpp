@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/joystick.h"
-#include "shell/ini.h"
 #include "shell/log.h"
 
 namespace {
@@ -134,8 +133,7 @@ void joystick_use_directinput(directinput_create create) { g_create = create; }
 
 int install_joystick(joystick_module& joy, native_window window) {
   if (joy.installed) return 0;
-  joy.deadzone = std::clamp(read_config_int("joystick", "deadzone", 19), 0, 126);
-  write_config_int("joystick", "deadzone", joy.deadzone);
+  joy.deadzone = read_joystick_deadzone();
   if (!window) {
     LOG_ERROR_F("install_joystick called before the window exists");
     return -1;
@@ -147,9 +145,7 @@ int install_joystick(joystick_module& joy, native_window window) {
     joy.dinput = nullptr;
     return -1;
   }
-  joy.registered = 0;
-  joy.polled = 0;
-  for (joystick_info& i : joy.info) i = joystick_info{};
+  forget_joysticks(joy);
   rescan(joy);
   joy.installed = true;
   LOG_INFO_F("joystick: DirectInput installed, %d device(s)", joy.registered);
@@ -200,12 +196,8 @@ void joystick_shutdown(joystick_module& joy) {
     joy.devices[i].device->Unacquire();
     joy.devices[i].device->Release();
   }
-  for (joystick_device& d : joy.devices) d = joystick_device{};
-  for (joystick_info& i : joy.info) i = joystick_info{};
+  forget_joysticks(joy);
   if (joy.dinput) joy.dinput->Release();
   joy.dinput = nullptr;
-  joy.registered = 0;
-  joy.polled = 0;
-  joy.rescan_requested = false;
   joy.installed = false;
 }
