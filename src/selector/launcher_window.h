@@ -23,10 +23,6 @@ void launcher_window_event(launcher_state& L, window_event e);
 void launcher_key(launcher_state& L, const key_press& k);
 // Every pending event of the window system; its quit ends the loop.
 void launcher_pump(launcher_state& L);
-#ifndef _WIN32
-// One SDL event taken as the pump takes it (tests hand events in directly).
-void launcher_event(launcher_state& L, const SDL_Event& e);
-#endif
 
 // Shows the window in front, in full screen when the setting says so, and starts the music.
 void launcher_show(launcher_state& L);

@@ -253,7 +253,7 @@ TEST_F(Launcher, FocusLossReleasesKeysAndCloseEnds) {
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = SDL_GetWindowID(g_plat.win.window);
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  launcher_event(L, e);
+  launcher_window_event(L, handle_window_event(g_plat.win, e));  // as the pump hands it on
   EXPECT_FALSE(key_down(g_plat.raw, vk::right));
   EXPECT_TRUE(frame());
   EXPECT_EQ(L.selection, 0);
