@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/png_writer.h"
+#include "support/process_window.h"
 
 namespace fs = std::filesystem;
 
@@ -104,20 +105,6 @@ colour_counts count_colours(const picture& p, int top = 0, int bottom = -1) {
 
 // A message box of the process: its caption and text ("caption: text"), and it is closed as
 // a click on OK would. Empty when it shows none.
-struct box_search {
-  DWORD process;
-  HWND found;
-};
-BOOL CALLBACK find_box(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<box_search*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char name[32] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (owner != search->process || std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
-  search->found = window;
-  return FALSE;
-}
 BOOL CALLBACK box_text(HWND child, LPARAM param) {
   char name[32] = {}, text[2048] = {};
   GetClassNameA(child, name, sizeof name);
@@ -126,14 +113,13 @@ BOOL CALLBACK box_text(HWND child, LPARAM param) {
   return TRUE;
 }
 std::string close_message_box(DWORD process) {
-  box_search search{process, nullptr};
-  EnumWindows(find_box, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) return "";
+  const HWND box = support::visible_process_window(process, "#32770");
+  if (!box) return "";
   char caption[256] = {};
-  GetWindowTextA(search.found, caption, sizeof caption);
+  GetWindowTextA(box, caption, sizeof caption);
   std::string text;
-  EnumChildWindows(search.found, box_text, reinterpret_cast<LPARAM>(&text));
-  PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+  EnumChildWindows(box, box_text, reinterpret_cast<LPARAM>(&text));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
   return std::string(caption) + ": " + text;
 }
 

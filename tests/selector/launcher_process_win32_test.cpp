@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/file_text.h"
+#include "support/process_window.h"
 
 namespace fs = std::filesystem;
 
@@ -46,22 +47,6 @@ logo_pixels count_on_screen(HWND window) {
     }
   ReleaseDC(nullptr, screen);
   return c;
-}
-
-struct window_search {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK find_menu(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<window_search*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char name[32] = {};
-  GetClassNameA(window, name, sizeof name);
-  if (owner != search->process || std::string(name) != "CorvaneWin" || !IsWindowVisible(window)) return TRUE;
-  search->found = window;
-  return FALSE;
 }
 
 struct LauncherProcessWin32 : ::testing::Test {
@@ -105,9 +90,7 @@ struct LauncherProcessWin32 : ::testing::Test {
       return nullptr;
     for (DWORD waited = 0; waited < ms; waited += 100) {
       if (log().find("menu shown") != std::string::npos) {
-        window_search search{launcher.dwProcessId, nullptr};
-        EnumWindows(find_menu, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
+        if (const HWND menu = support::visible_process_window(launcher.dwProcessId, "CorvaneWin")) return menu;
       }
       if (WaitForSingleObject(launcher.hProcess, 100) != WAIT_TIMEOUT) return nullptr;  // ended early
     }
