@@ -18,7 +18,7 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 
-sdl_platform g_plat;
+platform_state g_plat;
 
 namespace {
 
@@ -33,7 +33,7 @@ int fail_with(const char* text) {
 
 // A window run on a driver that shows nothing ends at once, on the console too: no message box
 // can be seen without a display.
-int fail_without_display(sdl_platform& p) {
+int fail_without_display(platform_state& p) {
   LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
   LOG_INFO_F("video driver: %s", window_system_name());
   window_system_stop(p.win);
@@ -44,7 +44,7 @@ int fail_without_display(sdl_platform& p) {
 
 int plat_init() {
   platform_settings& s = g_settings;
-  sdl_platform& p = g_plat;
+  platform_state& p = g_plat;
   settings_paths(s);
   log_open(s.log_path);
   log_set_min_level(LOG_INFO);
@@ -102,7 +102,7 @@ int plat_init() {
 }
 
 void plat_shutdown() {
-  sdl_platform& p = g_plat;
+  platform_state& p = g_plat;
   release_mouse_clip(p.win);
   if (p.fine_timer) fine_timer_end();
   p.fine_timer = false;

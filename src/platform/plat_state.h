@@ -11,7 +11,7 @@
 #include "platform/raw_input.h"
 #include "platform/sys_gl.h"
 
-struct sdl_platform {
+struct platform_state {
   window_state win;
   gl_state gl;
   raw_input_state raw;
@@ -23,7 +23,7 @@ struct sdl_platform {
   bool fine_timer = false;  // the 1 ms timer resolution was asked for
 };
 
-extern sdl_platform g_plat;
+extern platform_state g_plat;
 
 native_window plat_window();
 // Replaces the window the platform's pieces attach to.
