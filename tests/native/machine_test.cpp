@@ -191,7 +191,7 @@ TEST_F(Machine, WatchdogBitesAfterTheLimitAndRestarts) {
   ASSERT_EQ(api->start(config), 0) << api->error();
   run_passes(3);
   main_cpu.memory[0x4901] = 1;  // stop kicking
-  const uint64_t last_kick = g_board.watchdog_last;
+  const uint64_t last_kick = g_board.seq.watchdog_last;
   while (stats().watchdog_bites == 0) api->run(0);
   const machine_stats s = stats();
   EXPECT_EQ(s.resets, 1u);
@@ -210,7 +210,7 @@ TEST_F(Machine, IrqsWhileMaskedAreCountedLost) {
   for (int i = 0; i < 5; ++i) api->run(0);
   const machine_stats s = stats();
   EXPECT_GE(s.irqs_lost, 3u);
-  EXPECT_TRUE(g_board.irq_pending);
+  EXPECT_TRUE(g_board.seq.irq_pending);
 }
 
 TEST_F(Machine, ScriptDrivesInputsPokesAndEnds) {
@@ -326,9 +326,9 @@ TEST_F(Machine, MainBoardDecoders) {
   EXPECT_EQ(board_io_read(0x4380), 0);
 
   // Acknowledge discards a pending IRQ.
-  g_board.irq_pending = true;
+  g_board.seq.irq_pending = true;
   board_io_write(0x4660, 0);
-  EXPECT_FALSE(g_board.irq_pending);
+  EXPECT_FALSE(g_board.seq.irq_pending);
 
   // The sound-to-main latch: the status bit is cleared by the first read, the value stays.
   g_board.dev.sound_to_main = 0x77;
@@ -346,7 +346,7 @@ TEST_F(Machine, SoundResetRestartsAtTheMainCpusTime) {
   board_io_write(0x46E0, 0);
   EXPECT_EQ(stats().sound_resets, 1u);
   EXPECT_EQ(sound_cpu.cycles, main_cpu.cycles);
-  EXPECT_EQ(g_board.next_speech_time, main_cpu.cycles + speech_period);
+  EXPECT_EQ(g_board.seq.next_speech, main_cpu.cycles + speech_period);
   EXPECT_EQ(sound_cpu.I, 1);
   EXPECT_EQ(board_io_read(0x4401), 0);
 }

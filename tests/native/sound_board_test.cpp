@@ -30,6 +30,7 @@ class SoundBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     sound_board_start(nullptr);
+    sound_ports_install(g_board.dev);  // part of the board's start wiring
     sound_board.sync = [] {};  // the decode alone: no catch-up, no fiber switch
     riot_reset(g_board.dev.riot, 0);
     for (pokey_state& p : g_board.dev.pokeys) pokey_init(p, 1512000, 44100);

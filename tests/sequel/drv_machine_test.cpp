@@ -315,7 +315,7 @@ TEST_F(DrvMachine, WatchdogBitesAfterTheLimitAndAgainOnlyAfterAnotherLimit) {
       ASSERT_LT(g_board.main_cycles, 0x70000u);
     }
     bites_at[bite] = step_start;
-    EXPECT_EQ(g_board.last_watchdog_clear, step_start);
+    EXPECT_EQ(g_board.seq.watchdog_last, step_start);
   }
   EXPECT_GT(bites_at[0], 0x30000u);
   EXPECT_LE(bites_at[0], 0x30000u + longest_step);

@@ -15,8 +15,8 @@ void count_picture(int lines) {
 }
 
 const board_actions actions{
-    [] { g_board.watchdog_last = g_board.now; },
-    [] { g_board.irq_pending = false; },
+    [] { g_board.seq.watchdog_last = g_board.now; },
+    [] { g_board.seq.irq_pending = false; },
     sound_port_reset,
     count_picture,
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/board/board_devices.h"
+#include "machine/corvane/sequence.h"
 #include "machine/native/cpu_state.h"
 #include "machine/native/fiber.h"
 #include "machine/native/halt_report.h"
@@ -15,26 +16,17 @@
 constexpr size_t cpu_stack_reserve = 256u << 20;
 constexpr size_t sound_stack_reserve = 8u << 20;
 
-enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_requested = 2 };
-
 struct native_board {
   // input latches, chips and the latches between the boards; dev.sound_time is the cycle up to
   // which the sound board's devices have been brought
   board_devices dev;
 
-  // timing (main CPU cycles)
-  uint64_t now;  // cycle count at the last catch-up
-  uint64_t next_irq;
-  bool irq_pending;
-  uint64_t watchdog_last;
-  uint64_t watchdog_limit;
-  uint64_t run_target;
-  bool restart;             // the main CPU starts afresh before it runs again
-  uint32_t reset_count[3];  // power-on, watchdog, requested
-  uint32_t irqs, irqs_lost, watchdog_bites, sound_resets, swi;
+  // the board's timing and counters (machine/corvane/sequence.h)
+  board_sequence seq;
 
-  // sound board
-  uint64_t next_speech_time;
+  uint64_t now;  // main CPU cycle count at the last catch-up
+  uint64_t run_target;
+  bool restart;  // the main CPU starts afresh before it runs again
 
   // the routines the fibers start, found in the routine tables at machine start
   const routine_entry* main_reset;
@@ -63,10 +55,9 @@ uint8_t board_bank_latch();
 int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size);
 void cpu_sync_main();
 void run_until(uint64_t target);
-void board_reset(reset_kind kind);
+void native_reset(reset_kind kind);  // a board reset at the current cycle
 
 // Sound board (sound_board.cpp)
-void sound_board_start(halt_hook halted);  // hooks and RIOT; halted is told where the program halts
-void sound_board_reset();                  // the sound-board part of every board reset
-void sound_cpu_restart();                  // fresh sound fiber at dev.sound_time (null, logged, when none can be made)
+void sound_board_start(halt_hook halted);  // the runtime's hooks; halted is told where the program halts
+void sound_cpu_restart(uint64_t t);        // fresh sound fiber at cycle t (null, logged, when none can be made)
 void sound_port_reset();                   // main write to 0x46E0-0x46FF

@@ -1,6 +1,7 @@
 // The native machine: start, run with its pacing, statistics and stop.
 #include "machine/native/native_machine.h"
 
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -159,24 +160,17 @@ int native_start(const machine_config& config) {
   apply_widescreen(m.images->main, plat_widescreen());
   m.widescreen_applied = plat_widescreen();
 
-  devices_init_inputs(g_board.dev);
-  g_board.watchdog_limit = watchdog_limit_cycles;
-  novram_init(g_board.dev.novram);
   sound_board_start(sound_halted);
-  mathbox_init(g_board.dev.mathbox, m.images->mathbox, main_cpu.memory + 0x5000);
-  devices_connect_platform(g_board.dev, config.pokey_volume, config.speech_volume);
-  m.audio_open = plat_audio_open(44100) == 0;
-  const auto script_names = devices_script_names(g_board.dev);
-  if (config.script &&
-      load_script(config.script, script_names.data(), script_names.size(), m.script, m.error, sizeof m.error) != 0)
+  std::array<script_name, script_name_count> script_names;
+  if (board_start(g_board.dev, m.images->mathbox, main_cpu.memory + 0x5000, config, m.script, script_names, actions,
+                  m.audio_open, m.error, sizeof m.error) != 0)
     return 1;
-  apply_script(m.script, 0, actions);
 
   main_routines = m.program->main.routines;
   sound_routines = m.program->sound.routines;
   main_board = {board_io_read, board_io_write, board_bank_latch,
                 cpu_sync_main, pass_callback,  g_board.main_irq->routine,
-                &g_board.swi,  main_halted};
+                &g_board.seq.swi,  main_halted};
   std::memset(m.halt_reported, 0, sizeof m.halt_reported);
   if (machine_start_cpus() != 0) return 1;
   m.pace = pacing{};
@@ -184,16 +178,7 @@ int native_start(const machine_config& config) {
 }
 
 void native_stats(machine_stats& out) {
-  machine_stats& s = g_machine.live;
-  s.cycles = main_cpu.cycles;
-  s.irqs = g_board.irqs;
-  s.irqs_lost = g_board.irqs_lost;
-  s.watchdog_bites = g_board.watchdog_bites;
-  s.sound_resets = g_board.sound_resets;
-  s.resets = g_board.reset_count[reset_watchdog] + g_board.reset_count[reset_requested];
-  s.swi = g_board.swi;
-  s.phase = main_cpu.memory[phase_address];
-  out = s;
+  board_stats(g_board.seq, main_cpu.cycles, main_cpu.memory[phase_address], g_machine.live, out);
 }
 
 void native_run(double now_ms) {
@@ -207,8 +192,7 @@ void native_run(double now_ms) {
   if (!pacing_target(m.pace, m.config.turbo != 0, now_ms, main_cpu.cycles, target)) return;
   if (m.reset_requested) {
     m.reset_requested = false;
-    board_reset(reset_requested);
-    g_board.restart = true;
+    native_reset(reset_requested);
   }
   if (plat_widescreen() != m.widescreen_applied) apply_widescreen_now();
   run_until(target);

@@ -1,6 +1,5 @@
 // The sound board: the shared decoders on the sound CPU's bus at the fiber's cycle count, its sync
-// hook (speech samples, RIOT timer and interrupts), the sound program's restarts and the
-// sound-board resets.
+// hook (speech samples, RIOT timer and interrupts) and the sound program's restarts.
 #include "machine/native/native_board.h"
 #include "machine/native/runtime.h"
 #include "machine/native/sound_runtime.h"
@@ -30,12 +29,7 @@ void sound_write(uint16_t addr, uint8_t value) { sound_io_write(g_board.dev, add
 void sound_sync_hook() {
   for (;;) {
     g_board.dev.sound_time = sound_cpu.cycles;
-    while (g_board.dev.sound_time >= g_board.next_speech_time) {
-      int16_t sample = 0;
-      speech_generate(g_board.dev.speech, &sample, 1);
-      audio_push_speech(g_board.dev.audio, sample);
-      g_board.next_speech_time += speech_period;
-    }
+    speech_tick(g_board.dev, g_board.seq, g_board.dev.sound_time);
     riot_timer_poll(g_board.dev.riot, g_board.dev.sound_time);
     if (riot_irq(g_board.dev.riot) && !sound_cpu.I) {
       sound_irq_enter(g_board.sound_irq->routine);
@@ -70,30 +64,14 @@ void sound_restart_at_reset() {
 
 void sound_board_start(halt_hook halted) {
   sound_board = {sound_read, sound_write, sound_sync_hook, sound_restart_at_reset, halted};
-  sound_ports_install(g_board.dev);
 }
 
-void sound_cpu_restart() {
+void sound_cpu_restart(uint64_t t) {
   fiber_delete(g_board.sound_fiber);
   g_board.sound_fiber = new_sound_fiber();
-  sound_cpu.cycles = g_board.dev.sound_time;
+  sound_cpu.cycles = t;
   sound_cpu.I = 1;
   sound_cpu.unwind = 0;
   sound_cpu.DP = 0;
   sound_cpu.deadline = 0;
-}
-
-void sound_board_reset() {
-  g_board.dev.sound_time = g_board.now;
-  g_board.next_speech_time = g_board.now + speech_period;
-  sound_devices_reset(g_board.dev, g_board.now);
-  sound_cpu_restart();
-}
-
-void sound_port_reset() {
-  riot_set_port_a_inputs(g_board.dev.riot, 0x00, 0xC0);
-  ++g_board.sound_resets;
-  g_board.dev.sound_time = main_cpu.cycles;
-  g_board.next_speech_time = g_board.dev.sound_time + speech_period;
-  sound_cpu_restart();
 }

@@ -1,7 +1,7 @@
-// Fibers, the periodic IRQ, the watchdog, board resets and the catch-up of the whole machine.
+// Fibers, the board sequencing on this engine (IRQ timer, watchdog, resets) and the catch-up of the
+// whole machine.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "machine/native/native_board.h"
 #include "machine/native/native_machine.h"
@@ -35,28 +35,15 @@ bool new_cpu_fiber() {
   return true;
 }
 
-void common_reset() {
-  std::memset(g_board.dev.output_latch, 0, sizeof g_board.dev.output_latch);
-  g_board.dev.bank_latch = 0;
-  mathbox_reset(g_board.dev.mathbox);
-  g_board.irq_pending = false;
-  sound_board_reset();
-  g_board.watchdog_last = g_board.now;
-}
+// What only this engine does at a reset: the sound CPU restarts on a fresh fiber at once, the main
+// CPU on a fresh fiber before it runs again. The sound fiber is not brought up to the reset first.
+const board_engine engine{nullptr, nullptr, sound_cpu_restart, [] { g_board.restart = true; }};
 
 }  // namespace
 
 int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size) {
-  for (pokey_state& p : g_board.dev.pokeys) pokey_reset(p);
-  novram_reset(g_board.dev.novram);
-  g_board.dev.adc = g_board.dev.pitch;
-  g_board.dev.sound_time = 0;
   g_board.now = 0;
-  g_board.next_irq = irq_period;
-  mathbox_prng_control(g_board.dev.mathbox, 0, 0);
-  avg_init(g_board.dev.avg, avg_prom, main_cpu.memory);
-  ++g_board.reset_count[reset_power_on];
-  common_reset();
+  board_power_on(g_board.dev, g_board.seq, engine, avg_prom, main_cpu.memory);
   if (!g_board.sound_fiber) {
     std::snprintf(error, error_size, "Cannot reserve %zu MiB of address space for the sound CPU's stack.",
                   sound_stack_reserve >> 20);
@@ -70,10 +57,9 @@ int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size) {
   return 0;
 }
 
-void board_reset(reset_kind kind) {
-  ++g_board.reset_count[kind];
-  common_reset();
-}
+void native_reset(reset_kind kind) { board_reset(g_board.dev, g_board.seq, engine, kind, g_board.now); }
+
+void sound_port_reset() { board_sound_reset(g_board.dev, g_board.seq, engine, main_cpu.cycles); }
 
 void run_until(uint64_t target) {
   g_board.run_target = target;
@@ -82,7 +68,7 @@ void run_until(uint64_t target) {
       native_live_stats().quit = 1;  // nothing can run the main CPU any more: the run ends
       break;
     }
-    main_cpu.deadline = std::min(g_board.next_irq, g_board.run_target);
+    main_cpu.deadline = std::min(g_board.seq.next_irq, g_board.run_target);
     fiber_switch(g_board.cpu_fiber);
   }
   g_board.now = main_cpu.cycles;
@@ -91,27 +77,20 @@ void run_until(uint64_t target) {
 void cpu_sync_main() {
   for (;;) {
     g_board.now = main_cpu.cycles;
-    if (g_board.now - g_board.watchdog_last > g_board.watchdog_limit) {
-      ++g_board.watchdog_bites;
-      board_reset(reset_watchdog);
-      g_board.restart = true;
+    if (watchdog_check(g_board.seq, g_board.now)) {
+      native_reset(reset_watchdog);
       fiber_switch(host_fiber());  // the host abandons this fiber
     }
-    while (g_board.now >= g_board.next_irq) {
-      if (g_board.irq_pending) ++g_board.irqs_lost;
-      ++g_board.irqs;
-      g_board.next_irq += irq_period;
-      g_board.irq_pending = true;
-    }
+    irq_timer(g_board.seq, g_board.now);
     avg_run(g_board.dev.avg, g_board.now * 8);
     if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber) fiber_switch(g_board.sound_fiber);
-    if (g_board.irq_pending && !main_cpu.I) {
-      g_board.irq_pending = false;
+    if (g_board.seq.irq_pending && !main_cpu.I) {
+      g_board.seq.irq_pending = false;
       irq_enter(irq_pushed_pc);
       continue;
     }
     break;
   }
   if (main_cpu.cycles >= g_board.run_target) fiber_switch(host_fiber());
-  main_cpu.deadline = std::min(g_board.next_irq, g_board.run_target);
+  main_cpu.deadline = std::min(g_board.seq.next_irq, g_board.run_target);
 }

@@ -112,7 +112,7 @@ int drv_start(const machine_config& config) {
 
 // One pass per picture; swi counts the bank selections.
 void drv_stats(machine_stats& out) {
-  g_board.swi = g_drv.banks.selections;
+  g_board.seq.swi = g_drv.banks.selections;
   interp::fill_stats(out);
 }
 

@@ -8,12 +8,11 @@
 #include <cstdint>
 
 #include "machine/board/board_devices.h"
+#include "machine/corvane/sequence.h"
 #include "machine/cpu6809/cpu6809.h"
 #include "shell/machine_api.h"
 
 namespace interp {
-
-enum reset_kind { reset_power_on = 0, reset_watchdog = 1, reset_script = 2 };
 
 // What differs between the boards on this loop.
 struct board_variant {
@@ -40,16 +39,10 @@ struct board {
   // timing, in cycles of the shared 1.512 MHz clock
   uint64_t main_cycles;
   uint64_t sound_cycles;
-  uint64_t next_irq;
-  bool irq_outstanding;  // raised and not yet taken or acknowledged
-  uint64_t last_watchdog_clear;
-  uint64_t next_speech_tick;
+  board_sequence seq;  // IRQ timer, watchdog, speech tick and the board's counters
   bool reset_request;  // a script reset, performed by the next main step
 
-  // counters for the statistics
-  uint32_t irqs, irqs_lost, watchdog_bites, sound_resets, swi;
-  uint32_t reset_count[3];  // power-on, watchdog, script
-  machine_stats live;       // passes, pictures, vectors and quit are kept here as they happen
+  machine_stats live;  // passes, pictures, vectors and quit are kept here as they happen
 
   const board_variant* variant;
 };
@@ -109,7 +102,7 @@ inline void main_low_write(uint32_t addr, uint8_t value) {
 
 // Power-on: RAM cleared, clocks to 0, chips initialised again, then a machine reset.
 void power_on(const uint8_t* avg_prom);
-// Machine reset of the given kind (counted unless power-on counts it itself).
+// Machine reset of the given kind at the current main cycle.
 void machine_reset(reset_kind kind);
 // Sound reset written by the main CPU (0x46E0-0x46FF).
 void sound_reset();

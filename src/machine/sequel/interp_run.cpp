@@ -14,11 +14,11 @@ namespace {
 
 constexpr uint8_t flag_i = 0x10;  // CC bit 4: IRQ masked
 
-void watchdog_kick() { g_board.last_watchdog_clear = g_board.main_cycles; }
+void watchdog_kick() { g_board.seq.watchdog_last = g_board.main_cycles; }
 
 void irq_acknowledge() {
   g_board.main_cpu.irq_pending = 0;
-  g_board.irq_outstanding = false;
+  g_board.seq.irq_pending = false;
 }
 
 void picture_handed(int lines) {
@@ -51,7 +51,7 @@ bool is_swi(uint16_t pc) {
 template <bool Counting>
 void main_instruction() {
   board& b = g_board;
-  if (b.irq_outstanding && !(b.main_cpu.cc & flag_i)) b.irq_outstanding = false;  // taken by this step
+  if (b.seq.irq_pending && !(b.main_cpu.cc & flag_i)) b.seq.irq_pending = false;  // taken by this step
   if constexpr (Counting) {
     const board_variant& v = *b.variant;
     const uint16_t pc = b.main_cpu.pc;
@@ -59,7 +59,7 @@ void main_instruction() {
     const bool frame_point = executes && !v.passes_are_pictures && pc == v.frame_address && in_bank0(pc);
     const int cycles = cpu6809_step(b.main_cpu);
     // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
-    if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(pc)) ++b.swi;
+    if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(pc)) ++b.seq.swi;
     b.main_cycles += static_cast<uint64_t>(cycles);
     if (frame_point) count_pass();  // the sound CPU is brought up to the end of the instruction first
   } else {
@@ -74,24 +74,15 @@ template <bool Counting>
 void run_main(uint64_t target) {
   board& b = g_board;
   while (b.main_cycles < target) {
-    if (b.main_cycles - b.last_watchdog_clear > watchdog_limit_cycles) {
-      ++b.watchdog_bites;
-      machine_reset(reset_watchdog);
-    }
-    while (b.main_cycles >= b.next_irq) {
-      if (b.irq_outstanding) ++b.irqs_lost;
-      b.main_cpu.irq_pending = 1;
-      b.irq_outstanding = true;
-      ++b.irqs;
-      b.next_irq += irq_period;
-    }
+    if (watchdog_check(b.seq, b.main_cycles)) machine_reset(reset_watchdog);
+    if (irq_timer(b.seq, b.main_cycles)) b.main_cpu.irq_pending = 1;
     if (b.reset_request) {
       b.reset_request = false;
-      machine_reset(reset_script);
+      machine_reset(reset_requested);
       continue;
     }
     // A watchdog kick only moves the limit later, so stopping at the limit seen now is safe.
-    const uint64_t until = std::min({target, b.next_irq, b.last_watchdog_clear + watchdog_limit_cycles + 1});
+    const uint64_t until = std::min({target, b.seq.next_irq, b.seq.watchdog_last + watchdog_limit_cycles + 1});
     do {
       main_instruction<Counting>();
     } while (b.main_cycles < until && !b.reset_request);
@@ -111,12 +102,7 @@ void sound_catch_up() {
   board& b = g_board;
   const uint64_t until = b.main_cycles;
   while (b.sound_cycles < until) {
-    while (b.sound_cycles >= b.next_speech_tick) {
-      int16_t sample = 0;
-      speech_generate(b.dev.speech, &sample, 1);
-      audio_push_speech(b.dev.audio, sample);
-      b.next_speech_tick += speech_period;
-    }
+    speech_tick(b.dev, b.seq, b.sound_cycles);
     riot_timer_poll(b.dev.riot, b.sound_cycles);
     b.sound_cpu.irq_pending = riot_irq(b.dev.riot) ? 1 : 0;
     b.dev.sound_time = b.sound_cycles;
@@ -132,47 +118,32 @@ void run_to(uint64_t target) {
   vector_catch_up();
 }
 
-void machine_reset(reset_kind kind) {
-  board& b = g_board;
-  sound_catch_up();  // the sound board runs up to the reset
-  if (kind != reset_power_on) ++b.reset_count[kind];
-  std::memset(b.dev.output_latch, 0, sizeof b.dev.output_latch);
-  b.dev.bank_latch = 0;
-  b.variant->machine_reset();
-  mathbox_reset(b.dev.mathbox);
-  b.irq_outstanding = false;
-  b.sound_cycles = b.main_cycles;
-  b.next_speech_tick = b.main_cycles + speech_period;
-  sound_devices_reset(b.dev, b.main_cycles);
-  cpu6809_reset(b.main_cpu);
-  cpu6809_reset(b.sound_cpu);
-  b.last_watchdog_clear = b.main_cycles;
+namespace {
+
+// What only this engine does at a reset: the sound CPU runs up to it first, the board's own part
+// (the variant's), both cores restart at once.
+void restart_main() { cpu6809_reset(g_board.main_cpu); }
+void restart_sound(uint64_t t) {
+  g_board.sound_cycles = t;
+  cpu6809_reset(g_board.sound_cpu);
 }
+void variant_reset() { g_board.variant->machine_reset(); }
+const board_engine engine{sound_catch_up, variant_reset, restart_sound, restart_main};
+
+}  // namespace
+
+void machine_reset(reset_kind kind) { board_reset(g_board.dev, g_board.seq, engine, kind, g_board.main_cycles); }
 
 void power_on(const uint8_t* avg_prom) {
   board& b = g_board;
   std::memset(b.main_mem, 0, 0x3000);
   std::memset(b.main_mem + 0x4800, 0, 0x1800);
   std::memset(b.sound_mem, 0, 0x4000);
-  novram_reset(b.dev.novram);
-  b.dev.adc = b.dev.pitch;
   b.main_cycles = 0;
   b.sound_cycles = 0;
-  b.next_irq = irq_period;
-  mathbox_prng_control(b.dev.mathbox, 0, 0);
-  avg_init(b.dev.avg, avg_prom, b.main_mem);
-  ++b.reset_count[reset_power_on];
-  machine_reset(reset_power_on);
+  board_power_on(b.dev, b.seq, engine, avg_prom, b.main_mem);
 }
 
-void sound_reset() {
-  board& b = g_board;
-  sound_catch_up();
-  riot_set_port_a_inputs(b.dev.riot, 0x00, 0xC0);
-  ++b.sound_resets;
-  b.sound_cycles = b.main_cycles;
-  b.next_speech_tick = b.main_cycles + speech_period;
-  cpu6809_reset(b.sound_cpu);
-}
+void sound_reset() { board_sound_reset(g_board.dev, g_board.seq, engine, g_board.main_cycles); }
 
 }  // namespace interp

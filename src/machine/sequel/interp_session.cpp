@@ -32,26 +32,13 @@ int start_board(const machine_config& config, const uint8_t* avg_prom, const uin
   board& b = g_board;
   s.config = config;
   s.widescreen_built = widescreen;
-  devices_init_inputs(b.dev);
-  novram_init(b.dev.novram);
-  sound_ports_install(b.dev);
-  avg_init(b.dev.avg, avg_prom, b.main_mem);
-  mathbox_init(b.dev.mathbox, mathbox_prom, b.main_mem + 0x5000);
   cpu6809_init(b.main_cpu, 0, b.variant->main_reads, b.variant->main_writes);
   b.variant->direct_pages(b.main_cpu);
   cpu6809_init(b.sound_cpu, 1, sound_reads, sound_writes);
   sound_direct_pages(b.sound_cpu);
-  devices_connect_platform(b.dev, config.pokey_volume, config.speech_volume);
-  s.audio_open = plat_audio_open(44100) == 0;
-  s.script = script_state{};
-  s.names = devices_script_names(b.dev);
-  if (config.script &&
-      load_script(config.script, s.names.data(), s.names.size(), s.script, s.error, sizeof s.error) != 0) {
-    if (s.audio_open) plat_audio_close();
-    s.audio_open = false;
+  if (board_start(b.dev, mathbox_prom, b.main_mem + 0x5000, config, s.script, s.names, script_effects, s.audio_open,
+                  s.error, sizeof s.error) != 0)
     return 1;
-  }
-  apply_script(s.script, 0, script_effects);
   power_on(avg_prom);
   s.pace = pacing{};
   return 0;
@@ -78,16 +65,7 @@ void run(double now_ms) {
 
 void fill_stats(machine_stats& out) {
   board& b = g_board;
-  machine_stats& s = b.live;
-  s.cycles = b.main_cycles;
-  s.irqs = b.irqs;
-  s.irqs_lost = b.irqs_lost;
-  s.watchdog_bites = b.watchdog_bites;
-  s.sound_resets = b.sound_resets;
-  s.resets = b.reset_count[reset_watchdog] + b.reset_count[reset_script];
-  s.swi = b.swi;
-  s.phase = b.main_mem[phase_address];
-  out = s;
+  board_stats(b.seq, b.main_cycles, b.main_mem[phase_address], b.live, out);
 }
 
 void stop() {

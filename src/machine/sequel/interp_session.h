@@ -29,8 +29,7 @@ extern session g_session;
 // live memory before start_board.
 void clear_board(const board_variant& variant);
 
-// The rest of start, in the board's order: inputs, NOVRAM, RIOT, vector generator, mathbox, the
-// two CPUs, DIP switches, NVRAM file, POKEYs, audio stream, script (pass-0 events), power-on,
+// The rest of start: the two CPUs on their buses, the board's start wiring (board_start), power-on,
 // pacing anchor cleared. widescreen: the setting the live ROM parts were built for. 0 on success,
 // 1 with the message in g_session.error (the audio stream is closed again then).
 int start_board(const machine_config& config, const uint8_t* avg_prom, const uint8_t* mathbox_prom, bool widescreen);
