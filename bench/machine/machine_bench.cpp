@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "machine/sequel/interp_machine.h"
+#include "machine/corvane/interpreted_machine.h"
+#include "machine/drevanth/drv_machine.h"
 #include "program.h"
 #include "shell/headless.h"
 #include "shell/options.h"
@@ -44,7 +45,7 @@ void run_turbo(benchmark::State& state, const machine_api* m) {
   state.counters["passes_per_wall_s"] = benchmark::Counter(after.passes - before.passes, benchmark::Counter::kIsRate);
 }
 
-void BM_DemoTurbo(benchmark::State& state) { run_turbo(state, native_machine(corvane_program())); }
+void BM_DemoTurbo(benchmark::State& state) { run_turbo(state, recompiled_machine(corvane_program())); }
 
 void BM_CorvaneInterpretedTurbo(benchmark::State& state) {
   run_turbo(state, corvane_interp_machine({corvane_program().rom_table_text, 0x602F}));

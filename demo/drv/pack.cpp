@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/zip_writer.h"
+#include "base/zip_writer.h"
 
 namespace {
 

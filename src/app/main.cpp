@@ -1,8 +1,9 @@
 // Program entry: the sequel on the interpreted cores; the 1983 game on its recompiled code when
 // the ROM set is the one the code was made from, else on the interpreted cores.
-#include "machine/sequel/interp_machine.h"
+#include "base/log.h"
+#include "machine/corvane/interpreted_machine.h"
+#include "machine/drevanth/drv_machine.h"
 #include "program.h"
-#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/shell_main.h"
@@ -18,18 +19,18 @@ namespace {
 constexpr uint16_t corvane_frame_address = 0x602F;
 
 const machine_api* corvane_machine() {
-  const native_program& program = corvane_program();
+  const recompiled_program& program = corvane_program();
   const corvane_interp_setup setup{program.rom_table_text, corvane_frame_address};
   switch (g_options.engine) {
-    case engine_choice::recompiled: return native_machine(program);
+    case engine_choice::recompiled: return recompiled_machine(program);
     case engine_choice::interpreted: return corvane_interp_machine(setup);
     case engine_choice::automatic: break;
   }
   char why[machine_error_size];
   const int rev = g_options.revision == 1 ? 1 : 2;
   // A set that cannot be loaded goes to the recompiled machine, whose start reports why.
-  if (native_rom_set_match(program, plat_rom_dir(), rev, why, sizeof why) != rom_set_match::differs)
-    return native_machine(program);
+  if (recompiled_rom_set_match(program, plat_rom_dir(), rev, why, sizeof why) != rom_set_match::differs)
+    return recompiled_machine(program);
   LOG_INFO_F("running the 1983 ROM set on the interpreted 6809 cores: %s", why);
   return corvane_interp_machine(setup);
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/ini.h"
+#include "base/ini.h"
 
 namespace {
 

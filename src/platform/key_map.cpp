@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/log.h"
 #include "platform/mixer.h"
-#include "shell/log.h"
 
 namespace {
 

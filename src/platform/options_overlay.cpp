@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ini.h"
 #include "platform/key_map.h"
 #include "platform/raw_input.h"
 #include "platform/stroke_font.h"
-#include "shell/ini.h"
 #include "shell/options.h"
 
 namespace {

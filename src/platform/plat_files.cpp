@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/plat_init.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
-#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"

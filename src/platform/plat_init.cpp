@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/log.h"
 #include "platform/display_check.h"
 #include "platform/key_map.h"
 #include "platform/mixer.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
-#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
@@ -48,6 +48,8 @@ int plat_init() {
   settings_paths(s);
   log_open(s.log_path);
   log_set_min_level(LOG_INFO);
+  log_set_title(g_options.title);
+  log_set_message_box(g_options.turbo || g_options.hidden ? nullptr : plat_message_box);
   LOG_INFO_F("starting%s%s", g_options.turbo ? " (turbo: no pacing, no audio, hidden)" : "",
              g_options.hidden ? " (hidden)" : "");
   if (!ring_init(p.screen.ring)) return 1;

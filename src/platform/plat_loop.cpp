@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
+#include "base/log.h"
 #include "platform/control_map.h"
 #include "platform/plat_state.h"
 #include "platform/player_keys.h"
-#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"

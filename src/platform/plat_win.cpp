@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "platform/display_check.h"
 #include "platform/sys_gl.h"
-#include "shell/log.h"
 
 bool create_main_window(window_state& w, const char* title) {
   gl_surface_attributes();

@@ -1,12 +1,12 @@
 // Pause and snapshot keys.
 #include "platform/player_keys.h"
 
+#include "base/log.h"
+#include "base/paths.h"
 #include "platform/mixer.h"
 #include "platform/plat_init.h"
 #include "platform/plat_state.h"
-#include "shell/log.h"
 #include "shell/options.h"
-#include "shell/paths.h"
 #include "shell/platform.h"
 #include "shell/snap_names.h"
 

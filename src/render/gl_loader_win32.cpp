@@ -1,7 +1,7 @@
 // The OpenGL entry points beyond 1.1 on Windows, loaded from the current context.
 #include "render/gl_api.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 #define CORVANE_GL_DEFINE(name, type) type corvane_##name = nullptr;
 CORVANE_GL_ENTRY_POINTS(CORVANE_GL_DEFINE)

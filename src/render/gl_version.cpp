@@ -5,7 +5,7 @@
 
 #include "render/gl_api.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 int gl_major = 0;
 int gl_minor = 0;

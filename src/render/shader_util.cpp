@@ -1,7 +1,7 @@
 // Shader compile and link helpers.
 #include "render/shader_util.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 
 GLuint CompileShader(GLenum stage, const char* source, const char* name) {
   if (!name) name = "unnamed";

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
 #include "render/beam_shaders.h"
 #include "render/gl_version.h"
 #include "render/shader_util.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

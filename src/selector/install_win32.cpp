@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "base/log.h"
 #include "selector/install.h"
 #include "selector/win32_text.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/log.h"
 #include "selector/game_entry.h"
 #include "selector/run_game.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 extern char** environ;
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "base/log.h"
 #include "selector/page_open.h"
 #include "selector/win32_text.h"
-#include "shell/log.h"
 
 int open_page(const char* url) {
   if (!page_url_acceptable(url)) {

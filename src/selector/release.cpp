@@ -7,9 +7,9 @@
 #include <cctype>
 #include <vector>
 
+#include "base/log.h"
 #include "selector/update.h"
 #include "selector/web_get.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 extern char** environ;
 

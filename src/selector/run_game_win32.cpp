@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "base/log.h"
 #include "selector/run_game.h"
 #include "selector/win32_text.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/ini.h"
+#include "base/log.h"
+#include "base/paths.h"
 #include "platform/display_check.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
@@ -18,9 +21,6 @@
 #include "selector/run_game.h"
 #include "selector/theme_music.h"
 #include "selector/version.h"
-#include "shell/ini.h"
-#include "shell/log.h"
-#include "shell/paths.h"
 #include "shell/settings.h"
 
 namespace {
@@ -141,6 +141,7 @@ int launcher_start(launcher_state& L) {
   // every signal back at its default.
   signal(SIGPIPE, SIG_IGN);
 #endif
+  log_set_message_box(plat_message_box);
   L.exe_path = exe_path();
   remove_old_executable(L.exe_path.c_str());  // left by a self-update
   L.dir = exe_dir();

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <new>
 
+#include "base/log.h"
 #include "selector/run_game.h"
-#include "shell/log.h"
 
 namespace {
 

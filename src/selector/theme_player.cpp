@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/log.h"
 #include "platform/mixer.h"
 #include "selector/theme_music.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // windows.h first: mmsystem.h uses its types.
 #include <mmsystem.h>
 
+#include "base/log.h"
 #include "selector/theme_music.h"
 #include "selector/win32_text.h"
-#include "shell/log.h"
 
 namespace {
 

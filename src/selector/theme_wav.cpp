@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/log.h"
 #include "selector/theme_music.h"
-#include "shell/log.h"
 
 namespace {
 

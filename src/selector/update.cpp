@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
+#include "base/log.h"
+#include "base/sha256.h"
 #include "selector/install.h"
 #include "selector/release.h"
-#include "selector/sha256.h"
 #include "selector/update_archive.h"
 #include "selector/version.h"
 #include "selector/web_get.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "shell/log.h"
-#include "shell/zip_reader.h"
+#include "base/log.h"
+#include "base/zip_reader.h"
 
 namespace {
 

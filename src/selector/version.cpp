@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "base/log.h"
 #include "selector/version.h"
-#include "shell/log.h"
 
 namespace {
 

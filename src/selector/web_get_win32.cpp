@@ -10,11 +10,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/log.h"
 #include "selector/version.h"
 #include "selector/web_get.h"
 #include "selector/web_trust.h"
 #include "selector/win32_text.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "shell/log.h"
+#include "base/log.h"
+#include "base/os_files.h"
 #include "shell/options.h"
-#include "shell/os_files.h"
 #include "shell/platform.h"
 
 void audio_output_init(audio_output& o) {

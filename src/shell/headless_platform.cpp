@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.h"
 #include "shell/headless.h"
-#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 #include "shell/shot_files.h"
@@ -24,6 +24,8 @@ int plat_init() {
   settings_paths(g_settings);
   log_open(g_settings.log_path);
   log_set_min_level(LOG_INFO);
+  log_set_title(g_options.title);
+  log_set_message_box(g_options.turbo || g_options.hidden ? nullptr : plat_message_box);
   plat_log(LOG_INFO, __FILE__, __LINE__, "plat_init", "starting%s%s",
            g_options.turbo ? " (turbo: no pacing, no audio, hidden)" : "", g_options.hidden ? " (hidden)" : "");
   if (g_headless.fail_init || !ring_init(g_headless.ring)) {

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/paths.h"
+
 constexpr int max_shots = 16;
-constexpr int max_path = 259;
 
 struct shot {
   uint32_t number = 0;

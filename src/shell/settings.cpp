@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/ini.h"
-#include "shell/paths.h"
+#include "base/ini.h"
+#include "base/paths.h"
 
 platform_settings g_settings;
 

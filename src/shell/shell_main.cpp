@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/log.h"
+#include "base/os_files.h"
 #include "shell/audio_output.h"
-#include "shell/log.h"
 #include "shell/options.h"
-#include "shell/os_files.h"
 #include "shell/platform.h"
 #include "shell/program_name.h"
 #include "shell/report.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
-#include "shell/os_files.h"
-#include "shell/png_writer.h"
+#include "base/log.h"
+#include "base/os_files.h"
+#include "base/png_writer.h"
 
 bool is_vec_name(const char* path) {
   const size_t n = std::strlen(path);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 bool next_snapshot_path(const char* folder, const char* base, char* out, size_t size) {
   namespace fs = std::filesystem;

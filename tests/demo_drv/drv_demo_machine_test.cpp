@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "drv_set.h"
-#include "machine/sequel/interp_board.h"
-#include "machine/sequel/interp_machine.h"
+#include "machine/drevanth/drv_machine.h"
+#include "machine/interpreted/interp_board.h"
 #include "shell/audio_output.h"
 #include "shell/headless.h"
 #include "shell/options.h"

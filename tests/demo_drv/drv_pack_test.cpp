@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "drv_set.h"
-#include "machine/sequel/drv_rom_set.h"
-#include "machine/sequel/drv_widescreen.h"
+#include "machine/drevanth/drv_rom_set.h"
+#include "machine/drevanth/drv_widescreen.h"
 
 extern const char drv_rom_table_text[];
 

@@ -1,4 +1,4 @@
-#include "machine/native/fiber.h"
+#include "machine/recompiled/fiber.h"
 
 #include <cstdint>
 #include <string>

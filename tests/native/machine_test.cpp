@@ -1,6 +1,6 @@
 // The native machine around a small hand-written program in the form generated code takes:
 // timing, IRQ periods, the watchdog, resets, scripts, the latches and the pacing of run.
-#include "machine/native/native_machine.h"
+#include "machine/corvane/recompiled_machine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/native/native_board.h"
-#include "machine/native/runtime.h"
-#include "machine/native/sound_runtime.h"
+#include "base/log.h"
+#include "machine/corvane/recompiled_board.h"
+#include "machine/recompiled/runtime.h"
+#include "machine/recompiled/sound_runtime.h"
 #include "shell/headless.h"
-#include "shell/log.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 #include "support/case_alone.h"
@@ -114,9 +114,9 @@ uint64_t sound_print(const uint8_t* image, const uint8_t*) {
   return hash_bytes(0xCBF29CE484222325ull, image + 0x4000, 0x4000);
 }
 
-native_program g_program{{"test_main", {main_rows, 3}, 0xF261, true, 0xEF56, 0, main_print},
-                         {"test_sound", {sound_rows, 2}, 0x7D44, true, 0x7DF3, 0, sound_print},
-                         "256 avgprom 00000000\n"};
+recompiled_program g_program{{"test_main", {main_rows, 3}, 0xF261, true, 0xEF56, 0, main_print},
+                             {"test_sound", {sound_rows, 2}, 0x7D44, true, 0x7DF3, 0, sound_print},
+                             "256 avgprom 00000000\n"};
 
 fs::path make_roms(const std::string& name) {
   const char* base = std::getenv("CORVANE_TEST_TMP");
@@ -145,7 +145,7 @@ class Machine : public ::testing::Test {
     romdir = dir.string();
     config.romdir = romdir.c_str();
     config.turbo = 1;
-    api = native_machine(g_program);
+    api = recompiled_machine(g_program);
     machine_stats s;
     api->stats(s);
     // The live record lives as long as the process: a case after another runs in a process of its own.
@@ -421,16 +421,16 @@ TEST_F(Machine, SoundProgramThatKeepsHaltingStartsOverOnAFreshStack) {
 TEST_F(Machine, StartNeedsTheResetAndIrqRoutines) {
   const struct {
     uint16_t generated_program::*field;
-    generated_program native_program::*program;
+    generated_program recompiled_program::*program;
     const char* message;
   } cases[] = {
-      {&generated_program::reset_address, &native_program::main,
+      {&generated_program::reset_address, &recompiled_program::main,
        "The main program (test_main) has no routine at its reset address $F262."},
-      {&generated_program::irq_address, &native_program::main,
+      {&generated_program::irq_address, &recompiled_program::main,
        "The main program (test_main) has no routine at its IRQ address $EF57."},
-      {&generated_program::reset_address, &native_program::sound,
+      {&generated_program::reset_address, &recompiled_program::sound,
        "The sound program (test_sound) has no routine at its reset address $7D45."},
-      {&generated_program::irq_address, &native_program::sound,
+      {&generated_program::irq_address, &recompiled_program::sound,
        "The sound program (test_sound) has no routine at its IRQ address $7DF4."},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,5 @@
 // The execution model with small hand-written routines in the form generated code takes.
-#include "machine/native/runtime.h"
+#include "machine/recompiled/runtime.h"
 
 #include <cstring>
 #include <vector>

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/native/native_board.h"
-#include "machine/native/sound_runtime.h"
+#include "machine/corvane/recompiled_board.h"
+#include "machine/recompiled/sound_runtime.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class SoundBoard : public ::testing::Test {
   void SetUp() override {
     sound_board_start(nullptr);
     sound_ports_install(g_board.dev);  // part of the board's start wiring
-    sound_board.sync = [] {};  // the decode alone: no catch-up, no fiber switch
+    sound_board.sync = [] {};          // the decode alone: no catch-up, no fiber switch
     riot_reset(g_board.dev.riot, 0);
     for (pokey_state& p : g_board.dev.pokeys) pokey_init(p, 1512000, 44100);
     speech_reset(g_board.dev.speech);

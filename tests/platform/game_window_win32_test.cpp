@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/png_writer.h"
+#include "base/png_writer.h"
 #include "support/process_window.h"
 
 namespace fs = std::filesystem;

@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/ini.h"
+#include "base/log.h"
 #include "platform/joystick.h"
-#include "shell/ini.h"
-#include "shell/log.h"
 #include "support/file_text.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/log.h"
 #include "platform/stroke_font.h"
-#include "shell/log.h"
 
 namespace {
 

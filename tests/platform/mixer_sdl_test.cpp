@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/mixer.h"
-#include "shell/log.h"
 #include "support/file_text.h"
 
 namespace {

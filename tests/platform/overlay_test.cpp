@@ -9,13 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "base/ini.h"
 #include "platform/options_overlay.h"
 #include "platform/raw_input.h"
 #include "platform/stroke_font.h"
 #include "platform/sys_gl.h"
 #include "platform_fixture.h"
 #include "render/vector_draw.h"
-#include "shell/ini.h"
 
 namespace {
 

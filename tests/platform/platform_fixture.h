@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "platform/plat_loop.h"
 #include "platform/plat_state.h"
 #include "shell/options.h"
-#include "shell/paths.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
 #include "support/rewrite_counter.h"

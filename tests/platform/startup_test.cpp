@@ -1,11 +1,11 @@
 // A first start writes the INI file with every key in the start-up order.
 #include <sstream>
 
+#include "base/ini.h"
 #include "platform/sys_gl.h"
 #include "platform_fixture.h"
 #include "render/gl_version.h"
 #include "render/vector_draw.h"
-#include "shell/ini.h"
 
 namespace {
 

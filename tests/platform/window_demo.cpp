@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/paths.h"
 #include "shell/options.h"
-#include "shell/paths.h"
 #include "shell/platform.h"
 #include "shell/shell_main.h"
 

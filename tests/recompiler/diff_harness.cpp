@@ -16,7 +16,7 @@
 
 #include "machine/cpu6809/cpu6809.h"
 #include "machine/cpu6809/opcodes.h"
-#include "machine/native/runtime.h"
+#include "machine/recompiled/runtime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/native/routine_table.h"
+#include "machine/recompiled/routine_table.h"
 
 // A generated program, as the registry lists it.
 struct diff_program {

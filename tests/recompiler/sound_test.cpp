@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/cpu6809/cpu6809.h"
-#include "machine/native/sound_runtime.h"
+#include "machine/recompiled/sound_runtime.h"
 #include "sound_forms.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "support/file_text.h"
 
 struct log_capture {

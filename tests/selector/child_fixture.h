@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "support/file_text.h"
 
 namespace child_test {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "menu_frame.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
 #include "selector/launcher_window.h"
 #include "selector/page_open.h"
 #include "selector/selector_main.h"
-#include "shell/paths.h"
 #include "support/file_text.h"
 
 namespace fs = std::filesystem;

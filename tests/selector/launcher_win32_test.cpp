@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/paths.h"
 #include "menu_frame.h"
 #include "platform/plat_state.h"
 #include "render/gl_api.h"
 #include "render/vector_draw.h"
 #include "selector/launcher_window.h"
 #include "selector/selector_main.h"
-#include "shell/paths.h"
 #include "support/file_text.h"
 
 namespace fs = std::filesystem;

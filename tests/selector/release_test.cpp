@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "selector/sha256.h"
+#include "base/sha256.h"
 #include "selector/update_archive.h"
 #include "selector/web_get.h"
 

@@ -15,7 +15,7 @@
 
 #include <openssl/evp.h>
 
-#include "shell/zip_writer.h"
+#include "base/zip_writer.h"
 #include "tls_test_server.h"
 #include "update_test_util.h"
 

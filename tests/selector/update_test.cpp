@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "base/log.h"
+#include "base/sha256.h"
 #include "selector/install.h"
-#include "selector/sha256.h"
 #include "selector/update_archive.h"
-#include "shell/log.h"
 #include "tls_test_server.h"
 #include "update_test_util.h"
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "machine/board/rom_set.h"
-#include "machine/sequel/interp_board.h"
-#include "machine/sequel/interp_machine.h"
+#include "machine/corvane/interpreted_machine.h"
+#include "machine/drevanth/drv_machine.h"
+#include "machine/interpreted/interp_board.h"
 #include "program.h"
 #include "sequel/drv_test_set.h"
 #include "shell/headless.h"
@@ -122,7 +123,7 @@ TEST_F(CorvaneInterp, PassesCountOnlyInstructionsStartingAtTheFramePoint) {
 // The game's phases follow the script pass for pass as on the recompiled engine.
 TEST_F(CorvaneInterp, ScriptedPlayGoesThroughThePhasesOfTheRecompiledEngine) {
   write_script(play_script);
-  const machine_api* native = native_machine(corvane_program());
+  const machine_api* native = recompiled_machine(corvane_program());
   ASSERT_EQ(native->start(config), 0) << native->error();
   const auto expected = phases_until(native, 600);
   native->stop();

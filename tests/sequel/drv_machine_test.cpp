@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/sequel/interp_board.h"
-#include "machine/sequel/interp_machine.h"
+#include "machine/drevanth/drv_machine.h"
+#include "machine/interpreted/interp_board.h"
 #include "sequel/drv_test_set.h"
 #include "shell/headless.h"
 #include "shell/options.h"

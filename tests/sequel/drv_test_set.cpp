@@ -8,8 +8,8 @@
 
 #include <zlib.h>
 
+#include "base/zip_writer.h"
 #include "m6809/asm.h"
-#include "shell/zip_writer.h"
 
 namespace {
 

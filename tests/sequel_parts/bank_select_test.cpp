@@ -1,4 +1,4 @@
-#include "machine/sequel/bank_select.h"
+#include "machine/drevanth/bank_select.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "machine/board/rom_set.h"
-#include "machine/sequel/drv_rom_set.h"
-#include "shell/log.h"
+#include "machine/drevanth/drv_rom_set.h"
 #include "support/test_zip.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/sequel/drv_rom_set.h"
+#include "machine/drevanth/drv_rom_set.h"
 
 namespace {
 

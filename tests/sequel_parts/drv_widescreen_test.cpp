@@ -1,4 +1,4 @@
-#include "machine/sequel/drv_widescreen.h"
+#include "machine/drevanth/drv_widescreen.h"
 
 #include <gtest/gtest.h>
 

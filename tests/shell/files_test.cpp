@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "test_util.h"
 
 namespace {

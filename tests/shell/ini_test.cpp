@@ -1,8 +1,8 @@
-#include "shell/ini.h"
+#include "base/ini.h"
 
 #include <vector>
 
-#include "shell/log.h"
+#include "base/log.h"
 #ifndef _WIN32  // counts through inotify
 #include "support/rewrite_counter.h"
 #endif

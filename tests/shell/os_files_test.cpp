@@ -1,4 +1,4 @@
-#include "shell/os_files.h"
+#include "base/os_files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "machine/board/pacing.h"
 #include "shell/headless.h"
 #include "shell/options.h"
-#include "shell/paths.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
 #include "shell/shell_main.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "shell/headless.h"
 #include "shell/options.h"
-#include "shell/paths.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
 #include "test_util.h"

@@ -1,7 +1,7 @@
 // Snapshot names: the first free number in <folder>snap/, the folder made when missing.
 #include "shell/snap_names.h"
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "test_util.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/png_writer.h"
+#include "base/png_writer.h"
 
 namespace {
 

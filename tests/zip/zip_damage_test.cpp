@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/zip_reader.h"
+#include "base/zip_reader.h"
 #include "zip_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/zip_reader.h"
+#include "base/zip_reader.h"
 
 #include <filesystem>
 #include <fstream>

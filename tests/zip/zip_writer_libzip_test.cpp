@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include "shell/zip_writer.h"
+#include "base/zip_writer.h"
 #include "zip_test_util.h"
 
 namespace {

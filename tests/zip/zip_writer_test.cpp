@@ -1,11 +1,11 @@
-#include "shell/zip_writer.h"
+#include "base/zip_writer.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "shell/zip_reader.h"
+#include "base/zip_reader.h"
 #include "zip_test_util.h"
 
 namespace {

@@ -8,7 +8,7 @@
 # m6809-recompile into ${CMAKE_BINARY_DIR}/generated/<name>/ and compiles the result. The
 # library's users include "<program>.h" (the description's `program` name) for the routine
 # table, the fingerprint and the routine declarations. LIBS name the runtime the generated code
-# is written against (default corvane_native, the main CPU's runtime).
+# is written against (default corvane_recompiled, the main CPU's runtime).
 function(corvane_recompile)
   cmake_parse_arguments(R "" "TARGET;DESCRIPTION;IMAGE;SOURCE;BANK1;BANK1_SOURCE;PARTS" "LIBS;DEPENDS" ${ARGN})
   if(NOT R_TARGET OR NOT R_DESCRIPTION OR (NOT R_IMAGE AND NOT R_SOURCE))
@@ -18,7 +18,7 @@ function(corvane_recompile)
     set(R_PARTS 1)
   endif()
   if(NOT R_LIBS)
-    set(R_LIBS corvane_native)
+    set(R_LIBS corvane_recompiled)
   endif()
   get_filename_component(R_DESCRIPTION "${R_DESCRIPTION}" ABSOLUTE)
   set(out "${CMAKE_BINARY_DIR}/generated/${R_TARGET}")

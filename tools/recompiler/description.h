@@ -70,7 +70,7 @@ struct description {
   std::string file;  // path, for messages
   std::string name;  // C++ namespace of the generated code
   memory_map map = memory_map::main;
-  std::string runtime_header = "machine/native/main_cpu_ops.h";
+  std::string runtime_header = "machine/recompiled/main_cpu_ops.h";
   std::string state = "main_cpu";
   std::string runtime_namespace = "main_cpu_ops";  // where the runtime operations are (ops::mem_read8 ...)
   std::vector<std::string> includes;

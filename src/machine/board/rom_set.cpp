@@ -7,8 +7,8 @@
 #include <sstream>
 #include <utility>
 
-#include "machine/board/table_text.h"
-#include "shell/zip_reader.h"
+#include "base/table_text.h"
+#include "base/zip_reader.h"
 
 const widescreen_patch widescreen_patches[7] = {
     {0x341C, 0x028A, 0x01E0}, {0x34B6, 0x028A, 0x01E0}, {0x35CE, 0x1D76, 0x1E20}, {0x3668, 0x1D76, 0x1E20},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 // At ERROR when the set was refused, else at WARN (an archive that could not be opened, after
 // which the loose image files loaded).

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.h"
 #include "platform/joystick.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <deque>
 
+#include "base/log.h"
 #include "platform/plat_win.h"
-#include "shell/log.h"
 
 namespace {
 

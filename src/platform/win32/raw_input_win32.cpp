@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "base/log.h"
 #include "platform/raw_input.h"
-#include "shell/log.h"
 
 namespace {
 

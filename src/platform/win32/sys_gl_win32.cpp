@@ -6,8 +6,8 @@
 
 #include <GL/wglext.h>
 
+#include "base/log.h"
 #include "platform/win32/wgl_probe.h"
-#include "shell/log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 wgl_probe_outcome wgl_probe_context(const wgl_calls& calls, HDC dc, HGLRC bootstrap, HGLRC& probed) {
   probed = nullptr;

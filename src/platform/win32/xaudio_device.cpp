@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "machine/cpu6809/alu.h"
-#include "machine/native/cpu_state.h"
-#include "machine/native/generated_support.h"
+#include "machine/recompiled/cpu_state.h"
+#include "machine/recompiled/generated_support.h"
 
 extern cpu_state vector_cpu;
 
