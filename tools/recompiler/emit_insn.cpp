@@ -189,8 +189,6 @@ struct body_context {
       if (a.constant) add("uint16_t ea = " + ptr + ";");
       else add("ea = " + ptr + ";");
       a.constant = false;
-    } else if (a.constant) {
-      // PC-relative: a constant address.
     }
     return a;
   }
@@ -490,8 +488,6 @@ void routine_emitter::fall_transfer(const node& n) {
     return;
   }
   target_ref f;
-  bool both = false;
-  (void)both;
   f.to = prog.normalise({n.in.next(), n.in.at.bank});
   if (!prog.banked_window(n.in.at.address) && prog.banked_window(f.to.address)) f.to.bank = 0;
   f.self_entry = f.to == r.entry;
@@ -508,7 +504,7 @@ void routine_emitter::emit_node(std::map<place, node>::const_iterator it, bool& 
   const node& n = it->second;
   const insn& in = n.in;
   consumed_next = false;
-  if (n.label || (it->first == r.entry && it != r.code.begin()) || it->first == r.entry) {
+  if (n.label || it->first == r.entry) {
     flush();
     label_lines[lines.size()] = it->first;
     lines.push_back(label_of(it->first) + ":;");
@@ -660,7 +656,6 @@ void routine_emitter::emit() {
     bool consumed = false;
     emit_node(it, consumed);
     if (!error.empty()) return;
-    const node& n = it->second;
     auto last = consumed ? std::next(it) : it;
     const node& ln = last->second;
     auto after = std::next(last);
@@ -676,7 +671,6 @@ void routine_emitter::emit() {
     } else {
       pending = 0;
     }
-    (void)n;
     it = after;
   }
 }
