@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "code_writer.h"
 #include "emit_insn.h"
 #include "fingerprint.h"
 
@@ -15,12 +16,6 @@ std::string routine_function(place p) {
 }
 
 namespace {
-
-std::string h(unsigned v, int digits) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%0*X", digits, v);
-  return buf;
-}
 
 std::string escape(const std::string& s) {
   std::string o;
@@ -85,12 +80,12 @@ std::string header_file(const description& d, const analysis& an, const std::str
   t += "extern const uint64_t fingerprint;\n";
   t += "// The same hash over loaded images: the 64 KiB image and the 8 KiB second bank (may be null).\n";
   t += "uint64_t image_fingerprint(const uint8_t* image, const uint8_t* second_bank);\n\n";
-  t += "constexpr uint16_t reset_address = " + h(an.reset.address, 4) + ";\n";
+  t += "constexpr uint16_t reset_address = " + hx(an.reset.address, 4) + ";\n";
   t += "void " + routine_function(an.reset) + "();\n";
   t += "constexpr native_routine reset_routine = &" + routine_function(an.reset) + ";\n";
   t += std::string("constexpr bool has_irq = ") + (an.have_irq ? "true" : "false") + ";\n";
   if (an.have_irq) {
-    t += "constexpr uint16_t irq_address = " + h(an.irq.address, 4) + ";\n";
+    t += "constexpr uint16_t irq_address = " + hx(an.irq.address, 4) + ";\n";
     t += "void " + routine_function(an.irq) + "();\n";
     t += "constexpr native_routine irq_routine = &" + routine_function(an.irq) + ";\n";
   } else {
@@ -127,11 +122,11 @@ std::string hash_range_rows(const description& d, const std::vector<hash_range>&
   std::string t = "struct hash_range { uint8_t bank; uint16_t first; uint32_t count; };\n";
   t += "constexpr hash_range hashed[] = {\n";
   for (const hash_range& r : ranges)
-    t += "    {" + std::to_string(r.bank) + ", " + h(r.first, 4) + ", " + h(r.count, 5) + "},\n";
+    t += "    {" + std::to_string(r.bank) + ", " + hx(r.first, 4) + ", " + hx(r.count, 5) + "},\n";
   t += "};\n";
   t += "constexpr hash_range skipped[] = {\n";
   for (const range_decl& s : d.fingerprint_skips)
-    t += "    {" + std::to_string(s.first.bank) + ", " + h(s.first.address, 4) + ", " + std::to_string(s.count) + "},\n";
+    t += "    {" + std::to_string(s.first.bank) + ", " + hx(s.first.address, 4) + ", " + std::to_string(s.count) + "},\n";
   t += "    {0, 0, 0},\n};\n\n";
   return t;
 }
@@ -152,7 +147,7 @@ std::string table_file(const program& prog, const analysis& an, const std::strin
   t += "// address, bank, flags_out (C V Z N in bits 0-3), routine, label\n";
   t += "const routine_entry rows[] = {\n";
   for (const auto& [entry, r] : an.routines)
-    t += "    {" + h(entry.address, 4) + ", " + std::to_string(entry.bank) + ", " + std::to_string(r.flags_out & 15) +
+    t += "    {" + hx(entry.address, 4) + ", " + std::to_string(entry.bank) + ", " + std::to_string(r.flags_out & 15) +
          ", &" + routine_function(entry) + ", \"" + escape(r.label) + "\"},\n";
   t += "};\n\n";
   t += hash_range_rows(d, ranges);
