@@ -10,16 +10,16 @@
 # `record` needs BUILD_DIR to hold bin/m6809-recompile, bin/m6809-asm, bin/m6809-randprog and the
 # demo ROM set (target corvane_demo_roms). It copies the inputs (images, descriptions) into
 # GOLDEN_DIR/inputs, so `check` needs nothing but the generator. GOLDEN_DIR defaults to
-# /work/gen-golden.
+# build/generated-golden of the checkout.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 action="${1:-}"
 tool="${2:-}"
-golden="${3:-/work/gen-golden}"
+golden="${3:-$root/build/generated-golden}"
 inputs="$golden/inputs"
-vectors="${VECTORS:-/work/shared/testdata/m6809/vectors.jsonl.gz}"
+vectors="${VECTORS:-$root/../shared/testdata/m6809/vectors.jsonl.gz}"
 
 usage() {
   sed -n '2,13p' "$0" >&2
