@@ -8,8 +8,8 @@
 
 #include "machine/corvane/interpreted_machine.h"
 #include "machine/drevanth/drv_machine.h"
+#include "platform/headless/headless.h"
 #include "program.h"
-#include "shell/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 

@@ -8,7 +8,7 @@
 #include "shell/platform.h"
 #include "shell/shell_main.h"
 #if CORVANE_LAUNCHER
-#include "selector/selector_main.h"
+#include "launcher/menu/selector_main.h"
 #endif
 
 extern const char drv_rom_table_text[];

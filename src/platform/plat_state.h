@@ -7,9 +7,9 @@
 #include "platform/joystick.h"
 #include "platform/options_overlay.h"
 #include "platform/plat_present.h"
-#include "platform/plat_win.h"
 #include "platform/raw_input.h"
 #include "platform/sys_gl.h"
+#include "platform/window_system.h"
 
 struct platform_state {
   window_state win;

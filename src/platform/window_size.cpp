@@ -1,7 +1,7 @@
 // The main window's first client size, the same on every window system.
 #include <cstdint>
 
-#include "platform/plat_win.h"
+#include "platform/window_system.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "drv_set.h"
 #include "machine/drevanth/drv_machine.h"
 #include "machine/interpreted/interp_board.h"
-#include "shell/audio_output.h"
-#include "shell/headless.h"
+#include "platform/audio_output.h"
+#include "platform/headless/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 

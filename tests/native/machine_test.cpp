@@ -21,7 +21,7 @@
 #include "machine/corvane/recompiled_board.h"
 #include "machine/recompiled/runtime.h"
 #include "machine/recompiled/sound_runtime.h"
-#include "shell/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 #include "support/case_alone.h"

@@ -1,6 +1,6 @@
 // Joysticks over DirectInput 8: registration, axis ranges, polling, unplugging and failures
 // against a DirectInput of our own, and install against the system's (under Wine: no devices).
-#include "platform/win32/joystick_win32.h"
+#include "platform/win32/joystick.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/plat_win.h"
+#include "platform/window_system.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main window's first client size from the DPI and the monitor's work area.
 #include <gtest/gtest.h>
 
-#include "platform/plat_win.h"
+#include "platform/window_system.h"
 
 namespace {
 

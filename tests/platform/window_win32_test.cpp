@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/plat_win.h"
+#include "platform/window_system.h"
 
 // The shell's log shows its message boxes through the platform; nothing here logs one.
 void plat_message_box(const char*, const char*) {}

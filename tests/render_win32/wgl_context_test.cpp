@@ -285,7 +285,7 @@ TEST_F(WglContext, NoWindowOrAWindowWithAnotherPixelFormatFails) {
   DestroyWindow(gone);
   EXPECT_EQ(CreateGLContext(gl, gone), 0);
   std::string text = log.since(mark);
-  EXPECT_NE(text.find("[ERROR] sys_gl_win32.cpp"), std::string::npos) << text;
+  EXPECT_NE(text.find("[ERROR] sys_gl.cpp"), std::string::npos) << text;
   size_t first = text.find("CreateGLContext: Failed to get a device context");
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_NE(text.find("CreateGLContext: Failed to get a device context", first + 1), std::string::npos) << text;

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "child_fixture.h"
-#include "selector/install.h"
-#include "selector/run_game.h"
+#include "launcher/menu/run_game.h"
+#include "launcher/update/install.h"
 
 using namespace child_test;
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "child_fixture.h"
-#include "selector/game_entry.h"
-#include "selector/page_open.h"
-#include "selector/theme_music.h"
+#include "launcher/menu/game_entry.h"
+#include "launcher/menu/page_open.h"
+#include "launcher/theme/theme_music.h"
 
 using namespace child_test;
 

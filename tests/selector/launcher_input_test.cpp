@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "launcher/menu/launcher_input.h"
+#include "launcher/menu/selector_main.h"
 #include "platform/vk_codes.h"
-#include "selector/launcher_input.h"
-#include "selector/selector_main.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "launcher/menu/launcher_window.h"
+#include "launcher/menu/page_open.h"
+#include "launcher/menu/selector_main.h"
 #include "menu_frame.h"
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
-#include "selector/launcher_window.h"
-#include "selector/page_open.h"
-#include "selector/selector_main.h"
 #include "support/file_text.h"
 
 namespace fs = std::filesystem;

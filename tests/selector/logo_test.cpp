@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "child_fixture.h"
-#include "selector/game_entry.h"
+#include "launcher/menu/game_entry.h"
 
 using namespace child_test;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "launcher/menu/menu_draw.h"
 #include "render/vector_draw.h"
-#include "selector/menu_draw.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The release document search, address splitting, member names and the digest, without a server.
-#include "selector/release.h"
+#include "launcher/update/release.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/sha256.h"
-#include "selector/update_archive.h"
-#include "selector/web_get.h"
+#include "launcher/update/update_archive.h"
+#include "launcher/update/web_get.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "selector/run_game.h"
+#include "launcher/menu/run_game.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "child_fixture.h"
-#include "selector/run_game.h"
+#include "launcher/menu/run_game.h"
 
 using namespace child_test;
 using clock_type = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-#include "selector/theme_music.h"
+#include "launcher/theme/theme_music.h"
 
 #include <algorithm>
 #include <cstdlib>

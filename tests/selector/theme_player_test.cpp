@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "child_fixture.h"
-#include "selector/theme_music.h"
+#include "launcher/theme/theme_music.h"
 
 using namespace child_test;
 

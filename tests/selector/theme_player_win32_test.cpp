@@ -5,7 +5,7 @@
 #include <mmsystem.h>
 
 #include "child_fixture.h"
-#include "selector/theme_music.h"
+#include "launcher/theme/theme_music.h"
 
 using namespace child_test;
 

@@ -1,6 +1,6 @@
 // The update check and the update button against a local HTTPS server: version publication,
 // verified installs, every refusal leaving the executable as it was, time-outs and trust.
-#include "selector/update.h"
+#include "launcher/update/update.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 
 #include "base/log.h"
 #include "base/sha256.h"
-#include "selector/install.h"
-#include "selector/update_archive.h"
+#include "launcher/update/install.h"
+#include "launcher/update/update_archive.h"
 #include "tls_test_server.h"
 #include "update_test_util.h"
 

@@ -1,4 +1,4 @@
-#include "selector/version.h"
+#include "launcher/update/version.h"
 
 #include <gtest/gtest.h>
 

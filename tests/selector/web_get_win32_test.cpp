@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "child_fixture.h"
-#include "selector/update.h"
-#include "selector/web_get.h"
-#include "selector/web_trust.h"
+#include "launcher/update/update.h"
+#include "launcher/update/web_get.h"
+#include "launcher/update/win32/web_trust.h"
 
 using namespace child_test;
 using clock_type = std::chrono::steady_clock;

@@ -11,8 +11,8 @@
 
 #include "machine/drevanth/drv_machine.h"
 #include "machine/interpreted/interp_board.h"
+#include "platform/headless/headless.h"
 #include "sequel/drv_test_set.h"
-#include "shell/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 #include "support/headless_machine.h"

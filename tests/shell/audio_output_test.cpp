@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/audio_output.h"
+#include "platform/audio_output.h"
 #include "shell/wav_capture.h"
 #include "test_util.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/paths.h"
 #include "machine/board/pacing.h"
-#include "shell/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"

@@ -2,7 +2,7 @@
 // with an empty picture ring. False when the ring cannot be allocated.
 #pragma once
 
-#include "shell/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
 

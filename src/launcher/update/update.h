@@ -1,0 +1,28 @@
+// Update check and self-update against the project's latest-release document.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "launcher/update/update_state.h"
+
+// Where the release document lives and how the client trusts the server. The launcher reads the
+// address from its settings file; ca_file is empty for the system's trust store. The limits keep
+// their defaults in the launcher; tests shorten them.
+struct update_config {
+  std::string release_url;
+  std::string ca_file;
+  long connect_timeout_ms = 10000;                // connecting and the TLS handshake
+  long document_timeout_ms = 30000;               // the whole release document request
+  long download_timeout_ms = 600000;              // the whole archive download
+  std::size_t max_document_bytes = 1u << 20;      // a larger release document fails
+  std::size_t max_download_bytes = 256u << 20;    // a larger archive fails
+  std::size_t max_executable_bytes = 256u << 20;  // an executable claiming or inflating to more is refused
+};
+
+// The background check started with every launcher: fetches the release document and publishes a
+// newer version into state (text first, then the flag). Returns 0.
+int check_thread(update_state& state, const update_config& config);
+// The update button's work on the launcher's thread: 1 when the new executable is installed at
+// exe_path and the launcher must restart into it; 0 with state.status_text set otherwise.
+int update(update_state& state, const update_config& config, const char* exe_path);
