@@ -1,3 +1,14 @@
+# corvane_use_platform(TARGET LIBS...): the platform the machines and the shell of TARGET reach
+# (the CORVANE_PLATFORM property): the one with a window when TARGET links it, else the
+# display-less one.
+function(corvane_use_platform target)
+  set(platform corvane_platform_headless)
+  if(corvane_platform IN_LIST ARGN)
+    set(platform corvane_platform)
+  endif()
+  set_target_properties(${target} PROPERTIES CORVANE_PLATFORM ${platform})
+endfunction()
+
 # corvane_add_test(NAME SOURCES src... LIBS lib... [DRIVER_LEAKS])
 # Builds one GoogleTest binary and registers its cases with CTest. DRIVER_LEAKS marks tests that
 # load the GL, X11 and audio drivers: those keep allocations until the process ends, which the
@@ -12,6 +23,7 @@ function(corvane_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  corvane_use_platform(${name} ${T_LIBS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")  # support/ helpers
   target_compile_definitions(${name} PRIVATE
     CORVANE_SHARED_DIR="${CORVANE_SHARED_DIR}"
@@ -44,4 +56,5 @@ function(corvane_add_bench name)
   endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  corvane_use_platform(${name} ${B_LIBS})
 endfunction()
