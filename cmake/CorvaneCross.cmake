@@ -20,12 +20,12 @@ endforeach()
 # and the launcher's system side have Win32 forms) but the ROM-set binder, a build-time tool that
 # comes from the native build above.
 list(REMOVE_ITEM CORVANE_AREAS tools/romset)
-# The suites that check against libzip and libpng on Linux (tests/zip) use a small archive writer
+# The suites that check against libzip and libpng on Linux (tests/base) use a small archive writer
 # of the tests' and the tests' PNG reader here; the end-to-end suite starts the game through the
 # tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
 # address-space limits) stay in the Linux build.
-set(CORVANE_TEST_AREAS cpu6809 m6809 chips_board chips_sound recompiler native shell board sequel_parts zip sequel
-                       e2e render_win32 platform selector)
+set(CORVANE_TEST_AREAS machine/cpu6809 tools/m6809 machine/chips tools/recompiler machine/recompiled machine/corvane
+                       shell base machine/board machine/drevanth e2e render/win32 platform launcher)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

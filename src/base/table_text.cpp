@@ -6,8 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/board/rom_set.h"
-
 bool parse_plain_decimal(const std::string& text, uint32_t& value) {
   uint64_t v = 0;
   for (const char c : text) {

@@ -1,5 +1,5 @@
 // The shell's audio output: statistics, WAV recording and stream hand-off of the mixed output.
-#include "platform/audio_output.h"
+#include "shell/audio_output.h"
 
 #include <algorithm>
 #include <cerrno>

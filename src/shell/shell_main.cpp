@@ -9,7 +9,7 @@
 
 #include "base/log.h"
 #include "base/os_files.h"
-#include "platform/audio_output.h"
+#include "shell/audio_output.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/program_name.h"

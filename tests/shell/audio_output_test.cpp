@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_output.h"
+#include "shell/audio_output.h"
 #include "shell/wav_capture.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace {
 

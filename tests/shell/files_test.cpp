@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace {
 

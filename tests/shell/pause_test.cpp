@@ -12,7 +12,7 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 #include "shell/shell_main.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace {
 

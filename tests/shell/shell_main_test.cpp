@@ -11,7 +11,7 @@
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "shell/snap_names.h"
 
 #include "base/log.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 namespace {
 

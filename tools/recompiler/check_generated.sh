@@ -53,7 +53,7 @@ generate_all() {
   done
 }
 
-# A program in the form the differential tests give it (tests/recompiler/CMakeLists.txt).
+# A program in the form the differential tests give it (tests/tools/recompiler/CMakeLists.txt).
 add_diff_program() {
   local asm_tool="$1" stem="$2" asm="$3" extra="$4" bank1_asm="$5"
   local id="${stem//[^A-Za-z0-9_]/_}"
@@ -86,11 +86,11 @@ record_inputs() {
   touch "$inputs/demo_main/dump" "$inputs/demo_sound/dump"
   cp "$vectors" "$inputs/vectors/vectors.jsonl.gz"
   printf '%s\n' --vectors vectors.jsonl.gz --parts 6 >"$inputs/vectors/args"
-  "$asm_tool" -o "$inputs/sound_forms/image.bin" "$root/tests/recompiler/sound_forms.asm" >/dev/null
-  cp "$root/tests/recompiler/sound_forms.desc" "$inputs/sound_forms/desc"
+  "$asm_tool" -o "$inputs/sound_forms/image.bin" "$root/tests/tools/recompiler/sound_forms.asm" >/dev/null
+  cp "$root/tests/tools/recompiler/sound_forms.desc" "$inputs/sound_forms/desc"
   printf '%s\n' --image image.bin --description desc >"$inputs/sound_forms/args"
   touch "$inputs/sound_forms/dump"
-  for asm in "$root"/tests/m6809/programs/*.asm "$root"/tests/recompiler/programs/*.asm; do
+  for asm in "$root"/tests/tools/m6809/programs/*.asm "$root"/tests/tools/recompiler/programs/*.asm; do
     [[ $asm == *.bank1.asm ]] && continue
     local stem dir extra="" bank1=""
     stem="$(basename "$asm" .asm)"
