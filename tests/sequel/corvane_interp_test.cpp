@@ -11,7 +11,7 @@
 #include "machine/board/rom_set.h"
 #include "machine/corvane/interpreted_machine.h"
 #include "machine/drevanth/drv_machine.h"
-#include "machine/interpreted/interp_board.h"
+#include "machine/interpreted/interp_run.h"
 #include "program.h"
 #include "sequel/drv_test_set.h"
 #include "shell/headless.h"
@@ -22,7 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using interp::g_board;
+// The board of the running 1983 machine on the interpreted cores.
+interp::board& running_board() { return corvane_interp_running().board; }
 
 const std::string demo_roms = std::string(CORVANE_BINARY_DIR) + "/bin/roms";
 
@@ -80,8 +81,8 @@ class CorvaneInterp : public ::testing::Test {
     }
     return phase_at;
   }
-  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(g_board.main_cpu, a); }
-  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.main_cpu, a, v); }
+  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(running_board().main_cpu, a); }
+  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(running_board().main_cpu, a, v); }
 
   fs::path dir;
   std::string table, script_path;
@@ -151,7 +152,7 @@ TEST_F(CorvaneInterp, ScriptedPlayGoesThroughThePhasesOfTheRecompiledEngine) {
   EXPECT_GT(s.vectors, 50u);
   EXPECT_EQ(s.watchdog_bites, 0u);
   EXPECT_EQ(s.swi, 0u);
-  EXPECT_GT(g_board.dev.audio.speech_count, 0u);
+  EXPECT_GT(running_board().dev.audio.speech_count, 0u);
   m->stop();
 }
 
