@@ -32,20 +32,27 @@ bool is_swi(machine& m, uint16_t pc) {
   return (op == 0x10 || op == 0x11) && m.variant.peek_main(m, static_cast<uint16_t>(pc + 1)) == 0x3F;
 }
 
+// What the 1983 board counts at each main step, read from the variant once per run call so the
+// loop keeps it in registers: passes at the frame point, and SWI.
+struct counting {
+  bool frame_points;  // passes are counted at frame_address (not per picture)
+  uint16_t frame_address;
+  bool count_swi;
+};
+
 // One main instruction step (or interrupt entry, or idle cycle). Counting: the per-pass point and
 // SWI for the 1983 board (Counting), nothing for the sequel board.
 template <bool Counting>
-void main_instruction(machine& m) {
+void main_instruction(machine& m, const counting& k) {
   board& b = m.board;
   if (b.seq.irq_pending && !(b.main_cpu.cc & flag_i)) b.seq.irq_pending = false;  // taken by this step
   if constexpr (Counting) {
-    const board_variant& v = m.variant;
     const uint16_t pc = b.main_cpu.pc;
     const bool executes = main_step_executes(b.main_cpu);
-    const bool frame_point = executes && !v.passes_are_pictures && pc == v.frame_address && in_bank0(b, pc);
+    const bool frame_point = executes && k.frame_points && pc == k.frame_address && in_bank0(b, pc);
     const int cycles = cpu6809_step(b.main_cpu);
     // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
-    if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(m, pc)) ++b.seq.swi;
+    if (executes && k.count_swi && cycles >= 19 && cycles <= 20 && is_swi(m, pc)) ++b.seq.swi;
     b.main_cycles += static_cast<uint64_t>(cycles);
     if (frame_point) count_pass(m);  // the sound CPU is brought up to the end of the instruction first
   } else {
@@ -59,6 +66,7 @@ void main_instruction(machine& m) {
 template <bool Counting>
 void run_main(machine& m, uint64_t target) {
   board& b = m.board;
+  const counting k{!m.variant.passes_are_pictures, m.variant.frame_address, m.variant.count_swi};
   while (b.main_cycles < target) {
     if (watchdog_check(b.seq, b.main_cycles)) machine_reset(m, reset_watchdog);
     if (irq_timer(b.seq, b.main_cycles)) b.main_cpu.irq_pending = 1;
@@ -70,7 +78,7 @@ void run_main(machine& m, uint64_t target) {
     // A watchdog kick only moves the limit later, so stopping at the limit seen now is safe.
     const uint64_t until = std::min({target, b.seq.next_irq, b.seq.watchdog_last + watchdog_limit_cycles + 1});
     do {
-      main_instruction<Counting>(m);
+      main_instruction<Counting>(m, k);
     } while (b.main_cycles < until && !b.reset_request);
   }
 }
