@@ -89,6 +89,19 @@ class CorvaneInterp : public ::testing::Test {
   machine_config config;
 };
 
+// The main CPU's regions are the running machine's own and carry it as their context.
+TEST_F(CorvaneInterp, MainBusRegionsCarryTheRunningMachine) {
+  const machine_api* m = interpreted();
+  ASSERT_EQ(m->start(config), 0) << m->error();
+  interp::machine& running = corvane_interp_running();
+  EXPECT_EQ(running.board.main_cpu.read_regions, running.main_reads);
+  EXPECT_EQ(running.board.main_cpu.write_regions, running.main_writes);
+  EXPECT_EQ(running.main_reads[0].context, &running);
+  EXPECT_EQ(running.main_writes[0].context, &running);
+  EXPECT_EQ(main_read(0x6000), running.board.main_mem[0x6000]);  // bank 0, through the handler
+  m->stop();
+}
+
 TEST_F(CorvaneInterp, BootsDrawsAndCountsPassesAtTheFramePoint) {
   const machine_api* m = interpreted();
   EXPECT_STREQ(m->name(), "Corvane ROMs on 6809 cores");

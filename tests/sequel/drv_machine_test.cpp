@@ -120,6 +120,18 @@ TEST_F(DrvMachine, NameAndStatsWithoutRun) {
   EXPECT_EQ(running_board().main_cpu.pc, 0xA000);  // reset vector of the primary set
 }
 
+// Every region of both CPUs' lists is the running machine's own and carries it as its context.
+TEST_F(DrvMachine, BusRegionsCarryTheRunningMachine) {
+  ASSERT_EQ(start_with(idle_program), 0) << api->error();
+  interp::machine& m = drv_running();
+  for (const cpu6809* cpu : {&m.board.main_cpu, &m.board.sound_cpu}) {
+    for (const bus_region* list : {cpu->read_regions, cpu->write_regions}) {
+      EXPECT_TRUE(list == m.main_reads || list == m.main_writes || list == m.sound_reads || list == m.sound_writes);
+      for (const bus_region* r = list; r->first_address != bus_list_end; ++r) EXPECT_EQ(r->context, &m);
+    }
+  }
+}
+
 TEST_F(DrvMachine, RomSelectAndBanksThenResetsShowThePrimarySetAndBank3) {
   ASSERT_EQ(start_with(idle_program, true), 0) << api->error();  // runs from either set
   const uint8_t primary_low = 0x5A, primary_high = 0x5A, alt_low = 0xA1, alt_high = 0xA2;
