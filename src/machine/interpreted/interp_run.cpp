@@ -121,8 +121,9 @@ void picture_handed(machine& m, int lines) {
 // its RIOT timer and IRQ line, then one instruction. The loop calls this lazily (see
 // interp_run.h), which leaves the sound board exactly where a catch-up after every main
 // instruction would have: nothing the sound board does is seen by the main board but through
-// the accesses that call this first.
-void sound_catch_up(machine& m) {
+// the accesses that call this first. Never inlined: inside run_to its loop would share registers
+// with the main CPU's loop and keep its bound on the stack.
+[[gnu::noinline]] void sound_catch_up(machine& m) {
   board& b = m.board;
   const uint64_t until = b.main_cycles;
   while (b.sound_cycles < until) {
