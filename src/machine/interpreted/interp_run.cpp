@@ -1,31 +1,17 @@
 // The interpreted board's run loop: watchdog, the periodic IRQ, the vector generator, the main
 // CPU's step and the sound CPU's catch-up with its speech ticks and RIOT timer; the resets.
+#include "machine/interpreted/interp_run.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "machine/interpreted/interp_board.h"
 #include "machine/interpreted/interp_session.h"
 
 namespace interp {
 
-board g_board;
-
 namespace {
 
 constexpr uint8_t flag_i = 0x10;  // CC bit 4: IRQ masked
-
-void watchdog_kick() { g_board.seq.watchdog_last = g_board.main_cycles; }
-
-void irq_acknowledge() {
-  g_board.main_cpu.irq_pending = 0;
-  g_board.seq.irq_pending = false;
-}
-
-void picture_handed(int lines) {
-  ++g_board.live.pictures;
-  g_board.live.vectors = static_cast<uint32_t>(lines);
-  if (g_board.variant->passes_are_pictures) count_pass();
-}
 
 // Whether the next step of the main CPU executes an instruction (rather than idling in SYNC or
 // CWAI or entering an interrupt). Only IRQ is ever raised on this board.
@@ -37,31 +23,38 @@ bool main_step_executes(const cpu6809& c) {
 }
 
 // The per-pass point is an address of bank 0: 0x6000-0x7FFF counts only while bank 0 is shown.
-bool in_bank0(uint16_t pc) { return pc < 0x6000 || pc >= 0x8000 || g_board.dev.bank_latch == 0; }
+bool in_bank0(const board& b, uint16_t pc) { return pc < 0x6000 || pc >= 0x8000 || b.dev.bank_latch == 0; }
 
 // SWI (0x3F), SWI2 (0x10 0x3F) and SWI3 (0x11 0x3F) at pc.
-bool is_swi(uint16_t pc) {
-  const uint8_t op = g_board.variant->peek_main(pc);
+bool is_swi(machine& m, uint16_t pc) {
+  const uint8_t op = m.variant.peek_main(m, pc);
   if (op == 0x3F) return true;
-  return (op == 0x10 || op == 0x11) && g_board.variant->peek_main(static_cast<uint16_t>(pc + 1)) == 0x3F;
+  return (op == 0x10 || op == 0x11) && m.variant.peek_main(m, static_cast<uint16_t>(pc + 1)) == 0x3F;
 }
+
+// What the 1983 board counts at each main step, read from the variant once per run call so the
+// loop keeps it in registers: passes at the frame point, and SWI.
+struct counting {
+  bool frame_points;  // passes are counted at frame_address (not per picture)
+  uint16_t frame_address;
+  bool count_swi;
+};
 
 // One main instruction step (or interrupt entry, or idle cycle). Counting: the per-pass point and
 // SWI for the 1983 board (Counting), nothing for the sequel board.
 template <bool Counting>
-void main_instruction() {
-  board& b = g_board;
+void main_instruction(machine& m, const counting& k) {
+  board& b = m.board;
   if (b.seq.irq_pending && !(b.main_cpu.cc & flag_i)) b.seq.irq_pending = false;  // taken by this step
   if constexpr (Counting) {
-    const board_variant& v = *b.variant;
     const uint16_t pc = b.main_cpu.pc;
     const bool executes = main_step_executes(b.main_cpu);
-    const bool frame_point = executes && !v.passes_are_pictures && pc == v.frame_address && in_bank0(pc);
+    const bool frame_point = executes && k.frame_points && pc == k.frame_address && in_bank0(b, pc);
     const int cycles = cpu6809_step(b.main_cpu);
     // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
-    if (executes && v.count_swi && cycles >= 19 && cycles <= 20 && is_swi(pc)) ++b.seq.swi;
+    if (executes && k.count_swi && cycles >= 19 && cycles <= 20 && is_swi(m, pc)) ++b.seq.swi;
     b.main_cycles += static_cast<uint64_t>(cycles);
-    if (frame_point) count_pass();  // the sound CPU is brought up to the end of the instruction first
+    if (frame_point) count_pass(m);  // the sound CPU is brought up to the end of the instruction first
   } else {
     b.main_cycles += static_cast<uint64_t>(cpu6809_step(b.main_cpu));
   }
@@ -71,38 +64,70 @@ void main_instruction() {
 // an instruction. Between the timed events (the next IRQ, the watchdog's limit) only instructions
 // run, until a script asks for a reset.
 template <bool Counting>
-void run_main(uint64_t target) {
-  board& b = g_board;
+void run_main(machine& m, uint64_t target) {
+  board& b = m.board;
+  const counting k{!m.variant.passes_are_pictures, m.variant.frame_address, m.variant.count_swi};
   while (b.main_cycles < target) {
-    if (watchdog_check(b.seq, b.main_cycles)) machine_reset(reset_watchdog);
+    if (watchdog_check(b.seq, b.main_cycles)) machine_reset(m, reset_watchdog);
     if (irq_timer(b.seq, b.main_cycles)) b.main_cpu.irq_pending = 1;
     if (b.reset_request) {
       b.reset_request = false;
-      machine_reset(reset_requested);
+      machine_reset(m, reset_requested);
       continue;
     }
     // A watchdog kick only moves the limit later, so stopping at the limit seen now is safe.
     const uint64_t until = std::min({target, b.seq.next_irq, b.seq.watchdog_last + watchdog_limit_cycles + 1});
     do {
-      main_instruction<Counting>();
+      main_instruction<Counting>(m, k);
     } while (b.main_cycles < until && !b.reset_request);
   }
 }
 
+// The speech samples due at the sound CPU's time: one in speech_period cycles, out of line so the
+// sound CPU's loop keeps its registers.
+[[gnu::noinline]] void speech_due(board& b) { speech_tick(b.dev, b.seq, b.sound_cycles); }
+
 }  // namespace
 
-const board_actions actions{watchdog_kick, irq_acknowledge, sound_reset, picture_handed};
+uint8_t main_io_read_sound_board(machine& m, uint16_t addr) {
+  sound_catch_up(m);
+  return io_window_read(m.board.dev, addr, m.board.main_cycles * 8);
+}
+
+void main_io_write_sound_board(machine& m, uint16_t addr, uint8_t value) {
+  sound_catch_up(m);
+  io_window_write(m.board.dev, m.hooks.actions, addr, value, m.board.main_cycles * 8);
+}
+
+void vector_ram_write(machine& m, uint32_t addr, uint8_t value) {
+  vector_catch_up(m);
+  m.board.main_mem[addr] = value;
+}
+
+void watchdog_kick(machine& m) { m.board.seq.watchdog_last = m.board.main_cycles; }
+
+void irq_acknowledge(machine& m) {
+  m.board.main_cpu.irq_pending = 0;
+  m.board.seq.irq_pending = false;
+}
+
+void picture_handed(machine& m, int lines) {
+  ++m.board.live.pictures;
+  m.board.live.vectors = static_cast<uint32_t>(lines);
+  if (m.variant.passes_are_pictures) count_pass(m);
+}
 
 // The sound CPU runs until its count reaches the main CPU's: speech samples due up to its time,
 // its RIOT timer and IRQ line, then one instruction. The loop calls this lazily (see
-// interp_board.h), which leaves the sound board exactly where a catch-up after every main
+// interp_run.h), which leaves the sound board exactly where a catch-up after every main
 // instruction would have: nothing the sound board does is seen by the main board but through
-// the accesses that call this first.
-void sound_catch_up() {
-  board& b = g_board;
+// the accesses that call this first. Never inlined: inside run_to its loop would share registers
+// with the main CPU's loop and keep its bound on the stack.
+[[gnu::noinline]] void sound_catch_up(machine& m) {
+  board& b = m.board;
   const uint64_t until = b.main_cycles;
   while (b.sound_cycles < until) {
-    speech_tick(b.dev, b.seq, b.sound_cycles);
+    if (b.sound_cycles >= b.seq.next_speech) speech_due(b);
     riot_timer_poll(b.dev.riot, b.sound_cycles);
     b.sound_cpu.irq_pending = riot_irq(b.dev.riot) ? 1 : 0;
     b.dev.sound_time = b.sound_cycles;
@@ -110,40 +135,37 @@ void sound_catch_up() {
   }
 }
 
-void run_to(uint64_t target) {
-  const board_variant& v = *g_board.variant;
-  if (v.frame_address != 0 || v.count_swi) run_main<true>(target);
-  else run_main<false>(target);
-  sound_catch_up();
-  vector_catch_up();
+void run_to(machine& m, uint64_t target) {
+  const board_variant& v = m.variant;
+  if (v.frame_address != 0 || v.count_swi) run_main<true>(m, target);
+  else run_main<false>(m, target);
+  sound_catch_up(m);
+  vector_catch_up(m);
 }
-
-namespace {
 
 // What only this engine does at a reset: the sound CPU runs up to it first, the board's own part
 // (the variant's), both cores restart at once.
-void restart_main() { cpu6809_reset(g_board.main_cpu); }
-void restart_sound(uint64_t t) {
-  g_board.sound_cycles = t;
-  cpu6809_reset(g_board.sound_cpu);
+void restart_main(machine& m) { cpu6809_reset(m.board.main_cpu); }
+void restart_sound(machine& m, uint64_t t) {
+  m.board.sound_cycles = t;
+  cpu6809_reset(m.board.sound_cpu);
 }
-void variant_reset() { g_board.variant->machine_reset(); }
-const board_engine engine{sound_catch_up, variant_reset, restart_sound, restart_main};
+void variant_reset(machine& m) { m.variant.machine_reset(m); }
 
-}  // namespace
+void machine_reset(machine& m, reset_kind kind) {
+  board_reset(m.board.dev, m.board.seq, m.hooks.engine, kind, m.board.main_cycles);
+}
 
-void machine_reset(reset_kind kind) { board_reset(g_board.dev, g_board.seq, engine, kind, g_board.main_cycles); }
-
-void power_on(const uint8_t* avg_prom) {
-  board& b = g_board;
+void power_on(machine& m, const uint8_t* avg_prom) {
+  board& b = m.board;
   std::memset(b.main_mem, 0, 0x3000);
   std::memset(b.main_mem + 0x4800, 0, 0x1800);
   std::memset(b.sound_mem, 0, 0x4000);
   b.main_cycles = 0;
   b.sound_cycles = 0;
-  board_power_on(b.dev, b.seq, engine, avg_prom, b.main_mem);
+  board_power_on(b.dev, b.seq, m.hooks.engine, avg_prom, b.main_mem);
 }
 
-void sound_reset() { board_sound_reset(g_board.dev, g_board.seq, engine, g_board.main_cycles); }
+void sound_reset(machine& m) { board_sound_reset(m.board.dev, m.board.seq, m.hooks.engine, m.board.main_cycles); }
 
 }  // namespace interp

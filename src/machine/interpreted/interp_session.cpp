@@ -4,49 +4,50 @@
 #include <cstring>
 #include <type_traits>
 
+#include "machine/interpreted/interp_run.h"
 #include "shell/platform.h"
 
 namespace interp {
 
-session g_session;
-
-namespace {
-
-void request_reset() { g_board.reset_request = true; }
-void end_run() { g_board.live.quit = 1; }
-void poke_ram(uint32_t address, uint8_t value) {
-  if (address >= 0x4800 && address <= 0x5FFF) g_board.main_mem[address] = value;
+void request_reset(machine& m) { m.board.reset_request = true; }
+void end_run(machine& m) { m.board.live.quit = 1; }
+void poke_ram(machine& m, uint32_t address, uint8_t value) {
+  if (address >= 0x4800 && address <= 0x5FFF) m.board.main_mem[address] = value;
 }
-const script_actions script_effects{request_reset, end_run, poke_ram};
 
-}  // namespace
-
-void clear_board(const board_variant& variant) {
+void clear_board(machine& m, const board_variant& variant, const board_hooks& hooks) {
   static_assert(std::is_trivially_copyable_v<board>);
-  std::memset(static_cast<void*>(&g_board), 0, sizeof g_board);
-  g_board.variant = &variant;
+  std::memset(static_cast<void*>(&m.board), 0, sizeof m.board);
+  m.variant = variant;
+  m.hooks = hooks;
+  m.main_reads[0] = {0x0000, 0xFFFF, variant.main_read, nullptr, nullptr, &m};
+  m.main_reads[1] = {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr};
+  m.main_writes[0] = {0x0000, 0xFFFF, nullptr, variant.main_write, nullptr, &m};
+  m.main_writes[1] = {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr};
+  fill_sound_bus(m);
 }
 
-int start_board(const machine_config& config, const uint8_t* avg_prom, const uint8_t* mathbox_prom, bool widescreen) {
-  session& s = g_session;
-  board& b = g_board;
+int start_board(machine& m, const machine_config& config, const uint8_t* avg_prom, const uint8_t* mathbox_prom,
+                bool widescreen) {
+  session& s = m.session;
+  board& b = m.board;
   s.config = config;
   s.widescreen_built = widescreen;
-  cpu6809_init(b.main_cpu, 0, b.variant->main_reads, b.variant->main_writes);
-  b.variant->direct_pages(b.main_cpu);
-  cpu6809_init(b.sound_cpu, 1, sound_reads, sound_writes);
-  sound_direct_pages(b.sound_cpu);
-  if (board_start(b.dev, mathbox_prom, b.main_mem + 0x5000, config, s.script, s.names, script_effects, s.audio_open,
+  cpu6809_init(b.main_cpu, 0, m.main_reads, m.main_writes);
+  m.variant.direct_pages(m);
+  cpu6809_init(b.sound_cpu, 1, m.sound_reads, m.sound_writes);
+  sound_direct_pages(m);
+  if (board_start(b.dev, mathbox_prom, b.main_mem + 0x5000, config, s.script, s.names, m.hooks.script, s.audio_open,
                   s.error, sizeof s.error) != 0)
     return 1;
-  power_on(avg_prom);
+  power_on(m, avg_prom);
   s.pace = pacing{};
   return 0;
 }
 
-void run(double now_ms) {
-  session& s = g_session;
-  board& b = g_board;
+void run(machine& m, double now_ms) {
+  session& s = m.session;
+  board& b = m.board;
   if (s.script.events.empty()) {
     control_state c;
     plat_poll_input(c);
@@ -55,32 +56,32 @@ void run(double now_ms) {
   uint64_t target = 0;
   if (!pacing_target(s.pace, s.config.turbo != 0, now_ms, b.main_cycles, target)) return;
   if (const bool wide = plat_widescreen(); wide != s.widescreen_built) {
-    vector_catch_up();  // the vector ROM changes under the generator
-    b.variant->rebuild_widescreen(wide);
+    vector_catch_up(m);  // the vector ROM changes under the generator
+    m.variant.rebuild_widescreen(m, wide);
     s.widescreen_built = wide;
   }
-  run_to(target);
+  run_to(m, target);
   audio_mix_pending(b.dev.audio, b.dev.pokeys, b.dev.pokey_time, b.sound_cycles, b.dev.audio_out);
 }
 
-void fill_stats(machine_stats& out) {
-  board& b = g_board;
+void fill_stats(machine& m, machine_stats& out) {
+  board& b = m.board;
   board_stats(b.seq, b.main_cycles, b.main_mem[phase_address], b.live, out);
 }
 
-void stop() {
-  board& b = g_board;
+void stop(machine& m) {
+  board& b = m.board;
   novram_store(b.dev.novram);
   plat_nvram_write(b.dev.novram.shadow, sizeof b.dev.novram.shadow);
-  if (g_session.audio_open) plat_audio_close();
-  g_session.audio_open = false;
+  if (m.session.audio_open) plat_audio_close();
+  m.session.audio_open = false;
 }
 
-void count_pass() {
-  ++g_board.live.passes;
-  if (g_session.script.events.empty()) return;
-  sound_catch_up();  // an event may change what the sound CPU reads (the sound-test switch)
-  apply_script(g_session.script, g_board.live.passes, script_effects);
+void count_pass(machine& m) {
+  ++m.board.live.passes;
+  if (m.session.script.events.empty()) return;
+  sound_catch_up(m);  // an event may change what the sound CPU reads (the sound-test switch)
+  apply_script(m.session.script, m.board.live.passes, m.hooks.script);
 }
 
 }  // namespace interp

@@ -2,7 +2,7 @@
 // and 0xC000-0xFFFF) is ROM read unmasked, so the two ranges may hold different ROM halves; below
 // that the address is taken to 15 bits: RAM at 0x1000-0x107F and 0x2000-0x27FF, the rest is the
 // sound board's I/O.
-#include "machine/interpreted/interp_board.h"
+#include "machine/interpreted/interp_run.h"
 
 namespace interp {
 
@@ -10,24 +10,34 @@ namespace {
 
 bool sound_ram(uint16_t a) { return (a >= 0x1000 && a <= 0x107F) || (a >= 0x2000 && a <= 0x27FF); }
 
-uint8_t sound_read(uint32_t addr, const bus_region&) {
-  if (addr & 0x4000) return g_board.sound_mem[addr];
+uint8_t sound_read(uint32_t addr, const bus_region& region) {
+  board& b = machine_of(region).board;
+  if (addr & 0x4000) return b.sound_mem[addr];
   const auto a = static_cast<uint16_t>(addr & 0x3FFF);
-  if (sound_ram(a)) return g_board.sound_mem[a];
-  return sound_io_read(g_board.dev, a);
+  if (sound_ram(a)) return b.sound_mem[a];
+  return sound_io_read(b.dev, a);
 }
 
-void sound_write(uint32_t addr, uint8_t value, const bus_region&) {
+void sound_write(uint32_t addr, uint8_t value, const bus_region& region) {
   if (addr & 0x4000) return;  // ROM
+  board& b = machine_of(region).board;
   const auto a = static_cast<uint16_t>(addr & 0x3FFF);
-  if (sound_ram(a)) g_board.sound_mem[a] = value;
-  else sound_io_write(g_board.dev, a, value);
+  if (sound_ram(a)) b.sound_mem[a] = value;
+  else sound_io_write(b.dev, a, value);
 }
 
 }  // namespace
 
-void sound_direct_pages(cpu6809& sound) {
-  uint8_t* const mem = g_board.sound_mem;
+void fill_sound_bus(machine& m) {
+  m.sound_reads[0] = {0x0000, 0xFFFF, sound_read, nullptr, nullptr, &m};
+  m.sound_reads[1] = {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr};
+  m.sound_writes[0] = {0x0000, 0xFFFF, nullptr, sound_write, nullptr, &m};
+  m.sound_writes[1] = {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr};
+}
+
+void sound_direct_pages(machine& m) {
+  cpu6809& sound = m.board.sound_cpu;
+  uint8_t* const mem = m.board.sound_mem;
   cpu6809_direct_reads(sound, 0x4000, 0x7FFF, mem + 0x4000);
   cpu6809_direct_reads(sound, 0xC000, 0xFFFF, mem + 0xC000);
   for (const uint16_t ram : {0x2000, 0xA000}) {  // 0x1000-0x107F shares its page with the RIOT
@@ -35,10 +45,5 @@ void sound_direct_pages(cpu6809& sound) {
     cpu6809_direct_writes(sound, ram, static_cast<uint16_t>(ram + 0x7FF), mem + 0x2000);
   }
 }
-
-const bus_region sound_reads[] = {{0x0000, 0xFFFF, sound_read, nullptr, nullptr, nullptr},
-                                  {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
-const bus_region sound_writes[] = {{0x0000, 0xFFFF, nullptr, sound_write, nullptr, nullptr},
-                                   {bus_list_end, 0, nullptr, nullptr, nullptr, nullptr}};
 
 }  // namespace interp

@@ -2,7 +2,7 @@
 // (vector RAM, vector ROM, I/O window, program RAM and mathbox RAM, banked window), an IRQ every
 // 6144 cycles, the watchdog, the vector generator, mathbox and NOVRAM; and the sound board's map
 // (latches, RIOT with the speech strobes, POKEY writes, speech chip). The full machine lives in
-// src/machine/native; this is only what the program tests need.
+// src/machine/corvane; this is only what the program tests need.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 #include "drv_set.h"
 #include "machine/drevanth/drv_machine.h"
-#include "machine/interpreted/interp_board.h"
+#include "machine/interpreted/interp_run.h"
 #include "platform/headless/headless.h"
 #include "shell/audio_output.h"
 #include "shell/options.h"
@@ -25,15 +25,18 @@ extern const char drv_rom_table_text[];
 namespace {
 
 namespace fs = std::filesystem;
-using interp::g_board;
+// The board of the running sequel machine.
+interp::board& running_board() { return drv_running().board; }
 
 constexpr uint16_t altrun = 0x4B2B, score = 0x4B18, table = 0x4B20, newrank = 0x4B29, curx = 0x4B2C;
 
 bool blue_or_cyan(uint32_t colour) { return (colour & 0xFFFFFF) == 0xFF0000 || (colour & 0xFFFFFF) == 0xFFFF00; }
 uint32_t bcd3(uint16_t a) {
-  return (g_board.main_mem[a] << 16) | (g_board.main_mem[a + 1] << 8) | g_board.main_mem[a + 2];
+  return (running_board().main_mem[a] << 16) | (running_board().main_mem[a + 1] << 8) | running_board().main_mem[a + 2];
 }
-int ram_word(uint16_t a) { return static_cast<int16_t>((g_board.main_mem[a] << 8) | g_board.main_mem[a + 1]); }
+int ram_word(uint16_t a) {
+  return static_cast<int16_t>((running_board().main_mem[a] << 8) | running_board().main_mem[a + 1]);
+}
 
 // Samples of a mono 16-bit WAV file (after its 44-byte header).
 std::vector<int16_t> wav_samples(const std::string& path) {
@@ -131,10 +134,10 @@ class DrvDemoMachineTest : public ::testing::Test {
 
   // Puts the window watch between the main CPU and its bus (after start: the reset vector is taken).
   void watch_the_window() {
-    ASSERT_EQ(g_board.main_cpu.read_regions[0].first_address, 0u);
-    g_watch = window_watch{g_board.main_cpu.read_regions, g_board.main_cpu.write_regions};
-    g_board.main_cpu.read_regions = watched_reads;
-    g_board.main_cpu.write_regions = watched_writes;
+    ASSERT_EQ(running_board().main_cpu.read_regions[0].first_address, 0u);
+    g_watch = window_watch{running_board().main_cpu.read_regions, running_board().main_cpu.write_regions};
+    running_board().main_cpu.read_regions = watched_reads;
+    running_board().main_cpu.write_regions = watched_writes;
   }
 
   bool wide = false;
@@ -155,7 +158,7 @@ TEST_P(DrvDemoMachine, RunsWithoutInputAndShowsTheLogoOnPicture590) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(watch_the_window());
   ASSERT_EQ(audio_output_wav_open((dir / "attract.wav").c_str()), 0);
-  const uint8_t altrun_start = g_board.main_mem[altrun];
+  const uint8_t altrun_start = running_board().main_mem[altrun];
   ASSERT_NO_FATAL_FAILURE(run_to_picture(590));
   EXPECT_EQ(g_watch.early_reads, 0u);
   EXPECT_EQ(g_watch.selections, stats().swi);
@@ -166,7 +169,7 @@ TEST_P(DrvDemoMachine, RunsWithoutInputAndShowsTheLogoOnPicture590) {
   EXPECT_EQ(s.irqs_lost, 0u);
   EXPECT_EQ(s.phase, 1u);
   EXPECT_GE(s.swi, 2u * 589) << "banks 0 and 3 are selected every attract pass";
-  EXPECT_NE(g_board.main_mem[altrun], altrun_start) << "the alternate set draws the model";
+  EXPECT_NE(running_board().main_mem[altrun], altrun_start) << "the alternate set draws the model";
   EXPECT_LT(s.cycles, 590ull * 6 * 6144) << "a picture every four or five IRQ periods";
 
   // Picture 590 as the launcher keeps it: blue and cyan strokes at or below logical y 200; here
@@ -211,11 +214,11 @@ TEST_P(DrvDemoMachine, CoinsStartAGameWhoseScoreReachesTheNovram) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{0, 1, 3, 4, 1})) << "boot, attract, play, game over, attract";
   const uint32_t points = bcd3(score);
   EXPECT_GE(points, 0x300u) << "thirty seconds flown";
-  const int rank = g_board.main_mem[newrank];
+  const int rank = running_board().main_mem[newrank];
   ASSERT_GE(rank, 1);
   ASSERT_LE(rank, 3);
   EXPECT_EQ(bcd3(table + 3 * (rank - 1)), points);
-  std::vector<uint8_t> entries(g_board.main_mem + table, g_board.main_mem + table + 9);
+  std::vector<uint8_t> entries(running_board().main_mem + table, running_board().main_mem + table + 9);
 
   stop();
   const std::string nv = drv_test::read_text((dir / "drv.nv").string());
@@ -225,7 +228,7 @@ TEST_P(DrvDemoMachine, CoinsStartAGameWhoseScoreReachesTheNovram) {
 
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_NO_FATAL_FAILURE(run_to_picture(5));
-  EXPECT_EQ(std::vector<uint8_t>(g_board.main_mem + table, g_board.main_mem + table + 9), entries);
+  EXPECT_EQ(std::vector<uint8_t>(running_board().main_mem + table, running_board().main_mem + table + 9), entries);
 }
 
 // "Ready pilot" at the start of a game, heard on its own with the POKEYs silenced.

@@ -12,7 +12,7 @@
 #include "machine/corvane/interpreted_machine.h"
 #include "machine/drevanth/drv_machine.h"
 #include "machine/drevanth/drv_test_set.h"
-#include "machine/interpreted/interp_board.h"
+#include "machine/interpreted/interp_run.h"
 #include "platform/headless/headless.h"
 #include "program.h"
 #include "shell/options.h"
@@ -22,7 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using interp::g_board;
+// The board of the running 1983 machine on the interpreted cores.
+interp::board& running_board() { return corvane_interp_running().board; }
 
 const std::string demo_roms = std::string(CORVANE_BINARY_DIR) + "/bin/roms";
 
@@ -80,13 +81,26 @@ class CorvaneInterp : public ::testing::Test {
     }
     return phase_at;
   }
-  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(g_board.main_cpu, a); }
-  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.main_cpu, a, v); }
+  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(running_board().main_cpu, a); }
+  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(running_board().main_cpu, a, v); }
 
   fs::path dir;
   std::string table, script_path;
   machine_config config;
 };
+
+// The main CPU's regions are the running machine's own and carry it as their context.
+TEST_F(CorvaneInterp, MainBusRegionsCarryTheRunningMachine) {
+  const machine_api* m = interpreted();
+  ASSERT_EQ(m->start(config), 0) << m->error();
+  interp::machine& running = corvane_interp_running();
+  EXPECT_EQ(running.board.main_cpu.read_regions, running.main_reads);
+  EXPECT_EQ(running.board.main_cpu.write_regions, running.main_writes);
+  EXPECT_EQ(running.main_reads[0].context, &running);
+  EXPECT_EQ(running.main_writes[0].context, &running);
+  EXPECT_EQ(main_read(0x6000), running.board.main_mem[0x6000]);  // bank 0, through the handler
+  m->stop();
+}
 
 TEST_F(CorvaneInterp, BootsDrawsAndCountsPassesAtTheFramePoint) {
   const machine_api* m = interpreted();
@@ -151,7 +165,7 @@ TEST_F(CorvaneInterp, ScriptedPlayGoesThroughThePhasesOfTheRecompiledEngine) {
   EXPECT_GT(s.vectors, 50u);
   EXPECT_EQ(s.watchdog_bites, 0u);
   EXPECT_EQ(s.swi, 0u);
-  EXPECT_GT(g_board.dev.audio.speech_count, 0u);
+  EXPECT_GT(running_board().dev.audio.speech_count, 0u);
   m->stop();
 }
 

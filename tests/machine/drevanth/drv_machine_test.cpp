@@ -11,7 +11,7 @@
 
 #include "machine/drevanth/drv_machine.h"
 #include "machine/drevanth/drv_test_set.h"
-#include "machine/interpreted/interp_board.h"
+#include "machine/interpreted/interp_run.h"
 #include "platform/headless/headless.h"
 #include "shell/options.h"
 #include "shell/settings.h"
@@ -20,7 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using interp::g_board;
+// The board of the running sequel machine.
+interp::board& running_board() { return drv_running().board; }
 
 // Kicks the watchdog until RAM 0x4900 is set; IRQs stay masked (I set by reset).
 const char* const idle_program = R"(
@@ -90,10 +91,10 @@ class DrvMachine : public ::testing::Test {
     for (int guard = 0; guard < 10000 && stats().passes < n; ++guard) api->run(0);
   }
   // The two CPUs' bus paths, as an instruction's access takes them.
-  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(g_board.main_cpu, a); }
-  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.main_cpu, a, v); }
-  static uint8_t sound_read(uint16_t a) { return cpu6809_bus_read(g_board.sound_cpu, a); }
-  static void sound_write(uint16_t a, uint8_t v) { cpu6809_bus_write(g_board.sound_cpu, a, v); }
+  static uint8_t main_read(uint16_t a) { return cpu6809_bus_read(running_board().main_cpu, a); }
+  static void main_write(uint16_t a, uint8_t v) { cpu6809_bus_write(running_board().main_cpu, a, v); }
+  static uint8_t sound_read(uint16_t a) { return cpu6809_bus_read(running_board().sound_cpu, a); }
+  static void sound_write(uint16_t a, uint8_t v) { cpu6809_bus_write(running_board().sound_cpu, a, v); }
   void write_script(const std::string& text) {
     script_path = (dir / "script.txt").string();
     FILE* f = std::fopen(script_path.c_str(), "w");
@@ -116,7 +117,19 @@ TEST_F(DrvMachine, NameAndStatsWithoutRun) {
   const machine_stats a = stats(), b = stats();
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
   EXPECT_EQ(a.cycles, 0u);
-  EXPECT_EQ(g_board.main_cpu.pc, 0xA000);  // reset vector of the primary set
+  EXPECT_EQ(running_board().main_cpu.pc, 0xA000);  // reset vector of the primary set
+}
+
+// Every region of both CPUs' lists is the running machine's own and carries it as its context.
+TEST_F(DrvMachine, BusRegionsCarryTheRunningMachine) {
+  ASSERT_EQ(start_with(idle_program), 0) << api->error();
+  interp::machine& m = drv_running();
+  for (const cpu6809* cpu : {&m.board.main_cpu, &m.board.sound_cpu}) {
+    for (const bus_region* list : {cpu->read_regions, cpu->write_regions}) {
+      EXPECT_TRUE(list == m.main_reads || list == m.main_writes || list == m.sound_reads || list == m.sound_writes);
+      for (const bus_region* r = list; r->first_address != bus_list_end; ++r) EXPECT_EQ(r->context, &m);
+    }
+  }
 }
 
 TEST_F(DrvMachine, RomSelectAndBanksThenResetsShowThePrimarySetAndBank3) {
@@ -158,10 +171,10 @@ TEST_F(DrvMachine, RomSelectAndBanksThenResetsShowThePrimarySetAndBank3) {
     main_write(0x9FFE, 0x00);
     ASSERT_EQ(main_read(0x6000), alt_low);
     const machine_stats before = stats();
-    if (watchdog) g_board.main_mem[0x4900] = 1;  // stop kicking
-    else g_board.reset_request = true;
+    if (watchdog) running_board().main_mem[0x4900] = 1;  // stop kicking
+    else running_board().reset_request = true;
     for (int guard = 0; guard < 100 && stats().resets == before.resets; ++guard) api->run(0);
-    g_board.main_mem[0x4900] = 0;
+    running_board().main_mem[0x4900] = 0;
     EXPECT_EQ(stats().resets, before.resets + 1);
     EXPECT_EQ(stats().watchdog_bites, before.watchdog_bites + (watchdog ? 1u : 0u));
     EXPECT_EQ(main_read(0x6000), primary_low) << (watchdog ? "watchdog" : "script");
@@ -169,7 +182,7 @@ TEST_F(DrvMachine, RomSelectAndBanksThenResetsShowThePrimarySetAndBank3) {
     EXPECT_EQ(stats().swi, before.swi);  // selections are run statistics: kept
   }
   // The script reset replaced the very first step, so the program started twice.
-  EXPECT_EQ(g_board.main_mem[0x4930], 2);
+  EXPECT_EQ(running_board().main_mem[0x4930], 2);
 }
 
 TEST_F(DrvMachine, TheMainCpuSeesTheSameMap) {
@@ -205,7 +218,7 @@ LOOP    STA   $4640
       << api->error();
   api->run(0);
   const uint8_t expected[] = {0x5A, 0xA1, 0xA2, 0xB3, 0xB1};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(g_board.main_mem[0x4910 + i], expected[i]) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(running_board().main_mem[0x4910 + i], expected[i]) << i;
   main_write(0x4684, 0x00);
   EXPECT_EQ(main_read(0x3000), 0x3C);
   EXPECT_EQ(main_read(0x7000), 0x5A);
@@ -239,17 +252,17 @@ TEST_F(DrvMachine, BusyBitIsSetWhileTheMathboxRunsWhateverIn1Holds) {
   ASSERT_EQ(start_with(idle_program), 0) << api->error();
   for (const uint8_t in1 : {0x00, 0x34, 0x3F, 0xFF}) {
     api->run(0);
-    g_board.dev.in1 = in1;
+    running_board().dev.in1 = in1;
     main_write(0x4700, 0x00);  // start: a blank microprogram runs to its step limit
-    ASSERT_TRUE(mathbox_busy(g_board.dev.mathbox, g_board.main_cycles * 8));
+    ASSERT_TRUE(mathbox_busy(running_board().dev.mathbox, running_board().main_cycles * 8));
     for (const uint16_t port : {0x4320, 0x4321, 0x433F}) {
       const uint8_t v = main_read(port);
       EXPECT_EQ(v & 0x80, 0x80) << std::hex << +in1 << " " << port;
       EXPECT_EQ(v & 0x40, 0x40) << "vector generator halted";
       EXPECT_EQ(v & 0x3F, in1 & 0x3F);
     }
-    while (mathbox_busy(g_board.dev.mathbox, g_board.main_cycles * 8)) api->run(0);
-    g_board.dev.in1 = in1;
+    while (mathbox_busy(running_board().dev.mathbox, running_board().main_cycles * 8)) api->run(0);
+    running_board().dev.in1 = in1;
     EXPECT_EQ(main_read(0x4320), 0x40 | (in1 & 0x3F)) << std::hex << +in1;
   }
 }
@@ -298,24 +311,24 @@ IRQ     INC   $4920
   for (int i = 0; i < 30; ++i) api->run(0);
   const machine_stats s = stats();
   EXPECT_EQ(s.irqs_lost, 0u);
-  EXPECT_GE(g_board.main_mem[0x4920] + 1u, s.irqs);
-  EXPECT_LE(g_board.main_mem[0x4920], s.irqs);
+  EXPECT_GE(running_board().main_mem[0x4920] + 1u, s.irqs);
+  EXPECT_LE(running_board().main_mem[0x4920], s.irqs);
 }
 
 TEST_F(DrvMachine, WatchdogBitesAfterTheLimitAndAgainOnlyAfterAnotherLimit) {
   ASSERT_EQ(start_with(idle_program), 0) << api->error();
-  g_board.main_mem[0x4900] = 1;  // the program stops kicking at once
+  running_board().main_mem[0x4900] = 1;  // the program stops kicking at once
   const uint64_t longest_step = 20;
   uint64_t bites_at[2] = {};
   for (int bite = 0; bite < 2; ++bite) {
-    uint64_t step_start = g_board.main_cycles;
+    uint64_t step_start = running_board().main_cycles;
     while (stats().watchdog_bites == static_cast<uint32_t>(bite)) {
-      step_start = g_board.main_cycles;
-      interp::run_to(g_board.main_cycles + 1);  // one main step
-      ASSERT_LT(g_board.main_cycles, 0x70000u);
+      step_start = running_board().main_cycles;
+      interp::run_to(drv_running(), running_board().main_cycles + 1);  // one main step
+      ASSERT_LT(running_board().main_cycles, 0x70000u);
     }
     bites_at[bite] = step_start;
-    EXPECT_EQ(g_board.seq.watchdog_last, step_start);
+    EXPECT_EQ(running_board().seq.watchdog_last, step_start);
   }
   EXPECT_GT(bites_at[0], 0x30000u);
   EXPECT_LE(bites_at[0], 0x30000u + longest_step);
@@ -323,11 +336,11 @@ TEST_F(DrvMachine, WatchdogBitesAfterTheLimitAndAgainOnlyAfterAnotherLimit) {
   EXPECT_LE(bites_at[1] - bites_at[0], 0x30000u + longest_step);
   const machine_stats s = stats();
   EXPECT_EQ(s.resets, 2u);
-  interp::run_to(g_board.main_cycles + 100);
-  EXPECT_EQ(g_board.main_mem[0x4930], 3);  // power-on and two bites started the program
+  interp::run_to(drv_running(), running_board().main_cycles + 100);
+  EXPECT_EQ(running_board().main_mem[0x4930], 3);  // power-on and two bites started the program
 
   // A program that kicks is never bitten.
-  g_board.main_mem[0x4900] = 0;
+  running_board().main_mem[0x4900] = 0;
   for (int i = 0; i < 100; ++i) api->run(0);
   EXPECT_EQ(stats().watchdog_bites, 2u);
 }
@@ -365,10 +378,10 @@ TEST_F(DrvMachine, LatchesBetweenTheBoardsAndTheSoundMap) {
   // A sound reset clears both flags and restarts the sound CPU at its reset vector.
   main_write(0x4400, 1);
   sound_write(0x0000, 2);
-  g_board.sound_cpu.pc = 0xC004;
+  running_board().sound_cpu.pc = 0xC004;
   main_write(0x46E0, 0);
   EXPECT_EQ(main_read(0x4401), 0x00);
-  EXPECT_EQ(g_board.sound_cpu.pc, 0xC000);
+  EXPECT_EQ(running_board().sound_cpu.pc, 0xC000);
   EXPECT_EQ(stats().sound_resets, 1u);
 }
 
@@ -420,7 +433,7 @@ DONE    STA   $%04X
     ASSERT_EQ(assemble_into(set.sound, sound_source), "");
     ASSERT_EQ(start_with(main_source), 0) << api->error();
     for (int i = 0; i < 3; ++i) api->run(0);
-    const uint8_t* table = d.main_writes ? g_board.sound_mem + 0x2000 : g_board.main_mem + 0x4A00;
+    const uint8_t* table = d.main_writes ? running_board().sound_mem + 0x2000 : running_board().main_mem + 0x4A00;
     for (unsigned k = 0; k < 0x40; ++k) {
       const unsigned expect = k == 0 ? 0 : (18 * k - 1) / 10 + 1;
       ASSERT_EQ(table[k], expect) << "read " << k;
@@ -444,19 +457,19 @@ TEST_F(DrvMachine, WidescreenOffDuringARunRestoresTheUnpatchedRomAtTheNextRunWit
   const std::vector<uint8_t> unpatched{0x3C, 0x3C, 0x3C, 0xA1, 0xA1, 0xA1};
   EXPECT_EQ(rom_bytes(), patched);
   api->run(1000.0);  // anchors the pacing
-  g_board.main_mem[0x0100] = 0x99;
-  g_board.main_mem[0x4A00] = 0x98;
+  running_board().main_mem[0x0100] = 0x99;
+  running_board().main_mem[0x4A00] = 0x98;
   g_settings.widescreen = false;
   api->run(1000.0);  // no cycles to run: nothing rebuilt
   EXPECT_EQ(rom_bytes(), patched);
   api->run(1002.0);
   EXPECT_EQ(rom_bytes(), unpatched);
-  EXPECT_EQ(g_board.main_mem[0x0100], 0x99);
-  EXPECT_EQ(g_board.main_mem[0x4A00], 0x98);
+  EXPECT_EQ(running_board().main_mem[0x0100], 0x99);
+  EXPECT_EQ(running_board().main_mem[0x4A00], 0x98);
   g_settings.widescreen = true;
   api->run(1004.0);
   EXPECT_EQ(rom_bytes(), patched);
-  EXPECT_EQ(g_board.main_mem[0x0100], 0x99);
+  EXPECT_EQ(running_board().main_mem[0x0100], 0x99);
 }
 
 TEST_F(DrvMachine, ScriptPokesReachOnlyProgramRamAndPassesArePictures) {
@@ -557,7 +570,7 @@ TEST_F(DrvMachine, LiveInputWithoutAScript) {
   EXPECT_EQ(main_read(0x4380), 0x12);
   main_write(0x46C2, 0);
   EXPECT_EQ(main_read(0x4380), 0x00);
-  EXPECT_EQ(g_board.dev.sndtest, 0);
+  EXPECT_EQ(running_board().dev.sndtest, 0);
 }
 
 TEST_F(DrvMachine, TurboRunCallsEndAtTheFirstInstructionBoundaryPastTheSlice) {
@@ -586,11 +599,12 @@ TEST_F(DrvMachine, TurboRunCallsEndAtTheFirstInstructionBoundaryPastTheSlice) {
       before = now;
     }
     // The sound CPU kept in step, one speech sample per 189 of its cycles.
-    EXPECT_GE(g_board.sound_cycles, g_board.main_cycles);
-    EXPECT_LT(g_board.sound_cycles, g_board.main_cycles + 10);
-    EXPECT_NEAR(static_cast<double>(g_board.dev.audio.speech_count), g_board.sound_cycles / 189.0, 1.0);
-    const int loops = g_board.sound_mem[0x2000] << 8 | g_board.sound_mem[0x2001];  // the sound program's count
-    EXPECT_NEAR(loops, (g_board.sound_cycles - 4) / 20.0, 1.0);
+    EXPECT_GE(running_board().sound_cycles, running_board().main_cycles);
+    EXPECT_LT(running_board().sound_cycles, running_board().main_cycles + 10);
+    EXPECT_NEAR(static_cast<double>(running_board().dev.audio.speech_count), running_board().sound_cycles / 189.0, 1.0);
+    const int loops =
+        running_board().sound_mem[0x2000] << 8 | running_board().sound_mem[0x2001];  // the sound program's count
+    EXPECT_NEAR(loops, (running_board().sound_cycles - 4) / 20.0, 1.0);
   }
 }
 
