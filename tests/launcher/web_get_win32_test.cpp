@@ -18,7 +18,7 @@ using clock_type = std::chrono::steady_clock;
 
 namespace {
 
-const fs::path data_dir = fs::path(CORVANE_SOURCE_DIR) / "tests" / "selector" / "data";
+const fs::path data_dir = fs::path(CORVANE_SOURCE_DIR) / "tests" / "launcher" / "data";
 
 long elapsed_ms(clock_type::time_point since) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - since).count());

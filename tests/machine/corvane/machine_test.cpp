@@ -149,7 +149,7 @@ class Machine : public ::testing::Test {
     machine_stats s;
     api->stats(s);
     // The live record lives as long as the process: a case after another runs in a process of its own.
-    if (s.passes != 0) CORVANE_RUN_CASE_ALONE("native_machine_tests");
+    if (s.passes != 0) CORVANE_RUN_CASE_ALONE("corvane_recompiled_tests");
   }
   void TearDown() override { ring_free(headless().ring); }
   machine_stats stats() {
