@@ -153,12 +153,13 @@ bool parse_description(const std::string& text, const std::string& path, descrip
       if (!qualified_name(w[1])) return p.fail("runtime namespace '" + w[1] + "' must be a C++ namespace name");
       d.runtime_namespace = w[1];
     } else if (key == "include") {
-      if (!arity(1, 1)) return false;
-      d.includes.push_back(w[1]);
+      return p.fail(
+          "'include' is no longer accepted: generated code includes only its runtime header (the "
+          "'runtime' line)");
     } else if (key == "widescreen") {
-      if (n < 2) return p.fail("'widescreen' needs an expression");
-      d.widescreen_expr.clear();
-      for (size_t i = 1; i < n; ++i) d.widescreen_expr += (i > 1 ? " " : "") + w[i];
+      return p.fail(
+          "'widescreen' is no longer accepted: wide-screen variants read the runtime's widescreen() "
+          "operation");
     } else if (key == "reset" || key == "irq" || key == "entry" || key == "label") {
       if (key == "label" ? !arity(2, 2) : !arity(1, 2)) return false;
       entry_decl e;
@@ -271,10 +272,6 @@ bool parse_description(const std::string& text, const std::string& path, descrip
   }
   if (d.name.empty()) {
     error = path + ": no 'program NAME' line";
-    return false;
-  }
-  if (!d.variants.empty() && d.widescreen_expr.empty()) {
-    error = path + ":" + std::to_string(d.variants.front().line) + ": wide-screen variants need a 'widescreen' line";
     return false;
   }
   return true;

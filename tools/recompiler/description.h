@@ -73,8 +73,6 @@ struct description {
   std::string runtime_header = "machine/recompiled/main_cpu_ops.h";
   std::string state = "main_cpu";
   std::string runtime_namespace = "main_cpu_ops";  // where the runtime operations are (ops::mem_read8 ...)
-  std::vector<std::string> includes;
-  std::string widescreen_expr;  // C++ expression, non-zero in wide-screen mode
   bool have_reset = false, have_irq = false;
   entry_decl reset, irq;
   std::vector<entry_decl> entries;  // entries and labels (a label also makes an entry)

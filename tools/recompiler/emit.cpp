@@ -44,7 +44,7 @@ std::string routine_comment(place entry, const routine& r) {
 // One routine's function with its comment; false with a message when it cannot be translated.
 bool routine_text(program& prog, const analysis& an, place entry, const routine& r, std::string& text,
                   std::string& error) {
-  routine_emitter e(prog, an, r, "(" + prog.desc->widescreen_expr + ")");
+  routine_emitter e(prog, an, r);
   e.emit();
   if (!e.error.empty()) {
     error = e.error + " (routine " + r.label + ")";
@@ -102,7 +102,6 @@ void routine_files(const description& d, const std::vector<std::string>& bodies,
                    std::vector<output_file>& files) {
   const std::string& ns = d.name;
   std::string prologue = banner + "#include \"" + ns + ".h\"\n\n#include \"" + d.runtime_header + "\"\n";
-  for (const std::string& inc : d.includes) prologue += "#include \"" + inc + "\"\n";
   prologue += "#include \"machine/recompiled/generated_support.h\"\n\n";
   prologue += "namespace " + ns + " {\n\nnamespace {\nconstexpr cpu_state& c = " + d.state +
               ";\nnamespace ops = " + d.runtime_namespace + ";  // the CPU's runtime operations\n}  // namespace\n\n";

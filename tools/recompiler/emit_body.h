@@ -21,7 +21,6 @@ struct body_context {
   program& prog;
   const routine& r;
   const node& n;
-  const std::string& widescreen;  // the C++ expression wide-screen variants read
   std::vector<statement>& out;
   std::string& error;
   uint8_t store = 0;   // flags to store in the CPU state

@@ -42,9 +42,9 @@ void routine_emitter::fall_transfer(const node& n) {
 
 void routine_emitter::call(const node& n) {
   const target_ref& t = n.target;
-  const std::string callee = t.both_banks
-                                 ? call_by_bank(routine_function({t.to.address, 1}), routine_function({t.to.address, 0}))
-                                 : routine_function(t.to) + "();";
+  const std::string callee =
+      t.both_banks ? call_by_bank(routine_function({t.to.address, 1}), routine_function({t.to.address, 0}))
+                   : routine_function(t.to) + "();";
   w.call(w.take_cycles(n.in.cycles), callee);
   if (n.noreturn_call) {
     w.bad_target(n.in.next(), n.in.at.bank, "declared never to return");
@@ -59,7 +59,7 @@ void routine_emitter::call(const node& n) {
 void routine_emitter::indirect(const node& n) {
   const insn& in = n.in;
   std::vector<statement> stmts;
-  body_context b{prog, r, n, widescreen, stmts, error, 0, 0, false};
+  body_context b{prog, r, n, stmts, error, 0, 0, false};
   std::string target;
   if (in.what() == m6809::kind::transfer) {
     target = reg_read(in.post >> 4, in.next());
@@ -123,7 +123,8 @@ void routine_emitter::fused(const node& producer, const node& br) {
   const uint8_t local = br.reads & producer.writes, fields = br.reads & ~producer.writes;
   std::string cc = "(f & " + h2(local) + ")";
   if (fields) cc += " | recompiled::cc_of<" + h2(fields) + ">(c)";
-  w.branch(condition(bi), "static_cast<uint8_t>(" + cc + ")", transfer(br.target, w.pending_cycles() + bi.row->cycles_taken));
+  w.branch(condition(bi), "static_cast<uint8_t>(" + cc + ")",
+           transfer(br.target, w.pending_cycles() + bi.row->cycles_taken));
   w.add_cycles(bi.row->cycles);
 }
 

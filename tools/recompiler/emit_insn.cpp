@@ -16,7 +16,7 @@ void routine_emitter::prologue(node_iterator it) {
 }
 
 bool routine_emitter::body(const node& n, std::vector<statement>& out, uint8_t store, uint8_t need, bool& has_f) {
-  body_context b{prog, r, n, widescreen, out, error, store, need, false};
+  body_context b{prog, r, n, out, error, store, need, false};
   bool ok = false;
   switch (form_of(n.in.what()).family) {
     case insn_family::alu: ok = emit_alu(b); break;

@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "analysis.h"
@@ -14,15 +13,13 @@
 namespace recomp {
 
 struct routine_emitter {
-  // `widescreen`: the C++ expression wide-screen variants read; `single`: one instruction that
-  // returns after it (the vector runner's routines).
-  routine_emitter(program& p, const analysis& a, const routine& rt, std::string ws, bool one = false)
-      : prog(p), an(a), r(rt), widescreen(std::move(ws)), single(one) {}
+  // `single`: one instruction that returns after it (the vector runner's routines).
+  routine_emitter(program& p, const analysis& a, const routine& rt, bool one = false)
+      : prog(p), an(a), r(rt), single(one) {}
 
   program& prog;
   const analysis& an;
   const routine& r;
-  std::string widescreen;
   std::string error;
   bool single = false;
 

@@ -69,8 +69,8 @@ std::string index_statement(index_form form, const std::string& R, int16_t off) 
     case index_form::offset8:
     case index_form::offset16:
       if (off == 0) return "uint16_t ea = " + R + ";";
-      return "uint16_t ea = static_cast<uint16_t>(" + R + (off < 0 ? " - " : " + ") + std::to_string(off < 0 ? -off : off) +
-             ");";
+      return "uint16_t ea = static_cast<uint16_t>(" + R + (off < 0 ? " - " : " + ") +
+             std::to_string(off < 0 ? -off : off) + ");";
     case index_form::post_inc1: return "uint16_t ea = " + R + "; " + R + " = static_cast<uint16_t>(ea + 1);";
     case index_form::post_inc2: return "uint16_t ea = " + R + "; " + R + " = static_cast<uint16_t>(ea + 2);";
     case index_form::pre_dec1: return R + " = static_cast<uint16_t>(" + R + " - 1); uint16_t ea = " + R + ";";
@@ -110,11 +110,17 @@ address body_context::effective() {
   return a;
 }
 
+namespace {
+// What a wide-screen variant reads on each execution: the runtime's setting, true in wide-screen
+// mode (the machine keeps it equal to the player's choice).
+constexpr const char* widescreen_call = "ops::widescreen()";
+}  // namespace
+
 std::string body_context::imm16(uint16_t v) {
   for (variant_decl& x : prog.desc_variants())
     if (x.kind == variant_kind::imm16 && prog.normalise(x.routine) == r.entry && x.from == v) {
       ++x.uses;
-      return "(" + widescreen + " ? " + h4(x.to) + " : " + h4(v) + ")";
+      return std::string("(") + widescreen_call + " ? " + h4(x.to) + " : " + h4(v) + ")";
     }
   return h4(v);
 }
@@ -124,7 +130,7 @@ std::string body_context::doubled(const address& a, const std::string& v) {
   for (variant_decl& x : prog.desc_variants())
     if (x.kind == variant_kind::double16 && prog.normalise(x.routine) == r.entry && x.from == a.value) {
       ++x.uses;
-      return "static_cast<uint16_t>(" + widescreen + " ? " + v + " << 1 : " + v + ")";
+      return std::string("static_cast<uint16_t>(") + widescreen_call + " ? " + v + " << 1 : " + v + ")";
     }
   return v;
 }

@@ -50,7 +50,7 @@ int translate(const m6809::vector_case& vc, size_t i, vector_routine& out, std::
   r.code[at] = n;
   analysis an;
   an.routines[at] = r;
-  routine_emitter e(prog, an, an.routines.at(at), "false", true);
+  routine_emitter e(prog, an, an.routines.at(at), true);
   e.emit();
   if (!e.error.empty()) {
     error = "vector on line " + std::to_string(vc.line) + ": " + e.error;

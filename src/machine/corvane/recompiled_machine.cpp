@@ -136,11 +136,16 @@ int machine_start_cpus() {
   return timing_power_on(img.avgprom, g_machine.error, sizeof g_machine.error);
 }
 
+// The wide-screen words of the images and the runtime's widescreen(), which the generated
+// variants read, follow the setting together. The setting changes only between run calls (the
+// options overlay), and recompiled_run applies it before the CPU runs, so the variants always see
+// the setting in force.
 void apply_widescreen_now() {
   const bool wide = plat_widescreen();
   apply_widescreen(g_machine.images->main, wide);
   apply_widescreen(main_cpu.memory, wide);
   g_machine.widescreen_applied = wide;
+  main_board.widescreen = wide;
 }
 
 const char* recompiled_name() { return "recompiled 6809"; }
@@ -172,6 +177,7 @@ int recompiled_start(const machine_config& config) {
   main_board = {board_io_read,    board_io_write, board_bank_latch,
                 cpu_sync_main,    pass_callback,  g_board.main_irq->routine,
                 &g_board.seq.swi, main_halted};
+  main_board.widescreen = m.widescreen_applied;  // the variants follow the patched images
   std::memset(m.halt_reported, 0, sizeof m.halt_reported);
   if (machine_start_cpus() != 0) return 1;
   m.pace = pacing{};

@@ -22,5 +22,6 @@ using ::mem_write16;
 using ::mem_write8;
 using ::trap_halt;
 using ::unmask_irq;
+using ::widescreen;
 
 }  // namespace main_cpu_ops

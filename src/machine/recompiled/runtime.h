@@ -21,6 +21,7 @@ struct main_board_hooks {
   void (*irq_routine)();                           // the routine at the IRQ vector's target
   uint32_t* swi_counter;                           // the statistics' swi field
   halt_hook halted = nullptr;                      // told where the program halted (may be null)
+  bool widescreen = false;  // wide-screen mode in force: the machine keeps it equal to the setting
 };
 
 extern cpu_state main_cpu;
@@ -91,6 +92,9 @@ void irq_enter(uint16_t pc);
 // Decimal adjust of A after an addition; V is left as it was.
 void daa_on(cpu_state& c);
 inline void daa() { daa_on(main_cpu); }
+
+// The screen mode the wide-screen variants of the program follow, read on every execution.
+inline bool widescreen() { return main_board.widescreen; }
 
 // An instruction that sets I: sync first (an IRQ already due is taken), then I = 1.
 inline void mask_irq() {

@@ -19,6 +19,7 @@
 
 #include "base/log.h"
 #include "machine/corvane/recompiled_board.h"
+#include "machine/recompiled/main_cpu_ops.h"
 #include "machine/recompiled/runtime.h"
 #include "machine/recompiled/sound_runtime.h"
 #include "platform/headless/headless.h"
@@ -276,14 +277,23 @@ TEST_F(Machine, StartFailures) {
   EXPECT_STREQ(api->error(), "cannot open script /nonexistent/script.txt");
 }
 
+// The patched words and the runtime's widescreen(), which the generated variants read, follow the
+// setting together: from the start and at the next run after each change, both ways.
 TEST_F(Machine, WidescreenPatchFollowsTheSetting) {
   g_settings.widescreen = false;
   ASSERT_EQ(api->start(config), 0) << api->error();
   EXPECT_EQ(main_cpu.memory[0xEB55], 0x3A);
+  EXPECT_FALSE(main_cpu_ops::widescreen());
   api->run(0);
+  EXPECT_FALSE(main_cpu_ops::widescreen());
   g_settings.widescreen = true;
   api->run(0);
   EXPECT_EQ(main_cpu.memory[0xEB55], 0xE4);
+  EXPECT_TRUE(main_cpu_ops::widescreen());
+  g_settings.widescreen = false;
+  api->run(0);
+  EXPECT_EQ(main_cpu.memory[0xEB55], 0x3A);
+  EXPECT_FALSE(main_cpu_ops::widescreen());
 }
 
 TEST_F(Machine, MainBoardDecoders) {

@@ -63,7 +63,11 @@ TEST(Description, MalformedLinesNameFileAndLine) {
       {"program p\nentry $8000 9lives\n", "test.desc:2: label '9lives' must start with a letter"},
       {"program p\nmap banked\n", "test.desc:2: unknown memory map 'banked'"},
       {"program p\nvariant $8000 imm16 $10\n", "test.desc:2: 'variant ROUTINE imm16' takes"},
-      {"program p\nvariant $8000 imm16 1 2\n", "wide-screen variants need a 'widescreen' line"},
+      {"program p\ninclude shell/platform.h\n",
+       "test.desc:2: 'include' is no longer accepted: generated code includes only its runtime header"},
+      {"program p\nmap main\nwidescreen plat_widescreen()\n",
+       "test.desc:3: 'widescreen' is no longer accepted: wide-screen variants read the runtime's widescreen()"},
+      {"program p\nwidescreen\n", "test.desc:2: 'widescreen' is no longer accepted"},
       {"map main\n", "test.desc: no 'program NAME' line"},
       {"program 1p\n", "test.desc:1: program name '1p' must be a C++ identifier"},
       {"program p\nentry $zz\n", "test.desc:2: '$zz' is not a number"},
@@ -102,8 +106,7 @@ TEST(Generator, UntranslatableProgramsStopWithTheAddress) {
       {"second bank missing", std::string(" ORG $8000\nSTART JSR $6100\n SWI\n") + vectors,
        "program p\nentry 1:$6100\n", "1:$6100: code in the second bank, but no second-bank image was given"},
       {"variant unused", std::string(" ORG $8000\nSTART LDD #5\n SWI\n") + vectors,
-       "program p\nwidescreen ws\nvariant $8000 imm16 6 7\n",
-       "test.desc:3: the wide-screen variant matched no instruction"},
+       "program p\nvariant $8000 imm16 6 7\n", "test.desc:2: the wide-screen variant matched no instruction"},
   };
   for (const row& r : rows) {
     const generated g = generate(r.source, r.desc);
@@ -303,15 +306,26 @@ TEST(Generator, WideScreenVariantsChooseAtRunTime) {
                               "W2 LDD $5072\n SUBD $5070\n RTS\n") +
                           vectors;
   const generated g = generate(src,
-                               "program p\nwidescreen ws_flag\nvariant $8007 imm16 -390 -640\n"
+                               "program p\nvariant $8007 imm16 -390 -640\n"
                                "variant $8007 imm16 390 640\nvariant $8011 double16 $5070\n");
   ASSERT_TRUE(g.ok) << g.error;
   const std::string w1 = routine_text(g.code, "L8007");
-  EXPECT_NE(w1.find("((ws_flag) ? 0xFD80 : 0xFE7A)"), std::string::npos) << w1;
-  EXPECT_NE(w1.find("((ws_flag) ? 0x0280 : 0x0186)"), std::string::npos) << w1;
+  EXPECT_NE(w1.find("(ops::widescreen() ? 0xFD80 : 0xFE7A)"), std::string::npos) << w1;
+  EXPECT_NE(w1.find("(ops::widescreen() ? 0x0280 : 0x0186)"), std::string::npos) << w1;
   const std::string w2 = routine_text(g.code, "L8011");
-  EXPECT_NE(w2.find("(ws_flag) ? raw << 1 : raw"), std::string::npos) << w2;
+  EXPECT_NE(w2.find("ops::widescreen() ? raw << 1 : raw"), std::string::npos) << w2;
   EXPECT_EQ(w2.find("raw << 1", w2.find("0x5072") + 1) == std::string::npos, false);
+  // The choice is the runtime's: the files include the program's own header, the runtime's and
+  // the generator's support headers, nothing of the program around them.
+  int includes = 0;
+  for (size_t at = g.code.find("#include \""); at != std::string::npos; at = g.code.find("#include \"", at + 1)) {
+    const size_t from = at + 10;
+    const std::string header = g.code.substr(from, g.code.find('"', from) - from);
+    EXPECT_TRUE(header == "p.h" || header.rfind("machine/recompiled/", 0) == 0 || header.rfind("base/", 0) == 0)
+        << header;
+    ++includes;
+  }
+  EXPECT_GT(includes, 0);
 }
 
 TEST(Generator, FingerprintSkipsRevisionBytesOnly) {
