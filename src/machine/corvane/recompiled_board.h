@@ -1,12 +1,18 @@
-// The 1983 board: every piece of state the native machine owns, in one record, and the board
-// operations the machine's parts share.
+// The 1983 board around a generated program: every piece of state the recompiled machine owns, in
+// one record, and the board operations the machine's parts share. The two CPUs' registers are the
+// generated code's fixed-address records (main_cpu, sound_cpu), beside it for speed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "machine/board/board_devices.h"
+#include "machine/board/pacing.h"
+#include "machine/board/rom_set.h"
+#include "machine/board/script.h"
 #include "machine/board/sequence.h"
+#include "machine/corvane/recompiled_machine.h"
 #include "machine/recompiled/cpu_state.h"
 #include "machine/recompiled/fiber.h"
 #include "machine/recompiled/halt_report.h"
@@ -38,8 +44,24 @@ struct recompiled_board {
   fiber* cpu_fiber;
   fiber* sound_fiber;
   fiber* retired_sound_fiber;  // replaced while it ran; its successor frees it
+
+  // the machine around the board (recompiled_machine.cpp): the program, the run's settings and
+  // counters, the loaded images, pacing and the script
+  const recompiled_program* program;
+  machine_config config;
+  machine_stats live;
+  char error[machine_error_size];
+  std::unique_ptr<rom_images> images;
+  bool widescreen_applied;
+  pacing pace;
+  bool audio_open;
+  bool reset_requested;
+  bool halt_reported[2][2];  // [main, sound][cause]: the first halt of each kind is logged
+  script_state script;
 };
 
+// The one running recompiled machine: generated code and the fibers reach it without a context
+// (the runtime's hooks are plain functions), so it is process-wide.
 extern recompiled_board g_board;
 
 inline uint64_t vector_time() { return g_board.now * 8; }

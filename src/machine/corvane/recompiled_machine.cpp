@@ -1,4 +1,4 @@
-// The native machine: start, run with its pacing, statistics and stop.
+// The recompiled machine: start, run with its pacing, statistics and stop.
 #include "machine/corvane/recompiled_machine.h"
 
 #include <array>
@@ -21,41 +21,25 @@
 
 namespace {
 
-struct recompiled_machine_state {
-  const recompiled_program* program = nullptr;
-  machine_config config;
-  machine_stats live;
-  char error[machine_error_size] = {};
-  std::unique_ptr<rom_images> images;
-  bool widescreen_applied = false;
-  pacing pace;
-  bool audio_open = false;
-  bool reset_requested = false;
-  bool halt_reported[2][2] = {};  // [main, sound][cause]: the first halt of each kind is logged
-  script_state script;
-};
-
-recompiled_machine_state g_machine;
-
 void poke_ram(uint32_t address, uint8_t value) {
   if (address >= 0x4800 && address <= 0x5FFF) main_cpu.memory[address] = value;
 }
 
-const script_actions actions{[] { g_machine.reset_requested = true; }, [] { g_machine.live.quit = 1; }, poke_ram};
+const script_actions actions{[] { g_board.reset_requested = true; }, [] { g_board.live.quit = 1; }, poke_ram};
 
 void pass_callback() {
-  ++g_machine.live.passes;
-  if (!g_machine.script.events.empty()) apply_script(g_machine.script, g_machine.live.passes, actions);
+  ++g_board.live.passes;
+  if (!g_board.script.events.empty()) apply_script(g_board.script, g_board.live.passes, actions);
 }
 
 // Logs the first halt of each kind on each CPU in a run: a program that keeps halting would
 // otherwise fill the log, and the first one tells where its description lacks a routine.
 void report_halt(int cpu, halt_cause cause, uint16_t address, uint8_t bank) {
-  bool& reported = g_machine.halt_reported[cpu][cause == halt_cause::swi ? 0 : 1];
+  bool& reported = g_board.halt_reported[cpu][cause == halt_cause::swi ? 0 : 1];
   if (reported) return;
   reported = true;
   const cpu_state& c = cpu == 0 ? main_cpu : sound_cpu;
-  const generated_program& p = cpu == 0 ? g_machine.program->main : g_machine.program->sound;
+  const generated_program& p = cpu == 0 ? g_board.program->main : g_board.program->sound;
   char text[240];
   describe_halt(text, sizeof text, cause, address, bank, c, p.routines);
   LOG_WARN_F("%s CPU (%s): %s%s", cpu == 0 ? "main" : "sound", p.name, text,
@@ -68,7 +52,7 @@ void sound_halted(halt_cause cause, uint16_t address, uint8_t bank) { report_hal
 // Finds the routines the machine starts in the two programs' tables: each CPU's reset and IRQ
 // routine. 0 on success, else 1 with the message in error.
 int find_roles(char* error, size_t size) {
-  const recompiled_program& p = *g_machine.program;
+  const recompiled_program& p = *g_board.program;
   const struct {
     const char* cpu;
     const generated_program& program;
@@ -126,14 +110,14 @@ int load_and_compare(const recompiled_program& p, const char* romdir, int rev, r
 
 // Copies the images into the two CPUs and powers the board on. 0 on success.
 int machine_start_cpus() {
-  rom_images& img = *g_machine.images;
+  rom_images& img = *g_board.images;
   std::memset(&main_cpu, 0, sizeof main_cpu);
   std::memcpy(main_cpu.memory + 0x3000, img.main + 0x3000, 0x1000);
   std::memcpy(main_cpu.memory + 0x6000, img.main + 0x6000, 0xA000);
   std::memcpy(main_cpu.memory + 0x10000, img.bank1, 0x2000);
   std::memset(&sound_cpu, 0, sizeof sound_cpu);
   std::memcpy(sound_cpu.memory + 0x4000, img.sound + 0x4000, 0x4000);
-  return timing_power_on(img.avgprom, g_machine.error, sizeof g_machine.error);
+  return timing_power_on(img.avgprom, g_board.error, sizeof g_board.error);
 }
 
 // The wide-screen words of the images and the runtime's widescreen(), which the generated
@@ -142,18 +126,18 @@ int machine_start_cpus() {
 // the setting in force.
 void apply_widescreen_now() {
   const bool wide = plat_widescreen();
-  apply_widescreen(g_machine.images->main, wide);
+  apply_widescreen(g_board.images->main, wide);
   apply_widescreen(main_cpu.memory, wide);
-  g_machine.widescreen_applied = wide;
+  g_board.widescreen_applied = wide;
   main_board.widescreen = wide;
 }
 
 const char* recompiled_name() { return "recompiled 6809"; }
 
-const char* recompiled_error() { return g_machine.error; }
+const char* recompiled_error() { return g_board.error; }
 
 int recompiled_start(const machine_config& config) {
-  recompiled_machine_state& m = g_machine;
+  recompiled_board& m = g_board;
   m.config = config;
   m.images = std::make_unique<rom_images>();
 
@@ -185,11 +169,11 @@ int recompiled_start(const machine_config& config) {
 }
 
 void recompiled_stats(machine_stats& out) {
-  board_stats(g_board.seq, main_cpu.cycles, main_cpu.memory[phase_address], g_machine.live, out);
+  board_stats(g_board.seq, main_cpu.cycles, main_cpu.memory[phase_address], g_board.live, out);
 }
 
 void recompiled_run(double now_ms) {
-  recompiled_machine_state& m = g_machine;
+  recompiled_board& m = g_board;
   if (m.script.events.empty()) {
     control_state c;
     plat_poll_input(c);
@@ -210,7 +194,7 @@ void recompiled_run(double now_ms) {
 void recompiled_stop() {
   novram_store(g_board.dev.novram);
   plat_nvram_write(g_board.dev.novram.shadow, sizeof g_board.dev.novram.shadow);
-  if (g_machine.audio_open) plat_audio_close();
+  if (g_board.audio_open) plat_audio_close();
 }
 
 const machine_api recompiled_api{recompiled_name,  recompiled_start, recompiled_error,
@@ -218,7 +202,7 @@ const machine_api recompiled_api{recompiled_name,  recompiled_start, recompiled_
 
 }  // namespace
 
-machine_stats& recompiled_live_stats() { return g_machine.live; }
+machine_stats& recompiled_live_stats() { return g_board.live; }
 
 rom_set_match recompiled_rom_set_match(const recompiled_program& program, const char* romdir, int rev, char* why,
                                        size_t why_size) {
@@ -231,6 +215,6 @@ rom_set_match recompiled_rom_set_match(const recompiled_program& program, const 
 }
 
 const machine_api* recompiled_machine(const recompiled_program& program) {
-  g_machine.program = &program;
+  g_board.program = &program;
   return &recompiled_api;
 }

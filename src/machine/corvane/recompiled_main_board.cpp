@@ -1,5 +1,5 @@
-// Main-board I/O: the shared decoders of 0x4300-0x47FF at the native machine's clock, with the
-// native board's watchdog, IRQ acknowledge, sound reset and picture counting.
+// Main-board I/O: the shared decoders of 0x4300-0x47FF at the recompiled machine's clock, with
+// the board's watchdog, IRQ acknowledge, sound reset and picture counting.
 #include "machine/corvane/recompiled_board.h"
 #include "machine/corvane/recompiled_machine.h"
 #include "machine/recompiled/runtime.h"
