@@ -1,6 +1,7 @@
 // The no-display check of a window run.
 #include "platform/display_check.h"
 
+#include <cstdlib>
 #include <cstring>
 
 bool video_driver_shows_windows(const char* driver) {
@@ -26,3 +27,5 @@ std::string no_display_text(const char* display, const char* wayland_display) {
          ", so the game window cannot be shown. Start it from a desktop session, or add --hidden to run without a "
          "window.";
 }
+
+std::string no_display_text() { return no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")); }

@@ -10,3 +10,5 @@ bool video_driver_shows_windows(const char* driver);
 // The text a window run without a display ends with, naming the display variables as they are
 // (either may be null: not set).
 std::string no_display_text(const char* display, const char* wayland_display);
+// The same for this process's environment.
+std::string no_display_text();

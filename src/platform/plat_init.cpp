@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/log.h"
 #include "platform/display_check.h"
 #include "platform/key_map.h"
 #include "platform/mixer.h"
 #include "platform/plat_state.h"
+#include "platform/program_window.h"
 #include "render/vector_draw.h"
 #include "shell/options.h"
 #include "shell/platform.h"
@@ -34,7 +34,7 @@ int fail_with(const char* text) {
 // A window run on a driver that shows nothing ends at once, on the console too: no message box
 // can be seen without a display.
 int fail_without_display(platform_state& p) {
-  LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
+  LOG_ERROR_CONSOLE_F("%s", no_display_text().c_str());
   LOG_INFO_F("video driver: %s", window_system_name());
   window_system_stop(p.win);
   return 1;
@@ -54,18 +54,20 @@ int plat_init() {
              g_options.hidden ? " (hidden)" : "");
   if (!ring_init(p.screen.ring)) return 1;
 
-  // The DPI awareness and the window class.
-  if (!window_system_start(p.win)) return fail_with("Failed to register the window class.");
-  if (!g_options.turbo && !g_options.hidden && !window_system_shows_windows()) return fail_without_display(p);
-  if (!create_main_window(p.win, "Corvane")) return fail_with("Failed to create the main window.");
+  // The DPI awareness, the window class and the window.
+  switch (program_window_open("Corvane", !g_options.turbo && !g_options.hidden)) {
+    case window_start::ok: break;
+    case window_start::no_window_system: return fail_with("Failed to register the window class.");
+    case window_start::no_display: return fail_without_display(p);
+    case window_start::no_window: return fail_with("Failed to create the main window.");
+  }
   size_main_window(p.win);
 
   read_display_input_settings(s);
   p.screen.ring.widescreen = s.widescreen;
   p.screen.logical_width = s.widescreen ? 1280 : 960;
 
-  if (RawInput_Initialize(p.raw, p.win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
-  install_joystick(p.joy, p.win.window);
+  program_window_input();
   log_key_map_on_first_start(s, g_options.sequel);
 
   read_sound_settings(s);
@@ -74,8 +76,9 @@ int plat_init() {
   }
   mixer_set_latency_blocks(s.latency_blocks);
 
-  if (!CreateGLContext(p.gl, p.win.window)) return fail_with("Failed to create an OpenGL context.");
-  s.vsync = SetSwapMode(p.gl, g_options.turbo ? 0 : s.vsync);
+  const int swap = program_window_gl(g_options.turbo ? 0 : s.vsync);
+  if (swap < 0) return fail_with("Failed to create an OpenGL context.");
+  s.vsync = swap;
   SetGLViewport(p.gl, p.win.client_w, p.win.client_h, p.screen.logical_width, 720);
 
   read_line_settings(s);
@@ -86,8 +89,7 @@ int plat_init() {
   beam_set_additive(true);
   update_line_metrics();
   rebuild_projection();
-  fine_timer_begin();
-  p.fine_timer = true;
+  program_window_fine_timer();
 
   if (g_options.turbo || g_options.hidden) return 0;
 

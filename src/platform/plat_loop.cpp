@@ -77,10 +77,6 @@ void window_event_arrived(window_event e) {
 
 }  // namespace
 
-native_window plat_window() { return g_plat.win.window; }
-void plat_set_window(native_window window) { g_plat.win.window = window; }
-bool plat_is_fullscreen() { return g_plat.win.fullscreen; }
-
 void apply_overlay_result(const overlay_result& r) {
   platform_settings& s = g_settings;
   for (int i = 0; i < r.fullscreen_toggles; ++i) switch_fullscreen();

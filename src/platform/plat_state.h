@@ -7,6 +7,7 @@
 #include "platform/joystick.h"
 #include "platform/options_overlay.h"
 #include "platform/plat_present.h"
+#include "platform/program_window.h"
 #include "platform/raw_input.h"
 #include "platform/sys_gl.h"
 #include "platform/window_system.h"
@@ -24,8 +25,3 @@ struct platform_state {
 };
 
 extern platform_state g_plat;
-
-native_window plat_window();
-// Replaces the window the platform's pieces attach to.
-void plat_set_window(native_window window);
-bool plat_is_fullscreen();

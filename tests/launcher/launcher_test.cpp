@@ -176,7 +176,7 @@ TEST_F(Launcher, StartingTheFirstGameWritesLastZero) {
   EXPECT_NE(slurp(dir / "selection.ini").find("last=0"), std::string::npos);
   EXPECT_NE(log().find("playing CORVANE - 1983 (input 1)"), std::string::npos) << log();
   // The menu is back, shown and drawing.
-  EXPECT_TRUE(SDL_GetWindowFlags(g_plat.win.window) & SDL_WINDOW_SHOWN);
+  EXPECT_TRUE(SDL_GetWindowFlags(plat_window()) & SDL_WINDOW_SHOWN);
   EXPECT_TRUE(frame());
 }
 
@@ -248,13 +248,13 @@ TEST_F(Launcher, FocusLossReleasesKeysAndCloseEnds) {
   EXPECT_TRUE(frame());
   push_key(SDL_SCANCODE_RIGHT, true);
   launcher_pump(L);
-  EXPECT_TRUE(key_down(g_plat.raw, vk::right));
+  EXPECT_TRUE(key_down(program_window_keys(), vk::right));
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
-  e.window.windowID = SDL_GetWindowID(g_plat.win.window);
+  e.window.windowID = SDL_GetWindowID(plat_window());
   e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   launcher_window_event(L, handle_window_event(g_plat.win, e));  // as the pump hands it on
-  EXPECT_FALSE(key_down(g_plat.raw, vk::right));
+  EXPECT_FALSE(key_down(program_window_keys(), vk::right));
   EXPECT_TRUE(frame());
   EXPECT_EQ(L.selection, 0);
   e.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -364,12 +364,12 @@ TEST_F(Launcher, ResizeSetsLineWidthAndSmoothing) {
   EXPECT_FLOAT_EQ(beam_smoothing(), static_cast<float>(1066.6666 / 1920));
   EXPECT_FLOAT_EQ(beam_line_width(), static_cast<float>(1066.6666 / 1280 + 1066.6666 / 1920));
   // A real resize of the window arrives as an event.
-  SDL_SetWindowSize(g_plat.win.window, 800, 600);
-  for (int i = 0; i < 50 && g_plat.win.client_w != 800; ++i) {
+  SDL_SetWindowSize(plat_window(), 800, 600);
+  for (int i = 0; i < 50 && program_window_width() != 800; ++i) {
     SDL_Delay(10);
     EXPECT_TRUE(frame());
   }
-  ASSERT_EQ(g_plat.win.client_w, 800);
+  ASSERT_EQ(program_window_width(), 800);
   EXPECT_FLOAT_EQ(beam_smoothing(), static_cast<float>(1066.6666 / 800));
 }
 
@@ -378,7 +378,7 @@ TEST_F(Launcher, FrameShowsTheLogosInTheirColours) {
   with_logos();
   start();
   ASSERT_EQ(L.games[1].stroke_count, 51);
-  launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
+  launcher_resized(L, program_window_width(), program_window_height());
   draw_menu(L.scene, 0, 0, 0);
   const menu_frame f = read_menu_frame();
   // The selected first card's logo is blue, the second card's cyan (dimmed), each at its card.

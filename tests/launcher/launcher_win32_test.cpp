@@ -35,7 +35,7 @@ void key_down_record(int vkey, int scan_code, bool e0 = false) {
   r.data.keyboard.VKey = static_cast<USHORT>(vkey);
   r.data.keyboard.MakeCode = static_cast<USHORT>(scan_code);
   r.data.keyboard.Flags = static_cast<USHORT>(RI_KEY_MAKE | (e0 ? RI_KEY_E0 : 0));
-  RawInput_HandleRecord(g_plat.raw, r);
+  RawInput_HandleRecord(program_window_keys(), r);
 }
 
 // A logo dump: horizontal strokes filling a 200 x 100 box in the given dump colour.
@@ -83,7 +83,7 @@ struct LauncherWin32 : ::testing::Test {
       Sleep(10);
     }
   }
-  HWND window() const { return g_plat.win.window; }
+  HWND window() const { return plat_window(); }
   // Sends a message to the window procedure; the next pump hands on what it means.
   void send(UINT message, WPARAM wp, LPARAM lp) { SendMessageA(window(), message, wp, lp); }
 };
@@ -110,7 +110,7 @@ TEST_F(LauncherWin32, StartsInAFreshFolderWithoutChildRunsAndEndsClean) {
   launcher_end(L);
   started = false;
   EXPECT_FALSE(IsWindow(was));
-  EXPECT_EQ(g_plat.win.window, nullptr);
+  EXPECT_EQ(plat_window(), nullptr);
   EXPECT_FALSE(g_plat.win.video);
   EXPECT_NE(log().find("launcher closing"), std::string::npos) << log();
   // A second launcher in the same process starts again from the class up.
@@ -121,7 +121,7 @@ TEST_F(LauncherWin32, StartsInAFreshFolderWithoutChildRunsAndEndsClean) {
 TEST_F(LauncherWin32, FrameShowsTheLogosInTheirColours) {
   start();
   EXPECT_TRUE(launcher_frame(L));
-  launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
+  launcher_resized(L, program_window_width(), program_window_height());
   draw_menu(L.scene, 0, 0, 0);
   const menu_frame f = read_menu_frame();
   // The selected first card's logo is blue, the second card's cyan, each at its card only.
@@ -147,18 +147,18 @@ TEST_F(LauncherWin32, WindowMessagesSizeReleaseKeysAndClose) {
     SetWindowPos(window(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(launcher_frame(L));
-    EXPECT_EQ(g_plat.win.client_w, r.w);
-    EXPECT_EQ(g_plat.win.client_h, r.h);
+    EXPECT_EQ(program_window_width(), r.w);
+    EXPECT_EQ(program_window_height(), r.h);
     EXPECT_FLOAT_EQ(beam_smoothing(), static_cast<float>(1066.6666 / r.letterboxed)) << r.w << "x" << r.h;
     EXPECT_FLOAT_EQ(beam_line_width(), static_cast<float>(1066.6666 / 1280 + 1066.6666 / r.letterboxed));
   }
 
   // A held key is let go when the window loses the focus.
   key_down_record(VK_RIGHT, 0x4D, true);
-  ASSERT_TRUE(key_down(g_plat.raw, vk::right));
+  ASSERT_TRUE(key_down(program_window_keys(), vk::right));
   send(WM_ACTIVATE, WA_INACTIVE, 0);
   launcher_pump(L);
-  EXPECT_FALSE(key_down(g_plat.raw, vk::right));
+  EXPECT_FALSE(key_down(program_window_keys(), vk::right));
   EXPECT_FALSE(L.quit);
 
   // Alt+Enter switches to full screen and back; that Enter selects nothing.
@@ -166,7 +166,7 @@ TEST_F(LauncherWin32, WindowMessagesSizeReleaseKeysAndClose) {
   key_down_record(VK_RETURN, 0x1C);
   EXPECT_TRUE(launcher_frame(L));
   EXPECT_TRUE(plat_is_fullscreen());
-  EXPECT_FALSE(key_down(g_plat.raw, vk::enter));
+  EXPECT_FALSE(key_down(program_window_keys(), vk::enter));
   PostMessageA(window(), WM_SYSKEYDOWN, VK_RETURN, 1 | (1 << 29));
   EXPECT_TRUE(launcher_frame(L));
   EXPECT_FALSE(plat_is_fullscreen());
@@ -206,7 +206,7 @@ TEST_F(LauncherWin32, GameRunHidesTheWindowUntilTheChildEnds) {
   EXPECT_NE(support::read_file(dir / "selection.ini").find("last=1"), std::string::npos);
   EXPECT_NE(log().find("playing DREVANTH - 1985"), std::string::npos) << log();
   // Keys held into the run are let go, and the menu draws on.
-  EXPECT_FALSE(key_down(g_plat.raw, vk::space));
+  EXPECT_FALSE(key_down(program_window_keys(), vk::space));
   EXPECT_FALSE(L.have_previous);
   EXPECT_TRUE(launcher_frame(L));
 }

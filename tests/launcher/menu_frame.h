@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/plat_state.h"
+#include "platform/program_window.h"
+#include "platform/sys_gl.h"
 #include "render/gl_api.h"
 
 struct menu_frame {
@@ -34,8 +35,8 @@ struct menu_frame {
 // Reads the back buffer of the launcher's window (the frame is drawn, not yet swapped).
 inline menu_frame read_menu_frame() {
   menu_frame f;
-  f.w = g_plat.win.client_w;
-  f.h = g_plat.win.client_h;
+  f.w = program_window_width();
+  f.h = program_window_height();
   glFinish();
   f.pixels.resize(static_cast<std::size_t>(f.w) * f.h * 4);
   glReadBuffer(GL_BACK);

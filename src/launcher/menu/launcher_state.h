@@ -39,5 +39,5 @@ struct launcher_state {
 
   std::chrono::steady_clock::time_point clock_start;
   double previous_t = 0;  // time of the previous drawn frame, seconds
-  bool window_up = false, gl_up = false, log_up = false;
+  bool gl_up = false, log_up = false;
 };

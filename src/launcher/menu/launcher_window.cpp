@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "launcher/theme/theme_music.h"
-#include "platform/plat_state.h"
+#include "platform/program_window.h"
 #include "render/vector_draw.h"
 
 namespace {
@@ -15,8 +15,7 @@ constexpr double space_width = 1066.6666;  // launcher units across the picture
 launcher_state* g_pumping = nullptr;
 
 void toggle_and_resize(launcher_state& L) {
-  toggle_fullscreen(g_plat.win, true);
-  if (read_client_size(g_plat.win)) launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
+  if (program_window_toggle_fullscreen()) launcher_resized(L, program_window_width(), program_window_height());
 }
 
 void sink_window(window_event e) {
@@ -40,9 +39,7 @@ launcher_metrics launcher_line_metrics(int width, int height) {
 
 void launcher_resized(launcher_state&, int width, int height) {
   if (width <= 0 || height <= 0) return;
-  g_plat.win.client_w = width;
-  g_plat.win.client_h = height;
-  SetGLViewport(g_plat.gl, width, height, 1280, 720);
+  program_window_viewport(width, height, 1280, 720);
   const launcher_metrics m = launcher_line_metrics(width, height);
   beam_set_smoothing(static_cast<float>(m.units_per_pixel));
   beam_set_line_width(static_cast<float>(m.line_width));
@@ -52,15 +49,15 @@ void launcher_window_event(launcher_state& L, window_event e) {
   switch (e) {
     case window_event::resized:
       // Nothing to size while minimised: the client area is empty then.
-      if (read_client_size(g_plat.win)) launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
+      if (program_window_read_size()) launcher_resized(L, program_window_width(), program_window_height());
       break;
     case window_event::focus_lost:
-      RawInput_ReleaseKeys(g_plat.raw);
+      RawInput_ReleaseKeys(program_window_keys());
       if (L.waiting) L.left_front = true;
       break;
-    case window_event::focus_gained: hide_cursor_over_window(g_plat.win); break;
+    case window_event::focus_gained: program_window_hide_cursor(); break;
     case window_event::close: L.quit = true; break;
-    case window_event::devices_changed: joystick_request_rescan(g_plat.joy); break;
+    case window_event::devices_changed: joystick_request_rescan(program_window_joysticks()); break;
     default: break;
   }
 }
@@ -68,7 +65,7 @@ void launcher_window_event(launcher_state& L, window_event e) {
 void launcher_key(launcher_state& L, const key_press& k) {
   if (k.code == vk::enter && k.alt) {
     toggle_and_resize(L);
-    g_plat.raw.key_state[vk::enter] = 0;  // this Enter does not select
+    program_window_keys().key_state[vk::enter] = 0;  // this Enter does not select
   }
 }
 
@@ -76,19 +73,18 @@ void launcher_pump(launcher_state& L) {
   launcher_state* const outer = g_pumping;
   g_pumping = &L;
   const window_event_sink sink{sink_window, sink_key};
-  if (pump_window_events(g_plat.win, g_plat.raw, sink)) L.quit = true;
+  if (program_window_pump(sink)) L.quit = true;
   g_pumping = outer;
   // Minimising makes no event of its own on every system; while the browser has the screen the
   // window state is looked at directly.
-  if (L.waiting && window_is_minimised(g_plat.win)) L.left_front = true;
+  if (L.waiting && program_window_minimised()) L.left_front = true;
 }
 
 void launcher_show(launcher_state& L) {
-  if (!g_plat.win.window) return;
-  show_main_window(g_plat.win);
-  force_foreground(g_plat.win);
+  if (!program_window_up()) return;
+  program_window_show();
   if (L.settings.fullscreen) launcher_set_fullscreen(L, true);
-  hide_cursor_over_window(g_plat.win);
+  program_window_hide_cursor();
   if (L.settings.music) music_start(L.theme_path.c_str());
 }
 
@@ -96,6 +92,6 @@ void launcher_set_fullscreen(launcher_state& L, bool on) {
   if (plat_is_fullscreen() != on) toggle_and_resize(L);
 }
 
-bool launcher_minimised() { return window_is_minimised(g_plat.win); }
+bool launcher_minimised() { return program_window_minimised(); }
 
-bool launcher_in_front() { return !window_is_minimised(g_plat.win) && window_has_focus(g_plat.win); }
+bool launcher_in_front() { return !program_window_minimised() && program_window_has_focus(); }

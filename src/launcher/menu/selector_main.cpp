@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -19,8 +18,9 @@
 #include "launcher/update/install.h"
 #include "launcher/update/version.h"
 #include "platform/display_check.h"
-#include "platform/plat_state.h"
+#include "platform/program_window.h"
 #include "render/vector_draw.h"
+#include "shell/platform.h"
 #include "shell/settings.h"
 
 namespace {
@@ -62,7 +62,7 @@ double seconds(const launcher_state& L) {
 
 void present(launcher_state& L, double t, double dt) {
   draw_menu(L.scene, L.selection, t, dt);
-  SwapGLBuffers(g_plat.gl);
+  program_window_present();
 }
 
 // The page button: the browser gets the screen; the menu waits until its window is in front
@@ -72,13 +72,13 @@ bool open_project_page(launcher_state& L) {
   if (!page_url_acceptable(url)) return open_page(url) == 0;  // logs the refusal
   music_stop();
   launcher_set_fullscreen(L, false);
-  minimise_main_window(g_plat.win);
+  program_window_minimise();
   if (open_page(url) == 0) {
     L.waiting = true;
     L.left_front = false;
     return true;
   }
-  restore_main_window(g_plat.win);
+  program_window_restore();
   launcher_show(L);
   return false;
 }
@@ -110,11 +110,12 @@ void play(launcher_state& L, int index) {
   LOG_INFO_F("playing %s (input %d)", g.title, L.last_identifier);
   music_stop();
   launcher_set_fullscreen(L, false);
-  hide_main_window(g_plat.win);
+  program_window_hide();
   run_game(L.exe_path.c_str(), {"--game", g.game_name}, wait_forever);
   launcher_show(L);
-  RawInput_ReleaseKeys(g_plat.raw);
-  g_plat.raw.mouse_buttons = 0;
+  raw_input_state& keys = program_window_keys();
+  RawInput_ReleaseKeys(keys);
+  keys.mouse_buttons = 0;
   L.have_previous = false;
   L.previous_t = seconds(L);
 }
@@ -153,32 +154,28 @@ int launcher_start(launcher_state& L) {
   L.update = &launcher_update_state();
   L.update->status_text[0] = '\0';
 
-  g_plat.win = window_state{};
-  if (!window_system_start(g_plat.win)) return fail(L, "No OpenGL window.");  // logged
-  L.window_up = true;
-  if (!window_system_shows_windows()) {
-    // A menu nobody can see would wait for input forever; no message box shows without a display.
-    LOG_ERROR_CONSOLE_F("%s", no_display_text(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
-    launcher_end(L);
-    return 1;
+  switch (program_window_open(launcher_title, true)) {
+    case window_start::ok: break;
+    case window_start::no_display:
+      // A menu nobody can see would wait for input forever; no message box shows without a display.
+      LOG_ERROR_CONSOLE_F("%s", no_display_text().c_str());
+      launcher_end(L);
+      return 1;
+    default: return fail(L, "No OpenGL window.");  // logged
   }
-  if (!create_main_window(g_plat.win, launcher_title)) return fail(L, "No OpenGL window.");  // logged
-  plat_set_window(g_plat.win.window);
-  if (!CreateGLContext(g_plat.gl, g_plat.win.window)) return fail(L, "No OpenGL window.");
+  if (program_window_gl(1) < 0) return fail(L, "No OpenGL window.");
   L.gl_up = true;
-  SetSwapMode(g_plat.gl, 1);
   platform_settings renderer;  // the renderer's own keys in the launcher's file
   read_beam_settings(renderer);
   const beam_settings beam{2.0f, 1.0f, renderer.gain, renderer.corner_strength, renderer.fire_point_size};
   if (!beam_init(beam)) return fail(L, "The beam renderer needs OpenGL 3.3.");
   beam_set_additive(true);
   beam_ortho(L.scene.projection, -533.3333f, 533.3333f, -300, 300, -1, 1);
-  launcher_resized(L, g_plat.win.client_w, g_plat.win.client_h);
+  launcher_resized(L, program_window_width(), program_window_height());
 
-  if (RawInput_Initialize(g_plat.raw, g_plat.win.window) != 0) LOG_ERROR_F("RawInput_Initialize failed");
   const std::string ignore = echo_config_string("joystick", "ignore", "ROCCAT", 255);
   std::snprintf(L.settings.joystick_ignore, sizeof L.settings.joystick_ignore, "%s", ignore.c_str());
-  install_joystick(g_plat.joy, g_plat.win.window);
+  program_window_input();
 
   L.selection = read_config_int("main", "last", 0) != 0 ? 1 : 0;
   read_settings(L);
@@ -202,9 +199,8 @@ int launcher_start(launcher_state& L) {
   std::thread([config = L.settings.update] { check_thread(launcher_update_state(), config); }).detach();
 
   // Finer sleeps and frame waits while the menu runs.
-  fine_timer_begin();
-  g_plat.fine_timer = true;
-  LOG_INFO_F("menu shown (%d x %d%s)", g_plat.win.client_w, g_plat.win.client_h,
+  program_window_fine_timer();
+  LOG_INFO_F("menu shown (%d x %d%s)", program_window_width(), program_window_height(),
              plat_is_fullscreen() ? ", full screen" : "");
   L.clock_start = std::chrono::steady_clock::now();
   L.previous_t = 0;
@@ -217,7 +213,7 @@ bool launcher_frame(launcher_state& L) {
   launcher_pump(L);
   if (L.quit) return false;
   const double t = seconds(L);
-  const launcher_bits_result in = launcher_input(g_plat.raw, g_plat.joy, L.mouse, L.settings.joystick_ignore);
+  const launcher_bits_result in = launcher_input(program_window_keys(), program_window_joysticks(), L.mouse, L.settings.joystick_ignore);
   const int pressed = L.have_previous ? in.bits & ~L.previous_bits : 0;
   if (pressed & input_quit) {
     L.quit = true;
@@ -254,17 +250,9 @@ bool launcher_frame(launcher_state& L) {
 
 int launcher_end(launcher_state& L) {
   music_stop();
-  if (g_plat.fine_timer) fine_timer_end();
-  g_plat.fine_timer = false;
-  if (L.gl_up) beam_shutdown();
-  joystick_shutdown(g_plat.joy);
-  if (L.gl_up) DestroyGLContext(g_plat.gl);
+  if (L.gl_up) beam_shutdown();  // while its context exists
   L.gl_up = false;
-  destroy_main_window(g_plat.win);
-  plat_set_window(nullptr);
-  if (L.window_up) window_system_stop(g_plat.win);
-  g_plat.win = window_state{};
-  L.window_up = false;
+  program_window_close();
   if (L.log_up) {
     LOG_INFO_F("launcher closing");
     log_close();

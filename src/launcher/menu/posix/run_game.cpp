@@ -23,6 +23,7 @@ struct detached_children {
   std::mutex lock;
   std::vector<pid_t> pids;
 };
+// Children the process started without waiting, reaped by the process's one launcher.
 detached_children g_detached;
 
 void reap_detached() {
