@@ -9,15 +9,17 @@ function(corvane_use_platform target)
   set_target_properties(${target} PROPERTIES CORVANE_PLATFORM ${platform})
 endfunction()
 
-# corvane_add_test(NAME SOURCES src... LIBS lib... [DRIVER_LEAKS])
+# corvane_add_test(NAME SOURCES src... LIBS lib... [DRIVER_LEAKS] [SCREEN])
 # Builds one GoogleTest binary and registers its cases with CTest. DRIVER_LEAKS marks tests that
 # load the GL, X11 and audio drivers: those keep allocations until the process ends, which the
-# sanitizer build's leak check would report, so the leak check is off for them.
+# sanitizer build's leak check would report, so the leak check is off for them. SCREEN marks
+# tests that show windows on the display or read the screen back: one of them runs at a time, so
+# no other test's window lies over the one being looked at.
 find_package(GTest QUIET)
 include(GoogleTest)
 
 function(corvane_add_test name)
-  cmake_parse_arguments(T "DRIVER_LEAKS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DRIVER_LEAKS;SCREEN" "" "SOURCES;LIBS" ${ARGN})
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
@@ -42,8 +44,13 @@ function(corvane_add_test name)
   if(T_DRIVER_LEAKS)
     set(leak_check "ASAN_OPTIONS=set:detect_leaks=0")
   endif()
+  set(screen_lock "")
+  if(T_SCREEN)
+    set(screen_lock RESOURCE_LOCK screen)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ENVIRONMENT_MODIFICATION "${leak_check}")
+    PROPERTIES ${screen_lock} ENVIRONMENT "CORVANE_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+               ENVIRONMENT_MODIFICATION "${leak_check}")
 endfunction()
 
 # corvane_add_bench(NAME SOURCES src... LIBS lib...)
