@@ -21,6 +21,7 @@ struct log_state {
   void (*message_box)(const char* caption, const char* text) = nullptr;
 };
 
+// The process's one log.
 log_state g_log;
 
 const char* level_label(int level) {

@@ -7,6 +7,7 @@
 
 namespace {
 
+// Where the process's executable is, found once.
 char g_exe_dir[max_path + 1];
 bool g_known = false;
 char g_exe_path[max_path + 1];

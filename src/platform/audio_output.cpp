@@ -57,6 +57,7 @@ struct program_output {
   char wav_path[max_path + 1];
 };
 
+// The process's one audio output: every machine of the run hands its mixed blocks here.
 program_output g_audio = [] {
   program_output p{};
   audio_output_init(p.out);

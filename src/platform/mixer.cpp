@@ -33,6 +33,7 @@ struct mixer_state {
   uint32_t pushes = 0, starved = 0, flushed = 0, min_depth = 0, max_depth = 0, depth_sum = 0;
 };
 
+// The process's one audio stream on its one audio device (a process-wide service).
 mixer_state g_mix;
 
 unsigned long code(int result) { return static_cast<uint32_t>(result); }

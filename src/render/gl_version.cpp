@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 
+// The version of the process's one current GL context.
 int gl_major = 0;
 int gl_minor = 0;
 

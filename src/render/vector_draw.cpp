@@ -35,6 +35,7 @@ struct beam_renderer {
   float fire_point_size = 10.0f;
 };
 
+// The renderer on the process's one GL context (a process-wide service).
 beam_renderer g_beam;
 
 template <class T>

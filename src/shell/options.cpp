@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+// The command line of the process's one run (a process-wide service, like the log).
 run_options g_options;
 
 const char* const usage_text =

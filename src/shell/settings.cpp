@@ -10,6 +10,8 @@
 #include "base/ini.h"
 #include "base/paths.h"
 
+// The settings of the process's one run, read from its settings file (a process-wide service,
+// like the log).
 platform_settings g_settings;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "machine/corvane/recompiled_machine.h"
 #include "machine/recompiled/runtime.h"
 
+// The one running recompiled machine, at a fixed address: the generated code reaches it without a
+// context pointer (speed), as it does its register records.
 recompiled_board g_board;
 
 namespace {

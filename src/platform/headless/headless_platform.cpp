@@ -14,6 +14,7 @@
 
 namespace {
 
+// The display-less platform of the process (one per process, like the window platform's record).
 headless_state g_headless;
 
 }  // namespace

@@ -20,6 +20,7 @@ struct sdl_device_state {
   bool subsystem = false;
   SDL_AudioDeviceID device = 0;
 };
+// SDL's audio device under the process's one stream.
 sdl_device_state g_sdl;
 
 int sdl_open_probe() {

@@ -16,6 +16,7 @@ HRESULT system_create(IDirectInput8A** dinput) {
                             reinterpret_cast<void**>(dinput), nullptr);
 }
 
+// How DirectInput is created for the process (tests install a stand-in).
 directinput_create g_create = nullptr;
 HWND g_window = nullptr;  // the shell's window, for the cooperative level
 

@@ -19,6 +19,7 @@ struct pending {
   window_event event = window_event::none;
   key_press key;
 };
+// What the window procedure meant, waiting for the process's one message pump.
 std::deque<pending> g_pending;
 // Where WM_INPUT records go: the raw input state of the pump that is dispatching. Raw input is
 // posted, so it only ever arrives through the pump.

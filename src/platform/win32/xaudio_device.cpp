@@ -39,6 +39,7 @@ struct xaudio_state {
   uint32_t bytes[slots] = {};
   alignas(16) uint8_t data[slots][slot_bytes];
 };
+// The XAudio2 engine and voices under the process's one stream.
 xaudio_state g_xa;
 
 int result(HRESULT hr) { return SUCCEEDED(hr) ? 0 : static_cast<int>(hr); }

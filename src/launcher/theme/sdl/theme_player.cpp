@@ -21,6 +21,7 @@ struct theme_player {
   size_t pos = 0;
   std::atomic<uint64_t> played{0};
 };
+// The process's one theme loop on its own audio device.
 theme_player g_player;
 
 void SDLCALL fill_device(void* userdata, Uint8* stream, int len) {

@@ -23,6 +23,7 @@ struct fiber {
 
 namespace {
 
+// The thread that runs the machine, as a fiber: the one the CPU fibers switch back to.
 fiber g_host;
 fiber* g_current = &g_host;
 
