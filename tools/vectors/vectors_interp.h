@@ -1,7 +1,7 @@
 // The interpreter (cpu6809) as an engine of the vector runner.
 #pragma once
 
-#include "m6809/vectors.h"
+#include "vectors/vectors.h"
 
 namespace m6809 {
 
