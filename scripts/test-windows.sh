@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
 # selector_tls_serve is no build tool: the launcher's Windows suite talks HTTPS to it natively.
-host_tools=(m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo-pack drv-demo-pack
-            corvane-romset-binding selector_tls_serve)
+host_tools=(m6809-asm m6809-recompile m6809-vectors-gen corvane-proms m6809-randprog corvane-demo-pack
+            drv-demo-pack corvane-romset-binding selector_tls_serve)
 missing=()
 for t in "${host_tools[@]}"; do
   [ -x "build/bin/$t" ] || missing+=("$t")

@@ -2,15 +2,17 @@
 # Regenerates every program the build generates (the demo 1983 programs, the single-instruction
 # vectors, the recompiler's test programs) with a given m6809-recompile and compares the files,
 # the --dump listings and the messages byte for byte with a recorded copy. A change to the
-# generator that is meant to keep its output proves it here.
+# generator that is meant to keep its output proves it here. The vectors are written by
+# m6809-vectors-gen (tools/vectors) through the generator's instruction emitter; the one beside
+# RECOMPILE is used.
 #
 #   check_generated.sh record BUILD_DIR [GOLDEN_DIR]   inputs and outputs from BUILD_DIR's tools
 #   check_generated.sh check RECOMPILE [GOLDEN_DIR]    regenerate with RECOMPILE and compare
 #
-# `record` needs BUILD_DIR to hold bin/m6809-recompile, bin/m6809-asm, bin/m6809-randprog and the
-# demo ROM set (target corvane_demo_roms). It copies the inputs (images, descriptions) into
-# GOLDEN_DIR/inputs, so `check` needs nothing but the generator. GOLDEN_DIR defaults to
-# build/generated-golden of the checkout.
+# `record` needs BUILD_DIR to hold bin/m6809-recompile, bin/m6809-vectors-gen, bin/m6809-asm,
+# bin/m6809-randprog and the demo ROM set (target corvane_demo_roms). It copies the inputs
+# (images, descriptions) into GOLDEN_DIR/inputs, so `check` needs nothing but the generator and
+# m6809-vectors-gen. GOLDEN_DIR defaults to build/generated-golden of the checkout.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -22,17 +24,19 @@ inputs="$golden/inputs"
 vectors="${VECTORS:-$root/../shared/testdata/m6809/vectors.jsonl.gz}"
 
 usage() {
-  sed -n '2,13p' "$0" >&2
+  sed -n '2,15p' "$0" >&2
   exit 2
 }
 
-# One run of the generator: its arguments are in inputs/NAME/args (paths relative to that folder);
-# the files go to OUT/NAME/, its output and status to OUT/NAME/.log, the --dump listing (runs
-# with images only) to OUT/NAME/.dump.
+# One run of the generator: its arguments are in inputs/NAME/args (paths relative to that folder),
+# the tool beside RECOMPILE that runs instead of it in inputs/NAME/tool if there is one; the files
+# go to OUT/NAME/, its output and status to OUT/NAME/.log, the --dump listing (runs with images
+# only) to OUT/NAME/.dump.
 generate() {
   local recompile="$1" out="$2" name="$3"
   local dir="$inputs/$name" args
   mapfile -t args <"$dir/args"
+  [[ -f "$dir/tool" ]] && recompile="$(dirname "$recompile")/$(<"$dir/tool")"
   mkdir -p "$out/$name"
   local rc=0
   (cd "$dir" && "$recompile" "${args[@]}" --out "$out/$name") >"$out/$name/.log" 2>&1 || rc=$?
@@ -86,6 +90,7 @@ record_inputs() {
   touch "$inputs/demo_main/dump" "$inputs/demo_sound/dump"
   cp "$vectors" "$inputs/vectors/vectors.jsonl.gz"
   printf '%s\n' --vectors vectors.jsonl.gz --parts 6 >"$inputs/vectors/args"
+  echo m6809-vectors-gen >"$inputs/vectors/tool"
   "$asm_tool" -o "$inputs/sound_forms/image.bin" "$root/tests/tools/recompiler/sound_forms.asm" >/dev/null
   cp "$root/tests/tools/recompiler/sound_forms.desc" "$inputs/sound_forms/desc"
   printf '%s\n' --image image.bin --description desc >"$inputs/sound_forms/args"

@@ -1,14 +1,12 @@
 // m6809-recompile: translates a 6809 ROM program into C++ routines and a routine table.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 
 #include "analysis.h"
 #include "description.h"
 #include "emit.h"
-#include "vectors_gen.h"
+#include "output_files.h"
 
 namespace {
 
@@ -21,38 +19,7 @@ void usage(std::FILE* out) {
                "$6000-$7FFF) as the description says, and writes NAME.h, NAME_table.cpp and\n"
                "NAME_0.cpp .. NAME_<N-1>.cpp into DIR (files whose contents did not change are\n"
                "left alone). --dump prints the routines with their DP and flag analysis.\n"
-               "   or: m6809-recompile --vectors FILE|none [--vectors FILE]... --out DIR [--parts N]\n"
-               "writes one routine per single-instruction vector of the files (control flow\n"
-               "excluded; one routine per distinct PC, DP and bytes) for the recompiled engine of\n"
-               "m6809-vectors.\n"
                "Exit status: 0 written, 1 the program cannot be translated, 2 bad usage.\n");
-}
-
-bool write_if_changed(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  {
-    std::ifstream old(path, std::ios::binary);
-    if (old) {
-      std::ostringstream s;
-      s << old.rdbuf();
-      if (s.str() == text) return true;
-    }
-  }
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << text;
-    if (!f.flush()) {
-      error = tmp.string() + ": cannot write";
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    error = path.string() + ": cannot write: " + ec.message();
-    return false;
-  }
-  return true;
 }
 
 void dump(const recomp::analysis& an) {
@@ -68,22 +35,16 @@ void dump(const recomp::analysis& an) {
 
 // Writes every output file that changed into out_dir; 0, or 1 after a message.
 int write_all(const std::string& out_dir, const std::vector<recomp::output_file>& files) {
-  std::error_code ec;
-  std::filesystem::create_directories(out_dir, ec);
   std::string error;
-  for (const auto& f : files)
-    if (!write_if_changed(std::filesystem::path(out_dir) / f.name, f.text, error)) {
-      std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
-      return 1;
-    }
-  return 0;
+  if (recomp::write_output_files(out_dir, files, error)) return 0;
+  std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string image, bank1, desc_path, out_dir;
-  std::vector<std::string> vector_files;
   int parts = 1;
   bool bank1_window = false;
   bool want_dump = false;
@@ -110,8 +71,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "m6809-recompile: --parts must be 1-64\n");
         return 2;
       }
-    } else if (a == "--vectors" && value(n)) {
-      vector_files.push_back(n);
     } else if (a == "--dump") {
       want_dump = true;
     } else {
@@ -121,29 +80,6 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!vector_files.empty() && !out_dir.empty()) {
-    // Routines for the vector runner's recompiled engine; "none" alone gives an empty table.
-    std::vector<m6809::vector_case> cases;
-    std::vector<std::pair<size_t, std::string>> first_case;  // where each file's cases start
-    for (const std::string& f : vector_files) {
-      if (f == "none") continue;
-      first_case.emplace_back(cases.size(), f);
-      if (!m6809::read_vector_file(f, cases, error)) {
-        std::fprintf(stderr, "m6809-recompile: %s\n", error.c_str());
-        return 1;
-      }
-    }
-    std::vector<recomp::output_file> files;
-    size_t failed = 0;
-    if (!recomp::emit_vector_routines(cases, parts, files, error, failed)) {
-      std::string file;
-      for (const auto& [first, name] : first_case)
-        if (failed >= first) file = name;
-      std::fprintf(stderr, "m6809-recompile: %s: %s\n", file.c_str(), error.c_str());
-      return 1;
-    }
-    return write_all(out_dir, files);
-  }
   if (image.empty() || desc_path.empty() || (out_dir.empty() && !want_dump)) {
     usage(stderr);
     return 2;

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "analysis.h"
-#include "description.h"
-#include "emit.h"
 #include "m6809/asm.h"
+#include "recompiler/analysis.h"
+#include "recompiler/description.h"
+#include "recompiler/emit.h"
 
 namespace {
 
@@ -348,37 +348,6 @@ TEST(Generator, CodeByteTranslatesTheGivenRevision) {
   ASSERT_TRUE(g.ok) << g.error;
   EXPECT_NE(routine_text(g.code, "L8000").find("CMPA $4800"), std::string::npos);
 }
-
-}  // namespace
-
-namespace {
-
-#ifndef _WIN32  // starts the tools as processes; the cross build runs its tools as tests of their own
-// The outside single-instruction vectors through generated code (control flow excluded): the
-// files the engine was generated from (CORVANE_VECTOR_FILES).
-TEST(VectorsThroughGeneratedCode, EveryNonControlFlowVectorPasses) {
-  std::string files;
-  for (std::string rest = RECOMPILED_VECTOR_FILES; !rest.empty();) {
-    const size_t bar = rest.find('|');
-    files += ' ';
-    files += rest.substr(0, bar);
-    rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
-  }
-  if (files.empty()) GTEST_SKIP() << "no vector file was present when the build was configured (CORVANE_VECTOR_FILES)";
-  const std::string cmd = std::string(CORVANE_BINARY_DIR) + "/bin/m6809-vectors --engine recompiled" + files + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out.substr(0, 4000);
-  // The closing line is the same as the interpreter's; the skipped control-flow vectors are a note.
-  EXPECT_NE(out.find(" passed, 0 failed\n"), std::string::npos) << out.substr(0, 4000);
-  EXPECT_NE(out.find("control-flow vectors are not run through generated code"), std::string::npos);
-  EXPECT_EQ(out.find("\n0 passed"), std::string::npos);
-}
-#endif
 
 }  // namespace
 

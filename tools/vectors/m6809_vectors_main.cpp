@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "m6809/vectors.h"
-#include "m6809/vectors_interp.h"
+#include "vectors/vectors.h"
+#include "vectors/vectors_interp.h"
 #ifdef M6809_HAVE_RECOMPILED_ENGINE
-#include "recompiler/vectors_engine.h"
+#include "vectors/vectors_recompiled.h"
 #endif
 
 namespace {

@@ -1,6 +1,6 @@
 // The interpreter engine of the vector runner: runs one vector with cpu6809_step over a flat
 // 64 KiB memory whose writes are recorded.
-#include "m6809/vectors_interp.h"
+#include "vectors/vectors_interp.h"
 
 #include <array>
 

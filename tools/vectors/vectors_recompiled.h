@@ -1,7 +1,7 @@
 // The recompiled engine of m6809-vectors (built in when the generator's area is present).
 #pragma once
 
-#include "m6809/vectors.h"
+#include "vectors/vectors.h"
 
 namespace m6809 {
 

@@ -1,6 +1,6 @@
 // Single-instruction test vectors: a small JSON reader for their one-object-per-line format,
 // field-by-field comparison and the run loop.
-#include "m6809/vectors.h"
+#include "vectors/vectors.h"
 
 #include <zlib.h>
 

@@ -1,5 +1,5 @@
 // The vector runner: the outside single-instruction vectors through the interpreter, the
-// reader's rejection of malformed input, and the command-line tools' contracts.
+// reader's rejection of malformed input, and the command-line tool's contract.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "m6809/vectors.h"
-#include "m6809/vectors_interp.h"
+#include "vectors/vectors.h"
+#include "vectors/vectors_interp.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const std::string bin_dir = std::string(CORVANE_BINARY_DIR) + "/bin";
 
 fs::path temp_dir() {
   const char* env = std::getenv("CORVANE_TEST_TMP");
-  fs::path dir = fs::path(env ? env : fs::temp_directory_path().string()) / "m6809_tests";
+  fs::path dir = fs::path(env ? env : fs::temp_directory_path().string()) / "vectors_tests";
   fs::create_directories(dir);
   return dir;
 }
@@ -140,7 +140,7 @@ TEST(Vectors, FileErrorsNameFileAndLine) {
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
-#ifndef _WIN32  // the tools as processes: native builds (the cross build runs them as tests of their own)
+#ifndef _WIN32  // the tool as a process: native builds (the cross build runs it as tests of its own)
 TEST(VectorsTool, EndsWithTheSummaryLineAndRejectsBadInput) {
   fs::path good = temp_dir() / "good.jsonl";
   write(good, std::string(good_line) + "\n");
@@ -165,55 +165,6 @@ TEST(VectorsTool, EndsWithTheSummaryLineAndRejectsBadInput) {
   if (out.find("not built") != std::string::npos) EXPECT_EQ(status, 2) << out;
   else EXPECT_NE(out.find("passed,"), std::string::npos) << out;
   EXPECT_EQ(run(bin_dir + "/m6809-vectors --engine jit " + good.string(), out), 2) << out;
-}
-
-TEST(AsmTool, WritesTheImageOrARangeAndNothingOnError) {
-  fs::path dir = temp_dir();
-  fs::path src = dir / "prog.asm";
-  write(src, " ORG $6000\n FCB $12\n INCLUDE part.inc\n ORG $7FFF\n FCB $56\n");
-  write(dir / "part.inc", " FCB $34\n");
-  fs::path image = dir / "prog.bin";
-  fs::remove(image);
-  std::string out;
-  ASSERT_EQ(run(bin_dir + "/m6809-asm " + src.string(), out), 0) << out;
-  ASSERT_EQ(fs::file_size(image), 0x10000u);
-  fs::path range = dir / "range.bin";
-  fs::path listing = dir / "prog.lst";
-  fs::path dep = dir / "range.d";
-  ASSERT_EQ(run(bin_dir + "/m6809-asm -o " + range.string() + " -l " + listing.string() + " --depfile " + dep.string() +
-                    " --range 0x6000-0x7FFF " + src.string(),
-                out),
-            0)
-      << out;
-  std::ifstream dep_in(dep);
-  std::string dep_line;
-  std::getline(dep_in, dep_line);
-  EXPECT_EQ(dep_line, range.string() + ": " + src.string() + " " + (dir / "part.inc").string());
-  ASSERT_EQ(fs::file_size(range), 0x2000u);
-  std::ifstream in(range, std::ios::binary);
-  std::vector<char> bytes(0x2000);
-  in.read(bytes.data(), 0x2000);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x12);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[2]), 0xFF);
-  EXPECT_EQ(static_cast<uint8_t>(bytes[0x1FFF]), 0x56);
-  std::ifstream lst(listing);
-  std::stringstream ls;
-  ls << lst.rdbuf();
-  EXPECT_NE(ls.str().find("6000  12"), std::string::npos) << ls.str();
-  EXPECT_NE(ls.str().find("6001  34"), std::string::npos) << ls.str();
-
-  fs::path bad = dir / "bad.asm";
-  fs::path bad_out = dir / "bad.bin";
-  fs::remove(bad_out);
-  write(bad, " NOP\n BRA far\n RMB 300\nfar NOP\n");
-  EXPECT_EQ(run(bin_dir + "/m6809-asm -o " + bad_out.string() + " " + bad.string(), out), 1) << out;
-  EXPECT_NE(out.find(bad.string() + ":2: "), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(bad_out));
-  EXPECT_EQ(run(bin_dir + "/m6809-asm --range 5-2 " + src.string(), out), 2) << out;
-  EXPECT_EQ(run(bin_dir + "/m6809-asm " + (dir / "absent.asm").string(), out), 1) << out;
-  EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
-  EXPECT_EQ(run(bin_dir + "/m6809-asm --help", out), 0);
-  EXPECT_NE(out.find("--range"), std::string::npos);
 }
 #endif
 

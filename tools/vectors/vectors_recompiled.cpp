@@ -1,15 +1,16 @@
 // The recompiled engine of m6809-vectors: each vector runs through the routine generated for it
 // at build time (same PC, DP and bytes). E and F are not part of the recompiled model, so bits 7
 // and 6 of CC, and of a byte that receives CC as a whole, are taken from the vector.
+#include "vectors/vectors_recompiled.h"
+
 #include <cstring>
 #include <map>
 #include <string>
 
-#include "m6809/vectors.h"
-#include "m6809/vectors_interp.h"
-#include "recompiler/vector_exclusion.h"
-#include "recompiler/vector_runtime.h"
-#include "vectors.h"
+#include "vector_routines.h"  // generated at build time
+#include "vectors/vector_exclusion.h"
+#include "vectors/vector_runtime.h"
+#include "vectors/vectors.h"
 
 cpu_state vector_cpu;
 
