@@ -186,6 +186,27 @@ TEST_F(Console, AnNvramFileThatCannotBeWrittenIsReported) {
   EXPECT_NE(logged.find("plat_nvram_write: " + text), std::string::npos) << logged;
 }
 
+// A missing set's message ends with the folder searched, as an absolute path, and the demo sets'
+// folder beside the executable (the system's own form of each path, so both are compared as
+// folders).
+void expect_where_to_look(const std::string& message, const fs::path& searched, const fs::path& exe_dir) {
+  const std::string head = "\n\nFolder searched: ";
+  const std::string demo = "\nThe free demo sets come with the program in roms/ beside the executable (";
+  const std::string tail = "roms/): the 1983 set's loose images and the sequel's drv.zip.";
+  const size_t at = message.find(head), demo_at = message.find(demo);
+  ASSERT_NE(at, std::string::npos) << message;
+  ASSERT_NE(demo_at, std::string::npos) << message;
+  const fs::path folder = message.substr(at + head.size(), demo_at - at - head.size());
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_TRUE(fs::equivalent(folder, searched)) << folder;
+  const std::string rest = message.substr(demo_at + demo.size());
+  ASSERT_GE(rest.size(), tail.size()) << message;
+  EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << message;
+  const fs::path beside = rest.substr(0, rest.size() - tail.size());  // the folder with its trailing slash
+  EXPECT_EQ(beside.filename(), "") << message;
+  EXPECT_TRUE(fs::equivalent(beside.parent_path(), exe_dir)) << message;
+}
+
 // A ROM folder with a damaged archive and no loose images: the box keeps its text and adds the
 // loose images' names, the folder searched and where the demo sets are, on standard error too;
 // the log says why the archive was passed over and which images are missing.
@@ -198,13 +219,16 @@ TEST_F(Console, ARejectedRomSetSaysWhyInTheLog) {
   const std::string message =
       "No ROMs found in bad_roms\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.\n\nOr put its "
       "loose images there: corvane_main_rev2.bin, corvane_bank1.bin, corvane_sound.bin, corvane_mathbox.bin and "
-      "corvane_avgprom.bin.\n\nFolder searched: " +
-      fs::absolute(dir / "bad_roms").lexically_normal().generic_string() +
-      "\nThe free demo sets come with the program in roms/ beside the executable (" + dir.generic_string() +
-      "/roms/): the 1983 set's loose images and the sequel's drv.zip.";
-  EXPECT_NE(o.err.find("Corvane: " + message + "\n"), std::string::npos) << o.err;
+      "corvane_avgprom.bin.\n\nFolder searched: ";
+  const size_t shown = o.err.find("Corvane: " + message);
+  ASSERT_NE(shown, std::string::npos) << o.err;
+  expect_where_to_look(o.err.substr(shown, o.err.find('\n', o.err.find("The free demo sets", shown)) - shown),
+                       dir / "bad_roms", dir);
   const std::string text = log();
-  EXPECT_NE(text.find("msg_box: Corvane: " + message + "\n"), std::string::npos) << text;
+  const size_t logged = text.find("msg_box: Corvane: " + message);
+  ASSERT_NE(logged, std::string::npos) << text;
+  expect_where_to_look(text.substr(logged, text.find('\n', text.find("The free demo sets", logged)) - logged),
+                       dir / "bad_roms", dir);
   EXPECT_NE(text.find("ROM set: cannot open " + roms + "/corvane.zip: Not a zip archive; trying the loose image files"),
             std::string::npos)
       << text;
@@ -222,12 +246,14 @@ TEST_F(Console, AMissingSequelSetSaysWhereToLook) {
   const outcome o = start("corvane-headless", {"--game", "drv", "--turbo", "--passes", "5", "--romdir", "none"});
   EXPECT_EQ(o.code, 1);
   const std::string message =
-      "cannot open none/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.\n\nFolder searched: " +
-      fs::absolute(dir / "none").lexically_normal().generic_string() +
-      "\nThe free demo sets come with the program in roms/ beside the executable (" + dir.generic_string() +
-      "/roms/): the 1983 set's loose images and the sequel's drv.zip.";
-  EXPECT_NE(o.err.find("Drevanth: " + message + "\n"), std::string::npos) << o.err;
-  EXPECT_NE(log("drv.log").find("msg_box: Drevanth: " + message + "\n"), std::string::npos) << log("drv.log");
+      "Drevanth: cannot open none/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.\n\nFolder "
+      "searched: ";
+  for (const std::string& text : {o.err, log("drv.log")}) {
+    const size_t at = text.find(message);
+    ASSERT_NE(at, std::string::npos) << text;
+    expect_where_to_look(text.substr(at, text.find('\n', text.find("The free demo sets", at)) - at), dir / "none", dir);
+  }
+  EXPECT_NE(log("drv.log").find("msg_box: " + message), std::string::npos) << log("drv.log");
 }
 
 }  // namespace

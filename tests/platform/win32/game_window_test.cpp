@@ -317,7 +317,7 @@ TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
     std::string err;     // on the standard error; empty: not checked
   } cases[] = {
       {"--turbo --speed 11", 2, usage, "", "VantorrCorvaneArcadeRE: unknown option '--speed'"},
-      {"--passes many", 2, usage, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes\nusage: [--game "},
+      {"--passes many", 2, usage, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes"},
       {"--game foo", 2, usage, "", "VantorrCorvaneArcadeRE: unknown game 'foo' for --game (corvane or drv)"},
       {"--romdir no_roms --no-nvram --quit-after-ms 3000", 1, "Corvane: " + no_roms, "msg_box: Corvane: " + no_roms,
        ""},
@@ -351,6 +351,9 @@ TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
     const std::string err = slurp(dir / "err.txt");
     if (!c.err.empty()) {
       EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+    if (c.code == 2) {
+      EXPECT_NE(err.find("usage: [--game corvane|drv] [--rev 1|2]"), std::string::npos) << err;  // and on the console
     }
   }
 }
