@@ -158,18 +158,19 @@ void exit_sequence(const loop_state& loop) {
 }  // namespace
 
 int shell_main(int argc, char** argv, const shell_hooks& hooks) {
+  const char* const program = hooks.program ? hooks.program : program_name;
   if (argc <= 1) {
     if (hooks.launcher) return hooks.launcher(argc, argv);
     // The display-less program has no menu to show.
     std::fprintf(stderr,
-                 "This program has no launcher; start a game with arguments, for example "
-                 "--game corvane --hidden --passes 600 (--help lists them).\n");
+                 "%s has no launcher; start a game with arguments, for example "
+                 "--game corvane --hidden --passes 600 (--help lists them).\n",
+                 program);
     return 1;
   }
 
   const char* wav_path = nullptr;
   std::string problem;
-  const char* const program = hooks.program ? hooks.program : program_name;
   switch (parse_command_line(argc, argv, g_options, &wav_path, &problem)) {
     case 0: break;
     case command_line_help: std::fputs(usage_text, stdout); return 0;

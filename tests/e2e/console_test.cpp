@@ -132,6 +132,12 @@ TEST_F(Console, HelpVersionAndABadOptionOnBothExecutables) {
 #ifdef _WIN32
     if (program == "VantorrCorvaneArcadeRE") continue;
 #endif
+    if (program == "corvane-headless") {
+      const outcome none = start(program, {});
+      EXPECT_EQ(none.code, 1);
+      EXPECT_EQ(none.err.rfind("corvane-headless has no launcher; start a game with arguments", 0), 0u) << none.err;
+    }
+
     const outcome bad = start_without_display(program, {"--turbo", "--speed", "11"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");
