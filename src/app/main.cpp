@@ -41,9 +41,9 @@ const machine_api* choose_machine(bool sequel) { return sequel ? drv_machine(drv
 
 int main(int argc, char** argv) {
 #if CORVANE_LAUNCHER
-  const shell_hooks hooks{choose_machine, selector_main};  // no arguments: the game menu
+  const shell_hooks hooks{choose_machine, selector_main, program_name};  // no arguments: the game menu
 #else
-  const shell_hooks hooks{choose_machine, nullptr};
+  const shell_hooks hooks{choose_machine, nullptr, headless_program_name};
 #endif
   return shell_main(argc, argv, hooks);
 }

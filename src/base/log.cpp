@@ -103,5 +103,7 @@ void plat_log_console(const char* file, int line, const char* function, const ch
 
 void msg_box(const char* caption, const char* text) {
   plat_log(LOG_ERROR, __FILE__, __LINE__, "msg_box", "%s: %s", caption, text);
+  // A run started from a terminal or a script reads it there, box or none.
+  std::fprintf(stderr, "%s: %s\n", caption, text);
   if (g_log.message_box) g_log.message_box(caption, text);
 }

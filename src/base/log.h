@@ -35,8 +35,9 @@ void log_set_message_box(void (*show)(const char* caption, const char* text));
 void plat_log_console(const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(CORVANE_PRINTF, 4, 5)));
 
-// Logs "%s: %s" at ERROR from "msg_box" and shows a warning message box through the hook set,
-// if any (the platform sets none for a turbo or hidden run).
+// Logs "%s: %s" at ERROR from "msg_box", prints the same "CAPTION: TEXT" on standard error and
+// shows a warning message box through the hook set, if any (the platform sets none for a turbo
+// or hidden run).
 void msg_box(const char* caption, const char* text);
 
 #define LOG_AT(level, ...) plat_log((level), __FILE__, __LINE__, __func__, __VA_ARGS__)

@@ -13,10 +13,12 @@ namespace {
 
 constexpr uint32_t end_signature = 0x06054b50;
 constexpr uint32_t zip64_locator_signature = 0x07064b50;
+constexpr uint32_t zip64_end_signature = 0x06064b50;
 constexpr uint32_t central_signature = 0x02014b50;
 constexpr uint32_t local_signature = 0x04034b50;
 constexpr size_t end_record_bytes = 22;
 constexpr size_t zip64_locator_bytes = 20;
+constexpr size_t zip64_end_record_bytes = 56;
 constexpr size_t central_header_bytes = 46;
 constexpr size_t local_header_bytes = 30;
 constexpr size_t max_comment_bytes = 0xFFFF;
@@ -24,6 +26,21 @@ constexpr size_t max_comment_bytes = 0xFFFF;
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+uint64_t get64(const uint8_t* p) { return uint64_t{get32(p)} | uint64_t{get32(p + 4)} << 32; }
+
+// Whether a ZIP64 locator stands before the end record at end: its signature, the ZIP64 end
+// record on disk 0 of at most one disk, and that record's signature where the locator says,
+// wholly before the locator. The signature alone is not enough: it may be the last bytes of
+// the last member's name.
+bool zip64_locator_before(const uint8_t* data, size_t end) {
+  if (end < zip64_locator_bytes) return false;
+  const size_t locator = end - zip64_locator_bytes;
+  const uint8_t* l = data + locator;
+  if (get32(l) != zip64_locator_signature || get32(l + 4) != 0 || get32(l + 16) > 1) return false;
+  const uint64_t record = get64(l + 8);
+  if (locator < zip64_end_record_bytes || record > locator - zip64_end_record_bytes) return false;
+  return get32(data + record) == zip64_end_signature;
 }
 
 // The end record nearest the end whose comment fits in the file; the search covers at most the
@@ -128,7 +145,7 @@ bool read_directory(zip_archive& archive, std::string& error) {
     return false;
   }
   const uint8_t* rec = bytes + end;
-  if (end >= zip64_locator_bytes && get32(bytes + end - zip64_locator_bytes) == zip64_locator_signature) {
+  if (zip64_locator_before(bytes, end)) {
     error = "ZIP64 archives are not supported";
     return false;
   }

@@ -129,7 +129,8 @@ void plat_poll_input(control_state& out) { poll_input_at(out, plat_clock_ms()); 
 void plat_set_title(const char* text) { set_window_title(g_plat.win, text); }
 
 void plat_message_box(const char* caption, const char* text) {
-  if (!show_message_box(caption, text)) std::fprintf(stderr, "%s: %s\n", caption, text);
+  // msg_box has put the text on standard error already.
+  if (!show_message_box(caption, text)) LOG_WARN_F("the message box could not be shown");
 }
 
 bool plat_self_test_on() { return g_plat.map.self_test || g_options.test; }

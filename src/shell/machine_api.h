@@ -32,10 +32,11 @@ struct machine_stats {
 struct machine_api {
   const char* (*name)();
   int (*start)(const machine_config& config);  // 0 on success
-  const char* (*error)();                      // last failure, at most 299 characters
+  const char* (*error)();                      // last failure, shorter than machine_error_size
   void (*stats)(machine_stats& out);
   void (*run)(double now_ms);  // runs up to the given wall-clock time
   void (*stop)();
 };
 
-constexpr int machine_error_size = 300;
+// Room for a message that names two folders of up to max_path characters besides its text.
+constexpr int machine_error_size = 2048;

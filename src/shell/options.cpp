@@ -12,14 +12,8 @@
 // The command line of the process's one run (a process-wide service, like the log).
 run_options g_options;
 
+// One text for a bad command line and for --help.
 const char* const usage_text =
-    "usage: [--rev 1|2] [--romdir DIR] [--test]\n"
-    "                  [--nvram FILE] [--no-nvram]\n"
-    "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
-    "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
-    "                  [--engine auto|recompiled|interpreted]";
-
-const char* const help_text =
     "usage: [--game corvane|drv] [--rev 1|2] [--romdir DIR] [--test]\n"
     "                  [--nvram FILE] [--no-nvram]\n"
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
@@ -175,7 +169,10 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
       else if (!std::strcmp(e, "interpreted")) o.engine = engine_choice::interpreted;
       else return bad_value(problem, e, a);
     } else if (!std::strcmp(a, "--game")) {
-      o.sequel = !std::strcmp(argv[++i], "drv");
+      const char* g = argv[++i];
+      if (!std::strcmp(g, "drv")) o.sequel = true;
+      else if (!std::strcmp(g, "corvane")) o.sequel = false;
+      else return fail(problem, std::string("unknown game '") + g + "' for --game (corvane or drv)");
       std::strcpy(o.title, o.sequel ? "Drevanth" : "Corvane");
     }
   }

@@ -45,13 +45,12 @@ struct run_options {
 
 extern run_options g_options;
 
-// Usage text shown in a message box when parsing fails.
+// The usage, naming every option and ending in a line break: --help prints it on standard
+// output, a bad command line on standard error (and in a message box on Windows).
 extern const char* const usage_text;
-// What --help prints on standard output: the usage with --game, --help and --version.
-extern const char* const help_text;
 
 // Results of parse_command_line besides 0 (run) and 1 (a bad command line).
-constexpr int command_line_help = 2;     // --help: print help_text, exit 0
+constexpr int command_line_help = 2;     // --help: print usage_text, exit 0
 constexpr int command_line_version = 3;  // --version: print the name and version, exit 0
 
 // Parses argv[1..argc-1] into out, left to right. Returns 0 on success, 1 on failure (problem,

@@ -3,3 +3,5 @@
 
 inline constexpr const char program_name[] = "VantorrCorvaneArcadeRE";
 inline constexpr const char program_version[] = "1.9";
+// The same game without a display names itself.
+inline constexpr const char headless_program_name[] = "corvane-headless";

@@ -12,7 +12,6 @@
 #include "shell/audio_output.h"
 #include "shell/options.h"
 #include "shell/platform.h"
-#include "shell/program_name.h"
 #include "shell/report.h"
 
 namespace {
@@ -159,12 +158,14 @@ void exit_sequence(const loop_state& loop) {
 }  // namespace
 
 int shell_main(int argc, char** argv, const shell_hooks& hooks) {
+  const char* const program = hooks.program ? hooks.program : program_name;
   if (argc <= 1) {
     if (hooks.launcher) return hooks.launcher(argc, argv);
     // The display-less program has no menu to show.
     std::fprintf(stderr,
-                 "This program has no launcher; start a game with arguments, for example "
-                 "--game corvane --hidden --passes 600 (--help lists them).\n");
+                 "%s has no launcher; start a game with arguments, for example "
+                 "--game corvane --hidden --passes 600 (--help lists them).\n",
+                 program);
     return 1;
   }
 
@@ -172,12 +173,16 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   std::string problem;
   switch (parse_command_line(argc, argv, g_options, &wav_path, &problem)) {
     case 0: break;
-    case command_line_help: std::fputs(help_text, stdout); return 0;
-    case command_line_version: std::printf("%s %s\n", program_name, program_version); return 0;
+    case command_line_help: std::fputs(usage_text, stdout); return 0;
+    case command_line_version: std::printf("%s %s\n", program, program_version); return 0;
     default:
-      // The console says what was wrong; the usage follows as it always has.
-      std::fprintf(stderr, "%s: %s\n", program_name, problem.c_str());
+      // Started with arguments means started from a terminal or a script: the reason and the
+      // usage go to the console at once, and nothing waits on a dialog. A Windows program with a
+      // window has no console, so there the usage is shown in a box too.
+      std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), usage_text);
+#ifdef _WIN32
       plat_message_box(g_options.title, usage_text);
+#endif
       return 2;
   }
   // The platform start opens the log first thing; the WAV file comes after it, so that a file

@@ -2,12 +2,15 @@
 #pragma once
 
 #include "shell/machine_api.h"
+#include "shell/program_name.h"
 
 struct shell_hooks {
   // The machine for the chosen game (sequel or not); null when this build has none.
   const machine_api* (*choose_machine)(bool sequel);
   // The launcher, run when the program starts without arguments; its result is the exit code.
   int (*launcher)(int argc, char** argv);
+  // The executable's own name, for --version and the console's messages.
+  const char* program = program_name;
 };
 
 // Returns the process exit code: 0 after a run, 1 when the platform or the machine failed to

@@ -1,5 +1,6 @@
 #include "base/zip_reader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/zip_writer.h"
 #include "zip_test_util.h"
 
 namespace {
@@ -84,6 +86,29 @@ TEST(ZipReader, FilesThatAreNoArchive) {
   EXPECT_EQ(error, "Is a directory");
 }
 
+// The fields of a ZIP64 end record and its locator put before an archive's end record: gap
+// bytes starting with the record's signature (a whole record is 56), then the locator with its
+// disk fields and the record's offset (where the gap starts, plus shift).
+struct zip64_tail {
+  size_t gap = 56;
+  bool signature = true;
+  uint32_t disk = 0, disks = 1;
+  int64_t shift = 0;
+};
+void insert_zip64_tail(bytes& z, const zip64_tail& t) {
+  const size_t end = end_record_of(z);
+  bytes tail(t.gap, 0);
+  const uint8_t signature[4] = {0x50, 0x4b, 0x06, uint8_t(t.signature ? 0x06 : 0x08)};
+  std::copy(signature, signature + 4, tail.begin());
+  const uint64_t offset = uint64_t(int64_t(end) + t.shift);
+  const bytes locator = {0x50, 0x4b, 0x06, 0x07};
+  tail.insert(tail.end(), locator.begin(), locator.end());
+  for (int i = 0; i < 4; ++i) tail.push_back(uint8_t(t.disk >> (8 * i)));
+  for (int i = 0; i < 8; ++i) tail.push_back(uint8_t(offset >> (8 * i)));
+  for (int i = 0; i < 4; ++i) tail.push_back(uint8_t(t.disks >> (8 * i)));
+  z.insert(z.begin() + long(end), tail.begin(), tail.end());
+}
+
 // One archive of two members, each case changes it in place; the archive is then refused at open
 // or the member named by the case at extraction, with a message that says why.
 TEST(ZipReader, DamagedOrUnsupportedArchivesAreRefusedSayingWhy) {
@@ -132,12 +157,7 @@ TEST(ZipReader, DamagedOrUnsupportedArchivesAreRefusedSayingWhy) {
        "'rom.bin' uses compression method 12, which is not supported"},
       {"ZIP64 end record", [](bytes& z) { put16_at(z, end_record_of(z) + 10, 0xFFFF); },
        "ZIP64 archives are not supported", nullptr, 0, nullptr},
-      {"ZIP64 locator before the end record",
-       [](bytes& z) {
-         const size_t end = end_record_of(z);
-         const bytes locator = {0x50, 0x4b, 0x06, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-         z.insert(z.begin() + long(end), locator.begin(), locator.end());
-       },
+      {"ZIP64 locator before the end record", [](bytes& z) { insert_zip64_tail(z, {}); },
        "ZIP64 archives are not supported", nullptr, 0, nullptr},
       {"split archive", [](bytes& z) { put16_at(z, end_record_of(z) + 4, 1); },
        "archives split over several disks are not supported", nullptr, 0, nullptr},
@@ -179,6 +199,120 @@ TEST(ZipReader, DamagedOrUnsupportedArchivesAreRefusedSayingWhy) {
     // The other member is untouched by the change and still extracts.
     EXPECT_TRUE(zip_extract(z, 1 - index, 8u << 20, out, error)) << error;
   }
+}
+
+// The four bytes before an end record's locator place may read as a ZIP64 locator's signature
+// by chance, as the end of the last member's name: only a locator whose fields hold (the ZIP64
+// end record on disk 0 of at most one, its signature where the locator says, wholly before the
+// locator) makes the archive ZIP64.
+TEST(ZipReader, OnlyAWholeZip64LocatorMakesAnArchiveZip64) {
+  const std::vector<zip_write_member> first = {{"a.bin", pattern_bytes(3000, 5)}};
+  // Written by our own writer: a last member whose name ends in a locator's signature and
+  // sixteen more bytes, which are its fields.
+  auto written = [&first](const std::string& last_name) {
+    std::vector<zip_write_member> members = first;
+    members.push_back({last_name, pattern_bytes(100, 6)});
+    bytes z;
+    std::string error;
+    EXPECT_TRUE(zip_build(members, z, error)) << error;
+    return z;
+  };
+  const std::string signature("PK\x06\x07", 4);
+  const std::string zero4(4, '\0'), zero8(8, '\0'), one4("\x01\0\0\0", 4);
+  const bytes plain = written("b.bin");
+  const struct {
+    const char* what;
+    bytes archive;
+    bool zip64;
+  } cases[] = {
+      {"a name ending in the signature and text", written("notes/" + signature + "0123456789abcdef"), false},
+      {"a name whose locator points at a local header", written("notes/" + signature + zero4 + zero8 + one4), false},
+      {"a whole locator and record",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {});
+         return z;
+       }(),
+       true},
+      {"no disks counted",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.disks = 0});
+         return z;
+       }(),
+       true},
+      {"two disks",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.disks = 2});
+         return z;
+       }(),
+       false},
+      {"the record on disk 1",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.disk = 1});
+         return z;
+       }(),
+       false},
+      {"no record signature",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.signature = false});
+         return z;
+       }(),
+       false},
+      {"the offset one byte past the record",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.shift = 1});
+         return z;
+       }(),
+       false},
+      {"a record running into the locator",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.gap = 55});
+         return z;
+       }(),
+       false},
+      {"an offset past the file",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.shift = int64_t(1) << 40});
+         return z;
+       }(),
+       false},
+      {"an offset that wraps",
+       [&] {
+         bytes z = plain;
+         insert_zip64_tail(z, {.shift = -int64_t(end_record_of(plain)) - 1});
+         return z;
+       }(),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zip_archive z;
+    std::string error;
+    const bool opened = zip_open_memory(c.archive.data(), c.archive.size(), z, error);
+    if (c.zip64) {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(error, "ZIP64 archives are not supported");
+      continue;
+    }
+    ASSERT_TRUE(opened) << error;
+    ASSERT_EQ(z.entries.size(), 2u);
+    bytes out;
+    ASSERT_TRUE(zip_extract(z, 0, 1u << 20, out, error)) << error;
+    EXPECT_EQ(out, first[0].data);
+    ASSERT_TRUE(zip_extract(z, 1, 1u << 20, out, error)) << error;
+    EXPECT_EQ(out, pattern_bytes(100, 6));
+  }
+  // Where the name's bytes stand: the twenty before the end record.
+  const bytes named = cases[0].archive;
+  const size_t end = end_record_of(named);
+  EXPECT_EQ(std::string(named.begin() + long(end) - 20, named.begin() + long(end) - 16), signature);
 }
 
 TEST(ZipReader, NamesUpToTheBound) {

@@ -2,6 +2,8 @@
 // choosing, their standard output and error kept apart.
 #include "e2e/game_run.h"
 
+#include <cstdlib>
+
 namespace {
 
 using namespace e2e;
@@ -107,35 +109,75 @@ TEST_F(Console, RunsWithoutAWindowNeedNoDisplay) {
   }
 }
 
+// The usage both print for --help and after a bad command line.
+const char* const usage_start = "usage: [--game corvane|drv] [--rev 1|2]";
+
 TEST_F(Console, HelpVersionAndABadOptionOnBothExecutables) {
   for (const std::string& program : programs()) {
     SCOPED_TRACE(program);
     const outcome version = start(program, {"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, "VantorrCorvaneArcadeRE 1.9\n");
+    EXPECT_EQ(version.out, program + " 1.9\n");  // each names itself
     EXPECT_EQ(version.err, "");
 
     const outcome help = start(program, {"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_EQ(help.out.rfind("usage: [--game corvane|drv] [--rev 1|2]", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind(usage_start, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("[--engine auto|recompiled|interpreted]\n"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("[--help] [--version]\n"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
 
-    // Without a display the usage box cannot be shown: the usage follows on the console. Windows
-    // always has one: the window game's box is read off the screen by its window test
-    // (tests/platform), and waits here for a click.
+    // Windows' window game shows the usage in a box too: its window test (tests/platform) reads
+    // it off the screen; here it would wait for a click.
 #ifdef _WIN32
     if (program == "VantorrCorvaneArcadeRE") continue;
 #endif
+    if (program == "corvane-headless") {
+      const outcome none = start(program, {});
+      EXPECT_EQ(none.code, 1);
+      EXPECT_EQ(none.err.rfind("corvane-headless has no launcher; start a game with arguments", 0), 0u) << none.err;
+    }
+
     const outcome bad = start_without_display(program, {"--turbo", "--speed", "11"});
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");
-    const size_t named = bad.err.find("VantorrCorvaneArcadeRE: unknown option '--speed'\n");
-    const size_t usage = bad.err.find("Corvane: usage: [--rev 1|2]");
-    EXPECT_NE(named, std::string::npos) << bad.err;
-    EXPECT_NE(usage, std::string::npos) << bad.err;
-    EXPECT_LT(named, usage) << bad.err;
+    EXPECT_EQ(bad.err, program + ": unknown option '--speed'\n" + help.out);
   }
+}
+
+// With a display to show a dialog on, a bad command line still answers on the console at once:
+// the reason and the usage on standard error, exit code 2, and no platform start (no log, no
+// settings file, so no window).
+TEST_F(Console, ABadCommandLineNeverWaitsOnADialog) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows window game shows its box; the display-less one is covered above";
+#else
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--x"}, "unknown option '--x'"},
+      {{"--passes", "ten"}, "bad value 'ten' for --passes"},
+      {{"--game", "foo"}, "unknown game 'foo' for --game (corvane or drv)"},
+      {{"--game", "drv", "--rev"}, "--rev needs a value"},
+  };
+  for (const std::string& program : programs()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(program + " " + c.args.back());
+      const outcome o = start(program, c.args, {}, {std::string("DISPLAY=") + display}, 30);
+      ASSERT_NE(o.code, -1) << "still running after 30 s";
+      EXPECT_EQ(o.code, 2);
+      EXPECT_LT(o.seconds, 1.0);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.err.rfind(program + ": " + c.reason + "\n" + usage_start, 0), 0u) << o.err;
+      EXPECT_NE(o.err.find("[--help] [--version]\n"), std::string::npos) << o.err;
+      for (const char* file : {"corvane.log", "drv.log", "corvane.ini", "drv.ini"})
+        EXPECT_FALSE(fs::exists(dir / file)) << file;
+    }
+  }
+#endif
 }
 
 // The NVRAM file cannot be written at exit: said in the log and on the console, exit code 0.
@@ -150,18 +192,49 @@ TEST_F(Console, AnNvramFileThatCannotBeWrittenIsReported) {
   EXPECT_NE(logged.find("plat_nvram_write: " + text), std::string::npos) << logged;
 }
 
-// A ROM folder with a damaged archive and no loose images: the box keeps its text, the log says
-// why the archive was passed over and which images are missing.
+// A missing set's message ends with the folder searched, as an absolute path, and the demo sets'
+// folder beside the executable (the system's own form of each path, so both are compared as
+// folders).
+void expect_where_to_look(const std::string& message, const fs::path& searched, const fs::path& exe_dir) {
+  const std::string head = "\n\nFolder searched: ";
+  const std::string demo = "\nThe free demo sets come with the program in roms/ beside the executable (";
+  const std::string tail = "roms/): the 1983 set's loose images and the sequel's drv.zip.";
+  const size_t at = message.find(head), demo_at = message.find(demo);
+  ASSERT_NE(at, std::string::npos) << message;
+  ASSERT_NE(demo_at, std::string::npos) << message;
+  const fs::path folder = message.substr(at + head.size(), demo_at - at - head.size());
+  EXPECT_TRUE(folder.is_absolute()) << folder;
+  EXPECT_TRUE(fs::equivalent(folder, searched)) << folder;
+  const std::string rest = message.substr(demo_at + demo.size());
+  ASSERT_GE(rest.size(), tail.size()) << message;
+  EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << message;
+  const fs::path beside = rest.substr(0, rest.size() - tail.size());  // the folder with its trailing slash
+  EXPECT_EQ(beside.filename(), "") << message;
+  EXPECT_TRUE(fs::equivalent(beside.parent_path(), exe_dir)) << message;
+}
+
+// A ROM folder with a damaged archive and no loose images: the box keeps its text and adds the
+// loose images' names, the folder searched and where the demo sets are, on standard error too;
+// the log says why the archive was passed over and which images are missing.
 TEST_F(Console, ARejectedRomSetSaysWhyInTheLog) {
   fs::create_directory(dir / "bad_roms");
   write("bad_roms/corvane.zip", "PK but not really a zip");
   const outcome o = start("corvane-headless", {"--turbo", "--passes", "5", "--romdir", "bad_roms"});
   EXPECT_EQ(o.code, 1);
   const std::string roms = "bad_roms";
+  const std::string message =
+      "No ROMs found in bad_roms\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.\n\nOr put its "
+      "loose images there: corvane_main_rev2.bin, corvane_bank1.bin, corvane_sound.bin, corvane_mathbox.bin and "
+      "corvane_avgprom.bin.\n\nFolder searched: ";
+  const size_t shown = o.err.find("Corvane: " + message);
+  ASSERT_NE(shown, std::string::npos) << o.err;
+  expect_where_to_look(o.err.substr(shown, o.err.find('\n', o.err.find("The free demo sets", shown)) - shown),
+                       dir / "bad_roms", dir);
   const std::string text = log();
-  EXPECT_NE(text.find("msg_box: Corvane: No ROMs found in " + roms + "\n\nPut your own MAME 'corvane' ROM set"),
-            std::string::npos)
-      << text;
+  const size_t logged = text.find("msg_box: Corvane: " + message);
+  ASSERT_NE(logged, std::string::npos) << text;
+  expect_where_to_look(text.substr(logged, text.find('\n', text.find("The free demo sets", logged)) - logged),
+                       dir / "bad_roms", dir);
   EXPECT_NE(text.find("ROM set: cannot open " + roms + "/corvane.zip: Not a zip archive; trying the loose image files"),
             std::string::npos)
       << text;
@@ -171,6 +244,22 @@ TEST_F(Console, ARejectedRomSetSaysWhyInTheLog) {
               std::string::npos)
         << image << "\n"
         << text;
+}
+
+// The sequel without its archive: the same additions, on standard error and in the log.
+TEST_F(Console, AMissingSequelSetSaysWhereToLook) {
+  fs::create_directory(dir / "none");
+  const outcome o = start("corvane-headless", {"--game", "drv", "--turbo", "--passes", "5", "--romdir", "none"});
+  EXPECT_EQ(o.code, 1);
+  const std::string message =
+      "Drevanth: cannot open none/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.\n\nFolder "
+      "searched: ";
+  for (const std::string& text : {o.err, log("drv.log")}) {
+    const size_t at = text.find(message);
+    ASSERT_NE(at, std::string::npos) << text;
+    expect_where_to_look(text.substr(at, text.find('\n', text.find("The free demo sets", at)) - at), dir / "none", dir);
+  }
+  EXPECT_NE(log("drv.log").find("msg_box: " + message), std::string::npos) << log("drv.log");
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ TEST(CommandLine, BadLinesFail) {
       {"engine without value", {"--engine"}, "--engine needs a value"},
       {"unknown engine", {"--engine", "native"}, "bad value 'native' for --engine"},
       {"engine case matters", {"--engine", "Auto"}, "bad value 'Auto' for --engine"},
+      {"game without value", {"--game"}, "--game needs a value"},
+      {"unknown game", {"--game", "foo"}, "unknown game 'foo' for --game (corvane or drv)"},
+      {"game case matters", {"--game", "Corvane"}, "unknown game 'Corvane' for --game (corvane or drv)"},
+      {"game name with more", {"--game", "drv2"}, "unknown game 'drv2' for --game (corvane or drv)"},
+      {"empty game", {"--game", ""}, "unknown game '' for --game (corvane or drv)"},
   };
   for (const auto& c : cases) {
     run_options o;
@@ -70,10 +75,11 @@ TEST(CommandLine, HelpAndVersion) {
     run_options o;
     EXPECT_EQ(parse(c.args, o), c.result) << c.args[0];
   }
-  const std::string help = help_text;
+  const std::string help = usage_text;
   EXPECT_EQ(help.rfind("usage: [--game corvane|drv] [--rev 1|2]", 0), 0u) << help;
   for (const char* option : {"--shot PASS FILE.png", "--engine auto|recompiled|interpreted", "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.back(), '\n');
 }
 
 // Only finite, non-negative decimal numbers end a run after that many milliseconds.

@@ -78,11 +78,11 @@ class ShellMain : public ::testing::Test {
     headless() = headless_state{};
     g_fake = fake_machine{};
   }
-  int run(std::vector<std::string> args) {
-    args.insert(args.begin(), "VantorrCorvaneArcadeRE");
+  int run(std::vector<std::string> args, const char* program = program_name) {
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    return shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose_fake, fake_launcher});
+    return shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose_fake, fake_launcher, program});
   }
   std::string path(const char* name) { return (dir / name).generic_string(); }
   std::string log() { return read_file(dir / "corvane.log"); }
@@ -340,10 +340,22 @@ TEST_F(ShellMain, WavIsCompletedOnEveryWayOut) {
   }
 }
 
+// Only Windows, where the program with a window has no console, shows the usage in a box.
+#ifdef _WIN32
+constexpr size_t usage_boxes = 1;
+#else
+constexpr size_t usage_boxes = 0;
+#endif
+
 TEST_F(ShellMain, ExitCodes) {
+  testing::internal::CaptureStderr();
   EXPECT_EQ(run({"--passes"}), 2);
-  ASSERT_EQ(headless().message_boxes.size(), 1u);
-  EXPECT_EQ(headless().message_boxes[0].rfind("Corvane: usage: [--rev 1|2]", 0), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(program_name) + ": --passes needs a value\n" + usage_text);
+  ASSERT_EQ(headless().message_boxes.size(), usage_boxes);
+  if (usage_boxes) {
+    EXPECT_EQ(headless().message_boxes[0], std::string("Corvane: ") + usage_text);
+  }
   EXPECT_EQ(g_fake.runs, 0);
   EXPECT_EQ(run({"--turbo", "--quit-after-ms", "nan"}), 2);
   EXPECT_EQ(g_fake.runs, 0);
@@ -352,35 +364,50 @@ TEST_F(ShellMain, ExitCodes) {
   EXPECT_EQ(g_launcher_calls, 1);
 }
 
-// The console names a bad argument before the usage; --help and --version answer on standard
-// output and start nothing.
+// The console names a bad argument, then shows the usage that --help prints; --help and
+// --version answer on standard output and start nothing. Each program names itself.
 TEST_F(ShellMain, CommandLineAnswersOnTheConsole) {
+  const std::string usage = usage_text;
   const struct {
+    const char* program;
     std::vector<std::string> args;
     int exit_code;
-    const char* out;  // standard output, whole
-    const char* err;  // standard error, its start
+    std::string out;  // standard output, whole
+    std::string err;  // standard error, whole
   } cases[] = {
-      {{"--turbo", "--frobnicate"}, 2, "", "VantorrCorvaneArcadeRE: unknown option '--frobnicate'\nCorvane: usage: "},
-      {{"--passes", "many"}, 2, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes\nCorvane: usage: "},
-      {{"--version"}, 0, "VantorrCorvaneArcadeRE 1.9\n", ""},
-      {{"--turbo", "--help"}, 0, help_text, ""},
+      {program_name,
+       {"--turbo", "--frobnicate"},
+       2,
+       "",
+       "VantorrCorvaneArcadeRE: unknown option '--frobnicate'\n" + usage},
+      {program_name, {"--passes", "many"}, 2, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes\n" + usage},
+      {program_name,
+       {"--game", "foo"},
+       2,
+       "",
+       "VantorrCorvaneArcadeRE: unknown game 'foo' for --game (corvane or drv)\n" + usage},
+      {"corvane-headless",
+       {"--game", "foo"},
+       2,
+       "",
+       "corvane-headless: unknown game 'foo' for --game (corvane or drv)\n" + usage},
+      {program_name, {"--version"}, 0, "VantorrCorvaneArcadeRE 1.9\n", ""},
+      {"corvane-headless", {"--version"}, 0, "corvane-headless 1.9\n", ""},
+      {program_name, {"--turbo", "--help"}, 0, usage, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.back());
     g_options = run_options{};
     headless() = headless_state{};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int code = run(c.args);
+    const int code = run(c.args, c.program);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, c.exit_code) << c.args.back();
-    EXPECT_EQ(out, c.out) << c.args.back();
-    EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.args.back() << ": " << err;
-    if (c.err[0] == '\0') {
-      EXPECT_EQ(err, "");
-    }
-    EXPECT_EQ(headless().message_boxes.size(), c.exit_code == 2 ? 1u : 0u) << c.args.back();
+    EXPECT_EQ(code, c.exit_code);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(headless().message_boxes.size(), c.exit_code == 2 ? usage_boxes : 0u);
   }
   EXPECT_EQ(g_fake.runs, 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "corvane.log"));  // nothing was started

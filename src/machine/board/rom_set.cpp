@@ -1,6 +1,7 @@
 // ROM set loader.
 #include "machine/board/rom_set.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "base/table_text.h"
 #include "base/zip_reader.h"
+#include "machine/board/rom_search_help.h"
 
 const widescreen_patch widescreen_patches[7] = {
     {0x341C, 0x028A, 0x01E0}, {0x34B6, 0x028A, 0x01E0}, {0x35CE, 0x1D76, 0x1E20}, {0x3668, 0x1D76, 0x1E20},
@@ -167,6 +169,58 @@ uint8_t* destination(rom_images& img, const rom_member& m, uint8_t* scratch) {
   return nullptr;
 }
 
+// The parts of the images the board runs from, which the rows of a table must load between them
+// (the second bank only a main_banked row loads).
+struct needed_region {
+  rom_dest dest;
+  uint32_t first, last;
+};
+constexpr needed_region needed_regions[] = {
+    {rom_dest::main, 0x3000, 0x3FFF},  {rom_dest::main, 0x6000, 0xFFFF},  {rom_dest::main_banked, 0x0000, 0x1FFF},
+    {rom_dest::sound, 0x4000, 0x7FFF}, {rom_dest::mathbox, 0x000, 0xFFF}, {rom_dest::avgprom, 0x00, 0xFF},
+};
+
+// The first run of bytes of a needed region that no row loads, as "main:A000-BFFF" (or "the
+// second bank (a main_banked row)"); "" when the rows load every one.
+std::string table_gap(const rom_id_table& table) {
+  std::vector<uint8_t> main(0x10000), bank(0x2000), sound(0x10000), mathbox(0x1000), avgprom(0x100);
+  auto mark = [](std::vector<uint8_t>& image, uint32_t offset, uint32_t size) {
+    std::fill(image.begin() + offset, image.begin() + offset + size, uint8_t{1});
+  };
+  for (const rom_member& m : table.members) {
+    switch (m.dest) {
+      case rom_dest::main_banked:
+        mark(main, 0x6000, 0x2000);
+        mark(bank, 0, 0x2000);
+        break;
+      case rom_dest::main: mark(main, m.offset, m.size); break;
+      case rom_dest::sound: mark(sound, m.offset, m.size); break;
+      case rom_dest::mathbox: mark(mathbox, m.offset, m.size); break;
+      case rom_dest::avgprom: mark(avgprom, m.offset, m.size); break;
+    }
+  }
+  for (const needed_region& r : needed_regions) {
+    const std::vector<uint8_t>& loaded = r.dest == rom_dest::main_banked ? bank
+                                         : r.dest == rom_dest::main      ? main
+                                         : r.dest == rom_dest::sound     ? sound
+                                         : r.dest == rom_dest::mathbox   ? mathbox
+                                                                         : avgprom;
+    uint32_t at = r.first;
+    while (at <= r.last && loaded[at]) ++at;
+    if (at > r.last) continue;
+    if (r.dest == rom_dest::main_banked) return "the second bank of main:6000-7FFF (a main_banked row)";
+    uint32_t end = at;
+    while (end < r.last && !loaded[end + 1]) ++end;
+    char text[64];
+    if (end == at) std::snprintf(text, sizeof text, "%s:%X", destination_name(r.dest), static_cast<unsigned>(at));
+    else
+      std::snprintf(text, sizeof text, "%s:%X-%X", destination_name(r.dest), static_cast<unsigned>(at),
+                    static_cast<unsigned>(end));
+    return text;
+  }
+  return "";
+}
+
 void fill_images(rom_images& img) {
   std::memset(img.main, 0xFF, sizeof img.main);
   std::memset(img.bank1, 0x00, sizeof img.bank1);
@@ -179,11 +233,12 @@ void fill_images(rom_images& img) {
 // that the notes list every one that is missing or short.
 int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t error_size,
                std::vector<std::string>* notes) {
+  const char* const main_file = rev == 1 ? "corvane_main_rev1.bin" : "corvane_main_rev2.bin";
   const struct {
     const char* name;
     uint8_t* dest;
     uint32_t size;
-  } files[] = {{rev == 1 ? "corvane_main_rev1.bin" : "corvane_main_rev2.bin", img.main, 0x10000},
+  } files[] = {{main_file, img.main, 0x10000},
                {"corvane_bank1.bin", img.bank1, 0x2000},
                {"corvane_sound.bin", img.sound, 0x10000},
                {"corvane_mathbox.bin", img.mathbox, 0x1000},
@@ -197,8 +252,10 @@ int load_loose(const char* romdir, int rev, rom_images& img, char* error, size_t
       note(notes, "cannot open " + path + ": " + std::strerror(errno));
       if (!failed)
         std::snprintf(error, error_size,
-                      "No ROMs found in %s\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.",
-                      romdir);
+                      "No ROMs found in %s\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.\n\n"
+                      "Or put its loose images there: %s, corvane_bank1.bin, corvane_sound.bin, "
+                      "corvane_mathbox.bin and corvane_avgprom.bin.%s",
+                      romdir, main_file, rom_search_help(romdir).c_str());
       failed = true;
       continue;
     }
@@ -241,6 +298,11 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
     return load_loose(romdir, rev, img, error, error_size, notes);
   }
 
+  if (const std::string gap = table_gap(table); !gap.empty()) {
+    std::snprintf(error, error_size, "ROM identification table: no row loads %s", gap.c_str());
+    return 1;  // before anything is written
+  }
+
   // Every row is looked for, so that the notes name all members that are missing or damaged.
   std::vector<uint8_t> scratch(0x4000, 0);
   int set_revision = 2;
@@ -252,7 +314,12 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
     std::string name, why, damage;
     for (size_t k = 0; k < m.crcs.size() && found != member_result::loaded; ++k) {
       const member_result r = find_member(z, m.size, m.crcs[k], out, name, why);
-      if (r == member_result::loaded && m.dest == rom_dest::main_banked) set_revision = k == 0 ? 2 : 1;
+      if (r == member_result::loaded && m.dest == rom_dest::main_banked) {
+        set_revision = k == 0 ? 2 : 1;
+        // Its halves go where they belong now, so that a later row placing main bytes wins.
+        std::memcpy(img.main + 0x6000, scratch.data(), 0x2000);
+        std::memcpy(img.bank1, scratch.data() + 0x2000, 0x2000);
+      }
       if (r == member_result::damaged && damage.empty()) damage = why;
       if (r != member_result::absent) found = r;
     }
@@ -262,12 +329,11 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
                     (damage.empty() ? std::string(" is not in the archive") : ": " + damage));
   }
   if (!complete) {
-    std::snprintf(error, error_size, "%s is not a complete MAME 'corvane' ROM set", archive.c_str());
+    std::snprintf(error, error_size, "%s is not a complete MAME 'corvane' ROM set%s", archive.c_str(),
+                  rom_search_help(romdir).c_str());
     return 1;
   }
-  std::memcpy(img.main + 0x6000, scratch.data(), 0x2000);
-  std::memcpy(img.bank1, scratch.data() + 0x2000, 0x2000);
-  std::memcpy(img.sound + 0xC000, img.sound + 0x4000, 0x4000);
+  std::memcpy(img.sound + 0xC000, img.sound + 0x4000, 0x4000);  // rows loaded all of 4000-7FFF
   img.revision = set_revision;
   const int wanted = rev == 1 ? 1 : 2;
   if (set_revision != wanted) {

@@ -43,8 +43,12 @@ int choose_corvane_rom_table(const char* builtin_text, const char* romdir, rom_i
                              size_t error_size);
 
 // Fills images from romdir: corvane.zip when it opens as an archive, else the loose files.
-// rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error (also
-// for a table member that does not fit its destination, before anything is written).
+// rev is the revision asked for (1 or 2). 0 on success; 1 with the message in error (also,
+// before anything is written, for a table member that does not fit its destination, and for an
+// archive whose table's rows leave a part of the images the board runs from unloaded: main
+// 3000-3FFF and 6000-FFFF, the second bank, sound 4000-7FFF, the mathbox and state PROMs; the
+// message names the first such part). Each row's bytes go only where that row places them. A
+// missing set's message says which folder was searched and where the free demo sets are.
 //
 // notes, when given, receives one line for each thing that went wrong on the way, for the log
 // (the message in error stays short, for the user): an archive that exists but cannot be opened

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/table_text.h"
 #include "base/zip_reader.h"
+#include "machine/board/rom_search_help.h"
 #include "machine/board/rom_set.h"
 
 namespace {
@@ -243,8 +244,8 @@ int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images&
   zip_archive z;
   std::string why_not;
   if (zip_open_file(archive, z, why_not) != zip_open_status::opened) {
-    std::snprintf(error, error_size, "cannot open %s\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.",
-                  archive.c_str());
+    std::snprintf(error, error_size, "cannot open %s\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.%s",
+                  archive.c_str(), rom_search_help(romdir).c_str());
     LOG_ERROR_F("cannot open %s: %s", archive.c_str(), why_not.c_str());
     return 1;
   }
@@ -263,8 +264,8 @@ int load_drv_rom_set(const drv_rom_table& table, const char* romdir, drv_images&
       if (complete) {
         std::snprintf(error, error_size,
                       "ROM %s (CRC %08X) is missing from %s/drv.zip\n\nPut your MAME 'drv' ROM set (drv.zip) in that "
-                      "folder.",
-                      row.name.c_str(), static_cast<unsigned>(row.crcs[0]), romdir);
+                      "folder.%s",
+                      row.name.c_str(), static_cast<unsigned>(row.crcs[0]), romdir, rom_search_help(romdir).c_str());
       }
       complete = false;
       if (found == member_result::absent) {

@@ -59,7 +59,6 @@ void plat_set_title(const char* text) { g_headless.title = text; }
 
 void plat_message_box(const char* caption, const char* text) {
   g_headless.message_boxes.push_back(std::string(caption) + ": " + text);
-  std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
 int plat_save_shot(const char* path) {

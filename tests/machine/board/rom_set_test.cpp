@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
+#include "machine/board/rom_search_help.h"
 #include "support/test_zip.h"
 
 namespace {
@@ -102,8 +104,22 @@ class RomSet : public ::testing::Test {
   fixture_set set;
   rom_id_table table;
   std::unique_ptr<rom_images> images;
-  char error[300] = {};
+  char error[2048] = {};
 };
+
+// What the box says for a folder without the set: the request, the loose images by name (the
+// main one of the revision asked for), the folder searched and where the demo sets are.
+std::string no_roms_in(const fs::path& dir, int rev) {
+  return "No ROMs found in " + dir.string() +
+         "\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.\n\nOr put its loose images there: "
+         "corvane_main_rev" +
+         std::to_string(rev) +
+         ".bin, corvane_bank1.bin, corvane_sound.bin, corvane_mathbox.bin and corvane_avgprom.bin." +
+         rom_search_help(dir.string().c_str());
+}
+std::string incomplete(const fs::path& dir) {
+  return dir.string() + "/corvane.zip is not a complete MAME 'corvane' ROM set" + rom_search_help(dir.string().c_str());
+}
 
 TEST_F(RomSet, ArchiveMembersFoundByCrcWhateverTheirNames) {
   const fs::path dir = fresh("by_crc");
@@ -153,7 +169,7 @@ TEST_F(RomSet, IncompleteArchive) {
   members[7][100] ^= 1;  // right size, wrong CRC
   write_zip(dir, members);
   EXPECT_EQ(load(dir, 2), 1);
-  EXPECT_EQ(std::string(error), (dir.string() + "/corvane.zip") + " is not a complete MAME 'corvane' ROM set");
+  EXPECT_EQ(std::string(error), incomplete(dir));
 }
 
 // The message stays short; the notes for the log name every member that is missing (the
@@ -180,7 +196,7 @@ TEST_F(RomSet, RejectedArchiveNotesNameEveryMissingOrDamagedMember) {
 
   EXPECT_EQ(load(dir, 2), 1);
   const std::string archive = (dir.string() + "/corvane.zip");
-  EXPECT_EQ(std::string(error), archive + " is not a complete MAME 'corvane' ROM set");
+  EXPECT_EQ(std::string(error), incomplete(dir));
   ASSERT_EQ(notes.size(), 4u) << ::testing::PrintToString(notes);
   EXPECT_EQ(notes[0], archive + ": " + member_text(0) + " is not in the archive");
   EXPECT_EQ(notes[1].rfind(archive + ": " + member_text(3) + ": 'odd_name_", 0), 0u) << notes[1];
@@ -204,8 +220,7 @@ TEST_F(RomSet, DamagedArchiveNotesSayWhyAndListTheLooseFiles) {
   std::ofstream(dir / "corvane.zip") << "not a zip";
   std::ofstream(dir / "corvane_bank1.bin", std::ios::binary) << std::string(100, 'x');
   EXPECT_EQ(load(dir, 1), 1);
-  EXPECT_EQ(std::string(error), "No ROMs found in " + dir.string() +
-                                    "\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.");
+  EXPECT_EQ(std::string(error), no_roms_in(dir, 1));
   ASSERT_EQ(notes.size(), 6u) << ::testing::PrintToString(notes);
   EXPECT_EQ(notes[0],
             "cannot open " + (dir.string() + "/corvane.zip") + ": Not a zip archive; trying the loose image files");
@@ -223,11 +238,118 @@ TEST_F(RomSet, TableBuiltInCodeIsCheckedBeforeAnyWrite) {
   EXPECT_EQ(std::string(error), "ROM identification table: member 2 does not fit its destination");
 }
 
+// Between them the rows of a table must load every part of the images the board runs from; a
+// table that leaves one unloaded is refused with the first such part named, before anything of
+// the archive is written. Each row's bytes go only where that row places them, a later row over
+// an earlier one.
+TEST_F(RomSet, ATableThatLeavesARegionUnloadedIsRefusedNamingIt) {
+  const std::vector<uint8_t> low_half(set.members[0].bytes.begin(), set.members[0].bytes.begin() + 0x2000);
+  const std::vector<uint8_t> other_6000 = pattern(0x2000, 77);
+  auto row_text = [](uint32_t size, const std::string& dest, const std::vector<uint8_t>& bytes) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%u %s %08X\n", size, dest.c_str(), crc32_of(bytes.data(), size));
+    return std::string(line);
+  };
+  // The fixture's table with row `drop` (0-based; -1: none) left out and `extra` added after it.
+  auto table_without = [&](int drop, const std::string& extra = "") {
+    std::string text;
+    for (size_t i = 0; i < set.members.size(); ++i) {
+      if (static_cast<int>(i) == drop) continue;
+      text += row_text(set.members[i].size, set.members[i].dest, set.members[i].bytes);
+    }
+    return text + extra;
+  };
+  const struct {
+    const char* what;
+    std::string table;
+    std::string error;  // "" : the set loads
+    uint8_t at_6000;    // then: main 0x6000, from the banked member (1), or from other_6000 (2)
+  } cases[] = {
+      {"no banked row, main:6000 in its place", table_without(0, row_text(0x2000, "main:6000", low_half)),
+       "ROM identification table: no row loads the second bank of main:6000-7FFF (a main_banked row)", 0},
+      {"no main:A000 row", table_without(2), "ROM identification table: no row loads main:A000-BFFF", 0},
+      {"vector ROM one byte short", table_without(5, row_text(4095, "main:3000", set.members[5].bytes)),
+       "ROM identification table: no row loads main:3FFF", 0},
+      {"vector ROM from its second byte", table_without(5, row_text(4095, "main:3001", set.members[5].bytes)),
+       "ROM identification table: no row loads main:3000", 0},
+      {"no sound:4000 row", table_without(6), "ROM identification table: no row loads sound:4000-5FFF", 0},
+      {"no mathbox:800 row", table_without(10), "ROM identification table: no row loads mathbox:800-BFF", 0},
+      {"state PROM one byte short", table_without(12, row_text(255, "avgprom", set.members[12].bytes)),
+       "ROM identification table: no row loads avgprom:FF", 0},
+      {"every region", table_without(-1), "", 1},
+      {"main:6000 after the banked row wins", table_without(-1, row_text(0x2000, "main:6000", other_6000)), "", 2},
+      {"the banked row after main:6000 wins", row_text(0x2000, "main:6000", other_6000) + table_without(-1), "", 1},
+  };
+  const fs::path dir = fresh("regions");
+  std::vector<std::vector<uint8_t>> members;
+  for (const auto& m : set.members) members.push_back(m.bytes);
+  members.push_back(low_half);
+  members.push_back(other_6000);
+  write_zip(dir, members);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    table = rom_id_table{};
+    ASSERT_EQ(parse_rom_id_table(c.table.c_str(), table), "");
+    error[0] = '\0';
+    if (!c.error.empty()) {
+      EXPECT_EQ(load(dir, 2), 1);
+      EXPECT_EQ(std::string(error), c.error);
+      EXPECT_TRUE(notes.empty());
+      for (const uint32_t at : {0x3000u, 0x6000u, 0x8000u, 0xE000u}) EXPECT_EQ(images->main[at], 0xFF) << at;
+      EXPECT_EQ(images->bank1[0], 0x00);
+      continue;
+    }
+    ASSERT_EQ(load(dir, 2), 0) << error;
+    const std::vector<uint8_t>& low = c.at_6000 == 1 ? low_half : other_6000;
+    EXPECT_EQ(0, std::memcmp(images->main + 0x6000, low.data(), 0x2000));
+    EXPECT_EQ(0, std::memcmp(images->bank1, set.members[0].bytes.data() + 0x2000, 0x2000));
+    EXPECT_EQ(0, std::memcmp(images->main + 0x8000, set.members[1].bytes.data(), 0x2000));
+  }
+
+  // Without an archive the table has nothing to identify: a table with gaps leaves the loose
+  // images alone.
+  const fs::path loose = fresh("regions_loose");
+  for (const char* name : {"corvane_main_rev2.bin", "corvane_sound.bin"})
+    std::ofstream(loose / name, std::ios::binary) << std::string(0x10000, '\x22');
+  std::ofstream(loose / "corvane_bank1.bin", std::ios::binary) << std::string(0x2000, '\x33');
+  std::ofstream(loose / "corvane_mathbox.bin", std::ios::binary) << std::string(0x1000, '\x44');
+  std::ofstream(loose / "corvane_avgprom.bin", std::ios::binary) << std::string(0x100, '\x55');
+  table = rom_id_table{};
+  ASSERT_EQ(parse_rom_id_table(table_without(0).c_str(), table), "");
+  ASSERT_EQ(load(loose, 2), 0) << error;
+  EXPECT_EQ(images->bank1[0], 0x33);
+}
+
+// What a missing set's message adds: the folder searched as an absolute path, and the demo sets'
+// place beside the executable (without its path when that is unknown).
+TEST(RomSearchHelp, NamesTheFolderSearchedAndTheDemoSets) {
+  const std::string exe_before = exe_dir();
+  const fs::path here = fs::current_path();
+  const std::string tail = ": the 1983 set's loose images and the sequel's drv.zip.";
+  const std::string beside = "\nThe free demo sets come with the program in roms/ beside the executable";
+  const struct {
+    const char* what;
+    std::string romdir, exe;
+    std::string want;
+  } cases[] = {
+      {"absolute", (here / "mine").generic_string(), "/opt/game/",
+       "\n\nFolder searched: " + (here / "mine").generic_string() + beside + " (/opt/game/roms/)" + tail},
+      {"relative to the working folder", "some/../roms", "/opt/game/",
+       "\n\nFolder searched: " + (here / "roms").generic_string() + beside + " (/opt/game/roms/)" + tail},
+      {"executable folder unknown", (here / "mine").generic_string(), "",
+       "\n\nFolder searched: " + (here / "mine").generic_string() + beside + tail},
+  };
+  for (const auto& c : cases) {
+    set_exe_dir(c.exe.c_str());
+    EXPECT_EQ(rom_search_help(c.romdir.c_str()), c.want) << c.what;
+  }
+  set_exe_dir(exe_before.c_str());
+}
+
 TEST_F(RomSet, LooseFiles) {
   const fs::path dir = fresh("loose");
   EXPECT_EQ(load(dir, 2), 1);
-  EXPECT_EQ(std::string(error), "No ROMs found in " + dir.string() +
-                                    "\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.");
+  EXPECT_EQ(std::string(error), no_roms_in(dir, 2));
 
   std::ofstream(dir / "corvane.zip") << "not a zip";  // falls back to the loose files
   auto write = [&dir](const char* name, size_t size, uint8_t fill) {

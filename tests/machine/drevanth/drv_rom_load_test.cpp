@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "machine/board/rom_search_help.h"
 #include "machine/board/rom_set.h"
 #include "machine/drevanth/drv_rom_set.h"
 #include "support/test_zip.h"
@@ -22,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const put_your_set = "\n\nPut your MAME 'drv' ROM set (drv.zip) in that folder.";
+
+// The box's text for a set missing from dir: the request, the folder searched, the demo sets.
+std::string put_your_set_in(const std::filesystem::path& dir) {
+  return put_your_set + rom_search_help(dir.string().c_str());
+}
 
 // The board's fourteen rows, written out here independently of the loader.
 struct place {
@@ -192,16 +198,16 @@ class DrvRomLoad : public ::testing::Test {
   int load(const fs::path& dir) { return load_drv_rom_set(table, dir.string().c_str(), *images, error, sizeof error); }
   std::string missing(const fs::path& dir, size_t row) const {
     char text[300];
-    std::snprintf(text, sizeof text, "ROM %s (CRC %08X) is missing from %s/drv.zip%s", board_rows[row].name,
-                  crc_of(files[row]), dir.string().c_str(), put_your_set);
-    return text;
+    std::snprintf(text, sizeof text, "ROM %s (CRC %08X) is missing from %s/drv.zip", board_rows[row].name,
+                  crc_of(files[row]), dir.string().c_str());
+    return text + put_your_set_in(dir);
   }
 
   std::vector<bytes> files;
   bytes other_size_same_crc;  // 512 bytes with the CRC of the 256-byte vector generator PROM
   drv_rom_table table;
   std::unique_ptr<drv_images> images;
-  char error[300] = {};
+  char error[2048] = {};
 };
 
 TEST_F(DrvRomLoad, RowsFoundByCrcAndSizeWhateverTheNamesAndCutIntoTheirDestinations) {
@@ -379,7 +385,7 @@ TEST_F(DrvRomLoad, AnArchiveThatCannotBeOpenedIsNamedWithItsPath) {
     c.make(dir);
     std::memset(images.get(), 0xA5, sizeof *images);
     EXPECT_EQ(load(dir), 1);
-    EXPECT_EQ(std::string(error), "cannot open " + dir.string() + "/drv.zip" + put_your_set);
+    EXPECT_EQ(std::string(error), "cannot open " + dir.string() + "/drv.zip" + put_your_set_in(dir));
     EXPECT_TRUE(all_zero(*images));
   }
 }

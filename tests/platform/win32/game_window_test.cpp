@@ -305,8 +305,10 @@ TEST_F(GameWindow, TheSequelPlaysInTheWindowToo) {
 // What the Linux build refuses, this one refuses with the same words and exit codes. A box that
 // a player would see is read off the screen and closed.
 TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
-  const std::string usage = "Corvane: usage: [--rev 1|2] [--romdir DIR] [--test]";
-  const std::string no_roms = "No ROMs found in no_roms\n\nPut your own MAME 'corvane' ROM set (corvane.zip)";
+  const std::string usage = "Corvane: usage: [--game corvane|drv] [--rev 1|2] [--romdir DIR] [--test]";
+  const std::string no_roms =
+      "No ROMs found in no_roms\n\nPut your own MAME 'corvane' ROM set (corvane.zip) in that folder.\n\nOr put its "
+      "loose images there: corvane_main_rev2.bin";
   const struct {
     const char* args;
     int code;
@@ -316,6 +318,7 @@ TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
   } cases[] = {
       {"--turbo --speed 11", 2, usage, "", "VantorrCorvaneArcadeRE: unknown option '--speed'"},
       {"--passes many", 2, usage, "", "VantorrCorvaneArcadeRE: bad value 'many' for --passes"},
+      {"--game foo", 2, usage, "", "VantorrCorvaneArcadeRE: unknown game 'foo' for --game (corvane or drv)"},
       {"--romdir no_roms --no-nvram --quit-after-ms 3000", 1, "Corvane: " + no_roms, "msg_box: Corvane: " + no_roms,
        ""},
       {"--hidden --romdir no_roms", 1, "", "msg_box: Corvane: " + no_roms, ""},
@@ -348,6 +351,9 @@ TEST_F(GameWindow, BadInputIsRefusedWithTheSameMessages) {
     const std::string err = slurp(dir / "err.txt");
     if (!c.err.empty()) {
       EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+    if (c.code == 2) {
+      EXPECT_NE(err.find("usage: [--game corvane|drv] [--rev 1|2]"), std::string::npos) << err;  // and on the console
     }
   }
 }
