@@ -71,6 +71,44 @@ struct request_context {
   clock_type::time_point deadline;
 };
 
+// A cancelled request fails without a word of its own: whoever cancelled says so.
+bool stopped(const request_context& c) { return c.request.progress && c.request.progress->cancel.load(); }
+
+// The request handle, visible to web_cancel while it lives: closing it from the cancelling thread
+// ends a blocking call on it. Whoever takes it out of progress.active closes it.
+class request_handle {
+ public:
+  request_handle(HINTERNET h, web_progress* progress) : h_(h), progress_(progress) {
+    if (!h_ || !progress_) return;
+    std::lock_guard<std::mutex> lock(progress_->mutex);
+    if (progress_->cancel.load()) {
+      WinHttpCloseHandle(h_);
+      h_ = nullptr;
+    } else {
+      progress_->active = h_;
+    }
+  }
+  request_handle(const request_handle&) = delete;
+  request_handle& operator=(const request_handle&) = delete;
+  ~request_handle() {
+    if (!h_) return;
+    if (!progress_) {
+      WinHttpCloseHandle(h_);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(progress_->mutex);
+    if (progress_->active == h_) {
+      progress_->active = nullptr;
+      WinHttpCloseHandle(h_);
+    }
+  }
+  HINTERNET get() const { return h_; }
+
+ private:
+  HINTERNET h_;
+  web_progress* progress_;
+};
+
 std::wstring header_text(HINTERNET request, DWORD query) {
   DWORD size = 0;
   WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
@@ -94,13 +132,14 @@ bool server_trusted(const request_context& c, HINTERNET request, const std::stri
   PCCERT_CONTEXT server = nullptr;
   DWORD size = sizeof server;
   if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) || !server) {
-    LOG_WARN_F("%s: no server certificate to check: %s", url, system_error_text(GetLastError()).c_str());
+    if (!stopped(c))
+      LOG_WARN_F("%s: no server certificate to check: %s", url, system_error_text(GetLastError()).c_str());
     return false;
   }
   std::string why;
   const bool trusted = verify_server_certificate(server, c.roots, utf8_wide(host.c_str()), why);
   CertFreeCertificateContext(server);
-  if (!trusted) LOG_WARN_F("%s: %s (checked against %s)", url, why.c_str(), c.request.ca_file.c_str());
+  if (!trusted && !stopped(c)) LOG_WARN_F("%s: %s (checked against %s)", url, why.c_str(), c.request.ca_file.c_str());
   return trusted;
 }
 
@@ -108,20 +147,23 @@ bool server_trusted(const request_context& c, HINTERNET request, const std::stri
 // when it cannot hold both and a terminator, never past the bound (+1 for the terminator).
 bool read_body(const request_context& c, HINTERNET request, const char* url, std::string& body, std::size_t& used) {
   for (;;) {
+    if (c.request.progress) c.request.progress->received.store(static_cast<std::int64_t>(used));
+    if (stopped(c)) return false;
     const DWORD left = static_cast<DWORD>(remaining_ms(c.deadline));
     if (left == 0) {
-      LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
+      if (!stopped(c)) LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
       return false;
     }
     WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&left), sizeof left);
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) {
-      LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+      if (!stopped(c))
+        LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
     if (available == 0) return true;
     if (available > c.request.max_bytes - used) {
-      LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
+      if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
       return false;
     }
     const std::size_t need = used + available;
@@ -137,7 +179,8 @@ bool read_body(const request_context& c, HINTERNET request, const char* url, std
     }
     DWORD read = 0;
     if (!WinHttpReadData(request, body.data() + used, available, &read)) {
-      LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+      if (!stopped(c))
+        LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
     if (read == 0) return true;
@@ -149,27 +192,29 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
   std::string authority, path, host;
   INTERNET_PORT port = 0;
   if (!web_split_address(url, authority, path) || !split_port(authority, host, port)) {
-    LOG_WARN_F("refused address '%.200s' (https://host/path only)", url);
+    if (!stopped(c)) LOG_WARN_F("refused address '%.200s' (https://host/path only)", url);
     return hop::failed;
   }
   const std::wstring wide_host = utf8_wide(host.c_str()), wide_path = utf8_wide(path.c_str());
   if (wide_host.empty() || wide_path.empty()) {
-    LOG_WARN_F("refused address '%.200s' (not UTF-8)", url);
+    if (!stopped(c)) LOG_WARN_F("refused address '%.200s' (not UTF-8)", url);
     return hop::failed;
   }
   const internet_handle connection(WinHttpConnect(c.session, wide_host.c_str(), port, 0));
-  const internet_handle request(connection.h ? WinHttpOpenRequest(connection.h, L"GET", wide_path.c_str(), nullptr,
-                                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                                  WINHTTP_FLAG_SECURE)
-                                             : nullptr);
-  if (!request.h) {
-    LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+  const request_handle request(connection.h ? WinHttpOpenRequest(connection.h, L"GET", wide_path.c_str(), nullptr,
+                                                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                                 WINHTTP_FLAG_SECURE)
+                                            : nullptr,
+                               c.request.progress);
+  if (!request.get()) {
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   // Redirects are ours to follow, so that every server is checked the same way.
   DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
-  if (!WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects)) {
-    LOG_WARN_F("%s: cannot turn off automatic redirects: %s", url, system_error_text(GetLastError()).c_str());
+  if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects)) {
+    if (!stopped(c))
+      LOG_WARN_F("%s: cannot turn off automatic redirects: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   if (c.roots) {
@@ -177,8 +222,8 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
     // through the handshake (names and dates are still checked there), and the chain is checked
     // against the file's roots below before anything is read.
     DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
-    if (!WinHttpSetOption(request.h, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags)) {
-      LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags)) {
+      if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
       return hop::failed;
     }
   }
@@ -186,54 +231,71 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
   const int connect_ms = static_cast<int>(std::min(c.request.connect_timeout_ms, left));
   // Waiting for the answer's headers has a limit of its own (90 s unless set).
   DWORD response_ms = static_cast<DWORD>(left);
-  if (left == 0 || !WinHttpSetTimeouts(request.h, connect_ms, connect_ms, connect_ms, static_cast<int>(left)) ||
-      !WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms, sizeof response_ms)) {
-    LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
+  if (left == 0 || !WinHttpSetTimeouts(request.get(), connect_ms, connect_ms, connect_ms, static_cast<int>(left)) ||
+      !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms, sizeof response_ms)) {
+    if (!stopped(c)) LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
     return hop::failed;
   }
-  if (!WinHttpSendRequest(request.h, L"Accept: application/vnd.github+json\r\n", static_cast<DWORD>(-1),
+  if (!WinHttpSendRequest(request.get(), L"Accept: application/vnd.github+json\r\n", static_cast<DWORD>(-1),
                           WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-    LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
-  if (c.roots && !server_trusted(c, request.h, host, url)) return hop::failed;
-  if (!WinHttpReceiveResponse(request.h, nullptr)) {
-    LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+  if (c.roots && !server_trusted(c, request.get(), host, url)) return hop::failed;
+  if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   DWORD status = 0, size = sizeof status;
-  if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-    LOG_WARN_F("%s: no status: %s", url, system_error_text(GetLastError()).c_str());
+    if (!stopped(c)) LOG_WARN_F("%s: no status: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-    location = narrow_ascii(header_text(request.h, WINHTTP_QUERY_LOCATION));
+    location = narrow_ascii(header_text(request.get(), WINHTTP_QUERY_LOCATION));
     if (location.empty()) {
-      LOG_WARN_F("%s: HTTP status %lu without an address", url, static_cast<unsigned long>(status));
+      if (!stopped(c)) LOG_WARN_F("%s: HTTP status %lu without an address", url, static_cast<unsigned long>(status));
       return hop::failed;
     }
     return hop::redirect;
   }
   if (status != 200) {
-    LOG_WARN_F("%s: HTTP status %lu", url, static_cast<unsigned long>(status));
+    if (!stopped(c)) LOG_WARN_F("%s: HTTP status %lu", url, static_cast<unsigned long>(status));
     return hop::failed;
   }
   // A declared length past the bound fails before anything is read.
   DWORD64 declared = 0;
-  const std::wstring length = header_text(request.h, WINHTTP_QUERY_CONTENT_LENGTH);
+  const std::wstring length = header_text(request.get(), WINHTTP_QUERY_CONTENT_LENGTH);
   if (!length.empty()) declared = _wcstoui64(length.c_str(), nullptr, 10);
+  if (c.request.progress)
+    c.request.progress->expected.store(length.empty() ? -1 : static_cast<std::int64_t>(declared));
   if (declared > c.request.max_bytes) {
-    LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
+    if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
     return hop::failed;
   }
-  return read_body(c, request.h, url, body, used) ? hop::done : hop::failed;
+  return read_body(c, request.get(), url, body, used) ? hop::done : hop::failed;
 }
 
 }  // namespace
 
+void web_cancel(web_progress& progress) {
+  std::lock_guard<std::mutex> lock(progress.mutex);
+  progress.cancel.store(true);
+  if (progress.active) {
+    // Ends a blocking call on the handle in the request's thread, which then fails.
+    WinHttpCloseHandle(static_cast<HINTERNET>(progress.active));
+    progress.active = nullptr;
+  }
+}
+
 int web_get(const char* url, const web_request& request, std::string& body) {
   body.clear();
+  if (request.progress) {
+    request.progress->received.store(0);
+    request.progress->expected.store(-1);
+    if (request.progress->cancel.load()) return 1;
+  }
   std::string authority, path;
   if (!web_split_address(url, authority, path)) {
     LOG_WARN_F("refused address '%.200s' (https://host/path only)", url ? url : "");
