@@ -159,13 +159,14 @@ int parse_release(std::string_view doc, release_info& info) {
   return info.version.empty() ? 1 : 0;
 }
 
-int fetch_release(const update_config& config, release_info& info) {
+int fetch_release(const update_config& config, release_info& info, web_progress* progress) {
   info = {};
   web_request request;
   request.ca_file = config.ca_file;
   request.connect_timeout_ms = config.connect_timeout_ms;
   request.total_timeout_ms = config.document_timeout_ms;
   request.max_bytes = config.max_document_bytes;
+  request.progress = progress;
   std::string doc;
   if (web_get(config.release_url.c_str(), request, doc) != 0) return 1;
   if (parse_release(doc, info) != 0) {
