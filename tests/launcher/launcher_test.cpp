@@ -113,7 +113,8 @@ TEST_F(Launcher, FreshFolderWritesEveryKeyButLast) {
   const std::string ini = slurp(dir / "selection.ini");
   for (const char* key :
        {"[main]", "fullscreen=1", "music=1", "[game1]", "title=CORVANE - 1983", "logo_picture=580", "[game2]",
-        "title=DREVANTH - 1985", "logo_picture=590", "[joystick]", "ignore=ROCCAT", "[web]",
+        "title=DREVANTH - 1985", "logo_picture=590", "[joystick]", "ignore=ROCCAT", "deadzone=19", "[vector]",
+        "gain=0", "corner_strength=1", "fire_point_size=10", "[web]",
         "page_url=https://github.com/vantorr/corvane-arcade-re", "release_url=https://127.0.0.1:9/none", "ca_file="})
     EXPECT_NE(ini.find(key), std::string::npos) << key << " missing from\n" << ini;
   EXPECT_EQ(ini.find("last="), std::string::npos) << ini;
