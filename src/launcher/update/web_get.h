@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 // One request watched from another thread: how far its answer has come, and a way to stop it.
@@ -13,8 +12,6 @@ struct web_progress {
   std::atomic<bool> cancel{false};         // set by web_cancel: the request ends soon, failing quietly
   std::atomic<std::int64_t> received{0};   // body bytes of the answer being read
   std::atomic<std::int64_t> expected{-1};  // its declared length; -1 while unknown
-  std::mutex mutex;                        // guards active
-  void* active = nullptr;                  // the system's handle of a blocking call to end, if any
 };
 
 // How one request may go: whom to trust, how long to wait and how much to accept.

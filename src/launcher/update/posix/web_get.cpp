@@ -106,8 +106,6 @@ bool curl_ready() {
 
 }  // namespace
 
-void web_cancel(web_progress& progress) { progress.cancel.store(true); }
-
 int web_get(const char* url, const web_request& request, std::string& body) {
   body.clear();
   if (request.progress) {

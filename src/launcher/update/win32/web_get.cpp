@@ -1,14 +1,18 @@
 // HTTPS client over WinHTTP: https only (redirects are followed here, each one checked like the
 // first address), the server always verified (by the system's store, or exclusively by the
 // configured certificate file), status 200 only, the body grown in memory up to a bound, and
-// time-outs so a silent server cannot hang us.
+// time-outs so a silent server cannot hang us. The session is asynchronous: the requesting thread
+// waits for each completion in short steps, so a cancellation ends the request at once.
 #include <windows.h>
 // windows.h first: winhttp.h uses its types.
 #include <winhttp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/log.h"
 #include "base/win32/win32_text.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr std::size_t initial_body_bytes = 64 * 1024;
 constexpr int max_redirects = 5;
+constexpr long poll_ms = 50;  // how often a waiting request looks at its cancellation
 using clock_type = std::chrono::steady_clock;
 
 struct internet_handle {
@@ -74,40 +79,113 @@ struct request_context {
 // A cancelled request fails without a word of its own: whoever cancelled says so.
 bool stopped(const request_context& c) { return c.request.progress && c.request.progress->cancel.load(); }
 
-// The request handle, visible to web_cancel while it lives: closing it from the cancelling thread
-// ends a blocking call on it. Whoever takes it out of progress.active closes it.
+// What WinHTTP's callback hands to the thread waiting on a request: the last completion, its error
+// or byte count, and the buffer a read fills. Owned by that thread and by the request handle; the
+// callback lets go when the handle closes, so a read still pending after a cancellation writes
+// into memory that is still there.
+struct completion {
+  HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  DWORD status = 0;  // WINHTTP_CALLBACK_STATUS_* of the last completion
+  DWORD error = 0;   // with WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+  DWORD bytes = 0;   // bytes available, or bytes read
+  std::vector<char> buffer;
+  std::atomic<int> owners{2};
+};
+
+void release(completion* k) {
+  if (k->owners.fetch_sub(1) != 1) return;
+  if (k->done) CloseHandle(k->done);
+  delete k;
+}
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* k = reinterpret_cast<completion*>(context);
+  if (!k) return;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+      k->bytes = info ? *static_cast<DWORD*>(info) : 0;
+      break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      k->bytes = length;
+      break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      k->error = info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+      release(k);
+      return;
+    default:
+      return;
+  }
+  k->status = status;
+  SetEvent(k->done);
+}
+
+// A request handle with its completion record and callback; closing it cancels what is pending.
 class request_handle {
  public:
-  request_handle(HINTERNET h, web_progress* progress) : h_(h), progress_(progress) {
-    if (!h_ || !progress_) return;
-    std::lock_guard<std::mutex> lock(progress_->mutex);
-    if (progress_->cancel.load()) {
-      WinHttpCloseHandle(h_);
+  request_handle(HINTERNET connection, const std::wstring& path) {
+    if (!connection) return;
+    h_ = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                            WINHTTP_FLAG_SECURE);
+    if (!h_) return;
+    k_ = new (std::nothrow) completion;
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(k_);
+    const DWORD events = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
+    if (!k_ || !k_->done ||
+        WinHttpSetStatusCallback(h_, on_status, events, 0) == WINHTTP_INVALID_STATUS_CALLBACK ||
+        !WinHttpSetOption(h_, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+      const DWORD error = GetLastError();
+      WinHttpCloseHandle(h_);  // no context: the callback keeps nothing of ours
       h_ = nullptr;
-    } else {
-      progress_->active = h_;
+      if (k_) {
+        if (k_->done) CloseHandle(k_->done);
+        delete k_;
+      }
+      k_ = nullptr;
+      SetLastError(error);
     }
   }
   request_handle(const request_handle&) = delete;
   request_handle& operator=(const request_handle&) = delete;
   ~request_handle() {
     if (!h_) return;
-    if (!progress_) {
-      WinHttpCloseHandle(h_);
-      return;
-    }
-    std::lock_guard<std::mutex> lock(progress_->mutex);
-    if (progress_->active == h_) {
-      progress_->active = nullptr;
-      WinHttpCloseHandle(h_);
-    }
+    WinHttpCloseHandle(h_);
+    release(k_);
   }
   HINTERNET get() const { return h_; }
+  completion& done() const { return *k_; }
 
  private:
-  HINTERNET h_;
-  web_progress* progress_;
+  HINTERNET h_ = nullptr;
+  completion* k_ = nullptr;
 };
+
+// Waits for the completion of the call just made on the request, in steps of poll_ms so that a
+// cancellation or the deadline ends the wait. False (logged unless cancelled) when it does not
+// complete with want.
+bool completed(const request_context& c, completion& k, DWORD want, const char* url) {
+  for (;;) {
+    if (stopped(c)) return false;
+    const long left = remaining_ms(c.deadline);
+    if (left == 0) {
+      LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
+      return false;
+    }
+    const DWORD waited = WaitForSingleObject(k.done, static_cast<DWORD>(std::min(left, poll_ms)));
+    if (waited == WAIT_TIMEOUT) continue;
+    if (waited != WAIT_OBJECT_0) {
+      if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+      return false;
+    }
+    if (k.status == want) return true;
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(k.error).c_str());
+    return false;
+  }
+}
 
 std::wstring header_text(HINTERNET request, DWORD query) {
   DWORD size = 0;
@@ -145,45 +223,47 @@ bool server_trusted(const request_context& c, HINTERNET request, const std::stri
 
 // Appends the body to body up to the bound; the buffer grows to (body so far + piece) * 2 + 2
 // when it cannot hold both and a terminator, never past the bound (+1 for the terminator).
-bool read_body(const request_context& c, HINTERNET request, const char* url, std::string& body, std::size_t& used) {
+bool read_body(const request_context& c, const request_handle& request, const char* url, std::string& body,
+               std::size_t& used) {
+  completion& k = request.done();
   for (;;) {
     if (c.request.progress) c.request.progress->received.store(static_cast<std::int64_t>(used));
-    if (stopped(c)) return false;
     const DWORD left = static_cast<DWORD>(remaining_ms(c.deadline));
     if (left == 0) {
       if (!stopped(c)) LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
       return false;
     }
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&left), sizeof left);
-    DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available)) {
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&left), sizeof left);
+    if (!WinHttpQueryDataAvailable(request.get(), nullptr)) {
       if (!stopped(c))
         LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
+    if (!completed(c, k, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, url)) return false;
+    const DWORD available = k.bytes;
     if (available == 0) return true;
     if (available > c.request.max_bytes - used) {
       if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
       return false;
     }
     const std::size_t need = used + available;
-    if (need + 1 > body.size()) {
-      std::size_t grown = need * 2 + 2;
-      if (grown > c.request.max_bytes + 1) grown = c.request.max_bytes + 1;
-      try {
-        body.resize(grown);
-      } catch (const std::bad_alloc&) {
-        LOG_ERROR_F("%s: no memory for a body of %zu bytes", url, need);
-        return false;
-      }
+    try {
+      k.buffer.resize(available);
+      if (need + 1 > body.size()) body.resize(std::min(need * 2 + 2, c.request.max_bytes + 1));
+    } catch (const std::bad_alloc&) {
+      LOG_ERROR_F("%s: no memory for a body of %zu bytes", url, need);
+      return false;
     }
-    DWORD read = 0;
-    if (!WinHttpReadData(request, body.data() + used, available, &read)) {
+    // The read fills the completion's buffer, which outlives a read left pending by a cancellation.
+    if (!WinHttpReadData(request.get(), k.buffer.data(), available, nullptr)) {
       if (!stopped(c))
         LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
+    if (!completed(c, k, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, url)) return false;
+    const DWORD read = std::min(k.bytes, available);
     if (read == 0) return true;
+    std::memcpy(body.data() + used, k.buffer.data(), read);
     used += read;
   }
 }
@@ -201,11 +281,7 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
     return hop::failed;
   }
   const internet_handle connection(WinHttpConnect(c.session, wide_host.c_str(), port, 0));
-  const request_handle request(connection.h ? WinHttpOpenRequest(connection.h, L"GET", wide_path.c_str(), nullptr,
-                                                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                                 WINHTTP_FLAG_SECURE)
-                                            : nullptr,
-                               c.request.progress);
+  const request_handle request(connection.h, wide_path);
   if (!request.get()) {
     if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
@@ -241,11 +317,13 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
     if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
+  if (!completed(c, request.done(), WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, url)) return hop::failed;
   if (c.roots && !server_trusted(c, request.get(), host, url)) return hop::failed;
   if (!WinHttpReceiveResponse(request.get(), nullptr)) {
     if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
+  if (!completed(c, request.done(), WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, url)) return hop::failed;
   DWORD status = 0, size = sizeof status;
   if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
@@ -274,20 +352,10 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
     if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
     return hop::failed;
   }
-  return read_body(c, request.get(), url, body, used) ? hop::done : hop::failed;
+  return read_body(c, request, url, body, used) ? hop::done : hop::failed;
 }
 
 }  // namespace
-
-void web_cancel(web_progress& progress) {
-  std::lock_guard<std::mutex> lock(progress.mutex);
-  progress.cancel.store(true);
-  if (progress.active) {
-    // Ends a blocking call on the handle in the request's thread, which then fails.
-    WinHttpCloseHandle(static_cast<HINTERNET>(progress.active));
-    progress.active = nullptr;
-  }
-}
 
 int web_get(const char* url, const web_request& request, std::string& body) {
   body.clear();
@@ -313,10 +381,10 @@ int web_get(const char* url, const web_request& request, std::string& body) {
   static const std::wstring user_agent = utf8_wide((std::string("VantorrCorvaneArcadeRE/") + program_version).c_str());
   // The system's automatic proxy where it exists (Windows 8.1 on), else the configured one.
   internet_handle session(WinHttpOpen(user_agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                      WINHTTP_NO_PROXY_BYPASS, 0));
+                                      WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!session.h)
     session.h = WinHttpOpen(user_agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, 0);
+                            WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
   if (!session.h) {
     LOG_ERROR_F("WinHTTP could not be opened: %s", system_error_text(GetLastError()).c_str());
     return 1;
