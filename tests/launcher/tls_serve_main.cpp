@@ -46,12 +46,14 @@ bool add_release(tls_test_server& server, const std::string& here, const fs::pat
   server.answer("/archive.zip", {200, bytes, "", false});
   server.answer("/slow.zip", {200, bytes, "", false, bytes.size() / 10 + 1, 40});
   const std::string digest = "\"digest\": \"sha256:" + sha256_text(archive) + "\"";
-  server.answer("/release",
-                {200, release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/archive.zip", digest}}),
-                 "", false});
-  server.answer("/slow_release",
-                {200, release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/slow.zip", digest}}),
-                 "", false});
+  server.answer(
+      "/release",
+      {200, release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/archive.zip", digest}}),
+       "", false});
+  server.answer(
+      "/slow_release",
+      {200, release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/slow.zip", digest}}), "",
+       false});
   return true;
 }
 

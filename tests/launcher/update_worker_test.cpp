@@ -61,11 +61,11 @@ class UpdateWorker : public ::testing::Test {
   void publish(const std::string& archive, canned_answer download) {
     download.body = archive;
     server->answer(asset, download);
-    server->answer("/release", {200,
-                                release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-linux-x86_64.zip",
-                                                             server->url(asset),
-                                                             "\"digest\": \"sha256:" + sha256_hex(archive) + "\""}}),
-                                "", false});
+    server->answer("/release",
+                   {200,
+                    release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-linux-x86_64.zip", server->url(asset),
+                                                 "\"digest\": \"sha256:" + sha256_hex(archive) + "\""}}),
+                    "", false});
   }
   std::string archive_of(std::size_t exe_bytes) {
     return make_zip(dir, {{"VantorrCorvaneArcadeRE", executable_bytes(exe_bytes, 3), true}});

@@ -38,5 +38,4 @@ struct update_progress {
 // must restart into it; 0 with state.status_text set otherwise. With progress, the steps and the
 // transfers are reported there, and a cancellation ends the work before anything is written
 // ("UPDATE CANCELLED", one log line).
-int update(update_state& state, const update_config& config, const char* exe_path,
-           update_progress* progress = nullptr);
+int update(update_state& state, const update_config& config, const char* exe_path, update_progress* progress = nullptr);

@@ -68,9 +68,9 @@ update_poll_result update_worker_poll(update_worker& w, update_state& shown) {
   update_job& job = *w.job;
   if (!job.finished.load(std::memory_order_acquire)) {
     const web_progress& t = job.progress.transfer;
-    show(shown, job.cancel_asked ? std::string("UPDATE CANCELLED")
-                                 : update_progress_text(job.progress.phase.load(), t.received.load(),
-                                                        t.expected.load()));
+    show(shown, job.cancel_asked
+                    ? std::string("UPDATE CANCELLED")
+                    : update_progress_text(job.progress.phase.load(), t.received.load(), t.expected.load()));
     return update_poll_result::running;
   }
   job.thread.join();  // it has returned from update(): the join does not wait
@@ -100,12 +100,9 @@ std::string update_progress_text(update_phase phase, long long received, long lo
   char text[96];
   switch (phase) {
     case update_phase::idle:
-    case update_phase::checking:
-      return "CHECKING FOR UPDATES...";
-    case update_phase::installing:
-      return "INSTALLING...";
-    case update_phase::downloading:
-      break;
+    case update_phase::checking: return "CHECKING FOR UPDATES...";
+    case update_phase::installing: return "INSTALLING...";
+    case update_phase::downloading: break;
   }
   if (received < 0) received = 0;
   const double mb = 1e6;

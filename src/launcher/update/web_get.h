@@ -16,11 +16,11 @@ struct web_progress {
 
 // How one request may go: whom to trust, how long to wait and how much to accept.
 struct web_request {
-  std::string ca_file;              // empty: the system's trust store; else a PEM file to trust instead
-  long connect_timeout_ms = 10000;  // connecting and the TLS handshake
-  long total_timeout_ms = 30000;    // the whole request, redirects and body included
-  std::size_t max_bytes = 1 << 20;  // a longer body fails the request
-  web_progress* progress = nullptr; // optional: progress out, cancellation in
+  std::string ca_file;               // empty: the system's trust store; else a PEM file to trust instead
+  long connect_timeout_ms = 10000;   // connecting and the TLS handshake
+  long total_timeout_ms = 30000;     // the whole request, redirects and body included
+  std::size_t max_bytes = 1 << 20;   // a longer body fails the request
+  web_progress* progress = nullptr;  // optional: progress out, cancellation in
 };
 
 // Asks the request watched by progress to end: it fails within about 50 ms (a transfer waiting

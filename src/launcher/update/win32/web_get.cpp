@@ -103,22 +103,14 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
   if (!k) return;
   switch (status) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-      break;
-    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-      k->bytes = info ? *static_cast<DWORD*>(info) : 0;
-      break;
-    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-      k->bytes = length;
-      break;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: k->bytes = info ? *static_cast<DWORD*>(info) : 0; break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: k->bytes = length; break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
       k->error = info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
       break;
-    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-      release(k);
-      return;
-    default:
-      return;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: release(k); return;
+    default: return;
   }
   k->status = status;
   SetEvent(k->done);
@@ -135,8 +127,7 @@ class request_handle {
     k_ = new (std::nothrow) completion;
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(k_);
     const DWORD events = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
-    if (!k_ || !k_->done ||
-        WinHttpSetStatusCallback(h_, on_status, events, 0) == WINHTTP_INVALID_STATUS_CALLBACK ||
+    if (!k_ || !k_->done || WinHttpSetStatusCallback(h_, on_status, events, 0) == WINHTTP_INVALID_STATUS_CALLBACK ||
         !WinHttpSetOption(h_, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
       const DWORD error = GetLastError();
       WinHttpCloseHandle(h_);  // no context: the callback keeps nothing of ours
@@ -235,8 +226,7 @@ bool read_body(const request_context& c, const request_handle& request, const ch
     }
     WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&left), sizeof left);
     if (!WinHttpQueryDataAvailable(request.get(), nullptr)) {
-      if (!stopped(c))
-        LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+      if (!stopped(c)) LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
     if (!completed(c, k, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, url)) return false;
@@ -256,8 +246,7 @@ bool read_body(const request_context& c, const request_handle& request, const ch
     }
     // The read fills the completion's buffer, which outlives a read left pending by a cancellation.
     if (!WinHttpReadData(request.get(), k.buffer.data(), available, nullptr)) {
-      if (!stopped(c))
-        LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+      if (!stopped(c)) LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
     if (!completed(c, k, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, url)) return false;
@@ -346,8 +335,7 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
   DWORD64 declared = 0;
   const std::wstring length = header_text(request.get(), WINHTTP_QUERY_CONTENT_LENGTH);
   if (!length.empty()) declared = _wcstoui64(length.c_str(), nullptr, 10);
-  if (c.request.progress)
-    c.request.progress->expected.store(length.empty() ? -1 : static_cast<std::int64_t>(declared));
+  if (c.request.progress) c.request.progress->expected.store(length.empty() ? -1 : static_cast<std::int64_t>(declared));
   if (declared > c.request.max_bytes) {
     if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
     return hop::failed;
