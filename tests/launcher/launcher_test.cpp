@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/plat_state.h"
 #include "render/vector_draw.h"
 #include "support/file_text.h"
+#include "tls_test_server.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +113,8 @@ TEST_F(Launcher, FreshFolderWritesEveryKeyButLast) {
   const std::string ini = slurp(dir / "selection.ini");
   for (const char* key :
        {"[main]", "fullscreen=1", "music=1", "[game1]", "title=CORVANE - 1983", "logo_picture=580", "[game2]",
-        "title=DREVANTH - 1985", "logo_picture=590", "[joystick]", "ignore=ROCCAT", "[web]",
+        "title=DREVANTH - 1985", "logo_picture=590", "[joystick]", "ignore=ROCCAT", "deadzone=19", "[vector]",
+        "gain=0", "corner_strength=1", "fire_point_size=10", "[web]",
         "page_url=https://github.com/vantorr/corvane-arcade-re", "release_url=https://127.0.0.1:9/none", "ca_file="})
     EXPECT_NE(ini.find(key), std::string::npos) << key << " missing from\n" << ini;
   EXPECT_EQ(ini.find("last="), std::string::npos) << ini;
@@ -291,10 +294,90 @@ TEST_F(Launcher, UpdateButtonShowsItsOutcomeAndTheMenuGoesOn) {
   EXPECT_EQ(L.selection, 3);
   push_key(SDL_SCANCODE_LCTRL, true);
   EXPECT_TRUE(frame());
+  EXPECT_STREQ(L.update->status_text, "CHECKING FOR UPDATES...");
+  // The check runs beside the menu, which goes on drawing until the outcome is in.
+  int frames = 0;
+  for (; update_worker_running(L.updating) && frames < 2000; ++frames) {
+    ASSERT_TRUE(frame());
+    SDL_Delay(5);
+  }
+  EXPECT_FALSE(update_worker_running(L.updating));
   EXPECT_STREQ(L.update->status_text, "UPDATE CHECK FAILED");
-  EXPECT_FALSE(L.have_previous);
   EXPECT_TRUE(frame());
+  EXPECT_STREQ(L.update->status_text, "UPDATE CHECK FAILED");
   EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(Launcher, AnUpdateWaitingOnASilentServerKeepsTheMenuGoingAndEscCancelsIt) {
+  using clock_type = std::chrono::steady_clock;
+  const auto ms_since = [](clock_type::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - t).count();
+  };
+  test_certificate certificate;
+  ASSERT_TRUE(make_certificate(dir / "server.pem", "corvane test", certificate));
+  {
+    tls_test_server server(certificate);
+    ASSERT_TRUE(server.listening());
+    server.answer("/release", {404, "none", "", false});
+    // A page address the launcher refuses: a page button that answers only logs the refusal.
+    write_ini("[main]\nfullscreen=0\nmusic=0\n[web]\npage_url=http://127.0.0.1:9/page\nrelease_url=" +
+              server.url("/release") + "\nca_file=" + (dir / "server.pem").string() + "\n");
+    with_logos();
+    start();
+    // The background check of the start-up asks first; from then on the server stays silent.
+    for (int i = 0; i < 500 && log().find("update check: no answer") == std::string::npos; ++i) SDL_Delay(10);
+    ASSERT_NE(log().find("update check: no answer"), std::string::npos) << log();
+    server.answer("/release", {200, "", "", true});
+
+    EXPECT_TRUE(frame());
+    push_key(SDL_SCANCODE_DOWN, true);
+    push_key(SDL_SCANCODE_RIGHT, true);
+    EXPECT_TRUE(frame());
+    ASSERT_EQ(L.selection, 3);
+    push_key(SDL_SCANCODE_RETURN, true);
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(update_worker_running(L.updating));
+    // The menu keeps drawing and reading input while the update waits.
+    int frames = 0;
+    for (const auto begun = clock_type::now(); ms_since(begun) < 500; ++frames) ASSERT_TRUE(frame());
+    EXPECT_GE(frames, 10);
+    EXPECT_TRUE(update_worker_running(L.updating));
+    EXPECT_STREQ(L.update->status_text, "CHECKING FOR UPDATES...");
+    push_key(SDL_SCANCODE_LEFT, true);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(L.selection, 2);
+    push_key(SDL_SCANCODE_RETURN, false);
+    EXPECT_TRUE(frame());
+    push_key(SDL_SCANCODE_RETURN, true);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(log().find("project page address"), std::string::npos) << "nothing starts while the update runs";
+
+    // Esc ends the update, not the launcher; the status line says so within a second.
+    push_key(SDL_SCANCODE_ESCAPE, true);
+    const auto cancelled = clock_type::now();
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(L.quit);
+    EXPECT_STREQ(L.update->status_text, "UPDATE CANCELLED");
+    while (update_worker_running(L.updating) && ms_since(cancelled) < 3000) ASSERT_TRUE(frame());
+    EXPECT_LT(ms_since(cancelled), 1000);
+    EXPECT_FALSE(update_worker_running(L.updating));
+    EXPECT_STREQ(L.update->status_text, "UPDATE CANCELLED");
+    const std::string text = log();
+    EXPECT_NE(text.find("update cancelled"), std::string::npos) << text;
+    EXPECT_EQ(text.find("update cancelled"), text.rfind("update cancelled")) << text;
+    EXPECT_EQ(slurp(dir / "VantorrCorvaneArcadeRE"), slurp(SELECTOR_ARGV_RECORDER));
+    EXPECT_FALSE(fs::exists(dir / "VantorrCorvaneArcadeRE.new"));
+    EXPECT_FALSE(fs::exists(dir / "VantorrCorvaneArcadeRE.old"));
+
+    // A second Esc quits as usual.
+    push_key(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_TRUE(frame());
+    push_key(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(L.quit);
+    EXPECT_TRUE(runs().empty());
+  }
+  free_certificate(certificate);
 }
 
 TEST_F(Launcher, PageButtonRefusesOtherAddresses) {

@@ -184,6 +184,9 @@ TEST_F(MenuPicture, AvailableUpdateBlinksWhateverTheSelection) {
       EXPECT_TRUE(has_rect(v, 14, -235, 326, -189)) << selection << " at " << t;
       const uint32_t other = colour == 0xFF2828FFu ? 0xFF32E6FFu : 0xFF2828FFu;
       EXPECT_FALSE(has_line(coloured(other), 20, -229, 320, -229)) << selection << " at " << t;
+      // Selected, a third frame in the highlight colour shows it whatever the blink.
+      EXPECT_EQ(has_rect(coloured(highlight_colour(t)), 8, -241, 332, -183), selection == 3)
+          << selection << " at " << t;
     }
   }
   // "NEW VERSION V2.0.1 AVAILABLE" at (0, -262): 28 characters of 10.8 at scale 1.8.

@@ -98,6 +98,19 @@ TEST(ReleaseDocument, VersionAddressAndDigest) {
       {"digest value cut short",
        "{\"tag_name\":\"2.0\",\"assets\":[{\"browser_download_url\":\"" + zip + "\",\"digest\":\"sha256:abc}]}", 0,
        "2.0", zip, ""},
+      {"a value naming the tag key is no key", R"({"name":"tag_name","tag_name":"v2.0"})", 0, "2.0", "", ""},
+      {"the tag key inside a text with escaped quotes", R"({"body":"see \"tag_name\": \"9.9\"","tag_name" : "v2.0"})",
+       0, "2.0", "", ""},
+      {"a tag that is not a text", R"({"tag_name":null,"name":"v3.0"})", 1, "", "", ""},
+      {"a label naming the address key hides nothing",
+       "{\"tag_name\":\"2.0\",\"assets\":[{\"label\":\"browser_download_url\",\"browser_download_url\":\"" + zip +
+           "\"," + digest(hex_a) + "}]}",
+       0, "2.0", zip, hex_a},
+      {"an address that is not a text, then the asset's",
+       "{\"tag_name\":\"2.0\",\"assets\":[{\"browser_download_url\":null,\"x\":\"a.zip\"},{\"browser_download_url\":"
+       "\"" +
+           zip + "\"}]}",
+       0, "2.0", zip, ""},
       {"deeply nested", "{\"tag_name\":\"2.0\"," + std::string(5000, '{') + "\"browser_download_url\":\"" + zip + "\"",
        0, "2.0", zip, ""},
   };

@@ -7,6 +7,7 @@
 //   /silent   reads the request, never answers
 //   /release  a release document: version 2.0.1, one ZIP asset (/archive.zip) with its SHA-256
 //   /archive.zip  a ZIP with build/VANTORRCORVANEARCADERE.EXE, whose bytes go to DIR/new_exe.bin
+//   /slow_release, /slow.zip  the same release, its archive sent in ten pieces 40 ms apart
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -41,12 +42,18 @@ bool add_release(tls_test_server& server, const std::string& here, const fs::pat
   if (!zip_build({{"build/VANTORRCORVANEARCADERE.EXE", std::vector<uint8_t>(exe.begin(), exe.end())}}, archive, error))
     return false;
   write_whole_file(dir / "new_exe.bin", exe);
-  server.answer("/archive.zip", {200, std::string(archive.begin(), archive.end()), "", false});
-  server.answer("/release",
-                {200,
-                 release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/archive.zip",
-                                              "\"digest\": \"sha256:" + sha256_text(archive) + "\""}}),
-                 "", false});
+  const std::string bytes(archive.begin(), archive.end());
+  server.answer("/archive.zip", {200, bytes, "", false});
+  server.answer("/slow.zip", {200, bytes, "", false, bytes.size() / 10 + 1, 40});
+  const std::string digest = "\"digest\": \"sha256:" + sha256_text(archive) + "\"";
+  server.answer(
+      "/release",
+      {200, release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/archive.zip", digest}}),
+       "", false});
+  server.answer(
+      "/slow_release",
+      {200, release_document("v2.0.1", {{"VantorrCorvaneArcadeRE-2.0.1-windows.zip", here + "/slow.zip", digest}}), "",
+       false});
   return true;
 }
 

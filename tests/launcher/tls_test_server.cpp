@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -161,15 +162,24 @@ void tls_test_server::handle(int fd) {
       // Silent until the client gives up (the socket reads end) or the server stops.
       char sink[256];
       while (wait_readable(fd, stop_) && recv(fd, sink, sizeof sink, 0) > 0) {}
+      if (!stop_) ++gone_;
     } else {
       std::string reply = "HTTP/1.1 " + std::to_string(a.status) +
                           " Canned\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n";
       if (!a.location.empty()) reply += "Location: " + a.location + "\r\n";
-      reply += "\r\n" + a.body;
+      reply += "\r\n";
+      const std::size_t head_bytes = reply.size();
+      reply += a.body;
       std::size_t done = 0;
-      while (done < reply.size()) {
-        const int n =
-            SSL_write(ssl, reply.data() + done, static_cast<int>(std::min<std::size_t>(reply.size() - done, 1 << 20)));
+      while (done < reply.size() && !stop_) {
+        std::size_t piece = std::min<std::size_t>(reply.size() - done, 1 << 20);
+        if (a.piece_bytes > 0 && done >= head_bytes) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(a.piece_ms));
+          piece = std::min(piece, a.piece_bytes);
+        } else if (a.piece_bytes > 0) {
+          piece = head_bytes - done;  // the head at once, the body slowly
+        }
+        const int n = SSL_write(ssl, reply.data() + done, static_cast<int>(piece));
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
       }

@@ -27,6 +27,8 @@ struct canned_answer {
   std::string body;
   std::string location;       // sent as a Location header when not empty
   bool never_answer = false;  // read the request, then stay silent until the client leaves
+  std::size_t piece_bytes = 0;  // not 0: the body goes out in pieces of this size...
+  int piece_ms = 0;             // ...with this pause before each
 };
 
 class tls_test_server {
@@ -41,6 +43,7 @@ class tls_test_server {
   std::string url(const std::string& path) const;  // "https://127.0.0.1:<port><path>"
   void answer(const std::string& path, canned_answer a);
   int connections() const { return connections_.load(); }
+  int clients_gone() const { return gone_.load(); }  // silent answers the client walked away from
   std::vector<std::string> requests() const;  // request heads, in arrival order
 
  private:
@@ -52,6 +55,7 @@ class tls_test_server {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> gone_{0};
   mutable std::mutex mutex_;
   std::map<std::string, canned_answer> answers_;
   std::vector<std::string> requests_;

@@ -267,7 +267,7 @@ TEST_F(Update, ServerFailuresEndTheUpdateEarly) {
       {"no ZIP asset",
        {200, release_document("2.0.1", {{"notes.txt", server->url("/dl/notes.txt"), ""}}), "", false},
        {200, archive, "", false},
-       "DOWNLOAD FAILED",
+       "UPDATE CHECK FAILED",  // nothing was downloaded
        "the release has no ZIP asset"},
       {"download redirected to http",
        {200, doc, "", false},

@@ -9,6 +9,7 @@
 #include "launcher/menu/menu_draw.h"
 #include "launcher/update/update.h"
 #include "launcher/update/update_state.h"
+#include "launcher/update/update_worker.h"
 
 // The launcher's keys of selection.ini beyond the games' own.
 struct launcher_settings {
@@ -26,6 +27,7 @@ struct launcher_state {
   game_entry games[2];
   std::string theme_path;
   update_state* update = nullptr;  // shared with the background check, which may outlive us
+  update_worker updating;          // the update button's work while it runs
   menu_scene scene;
 
   int selection = 0;  // 0, 1 games; 2 project page; 3 update

@@ -94,6 +94,9 @@ void draw_buttons(const update_state* update, int selection, double t, uint32_t 
     std::snprintf(text, sizeof text, "UPDATE TO V%s", version);
     draw_rect(20, -229, 320, -195, blink);
     draw_rect(14, -235, 326, -189, blink);
+    // The blink keeps its colours whatever the selection, so a third frame in the highlight
+    // colour says that the button is the one selected.
+    if (upd) draw_rect(8, -241, 332, -183, highlight);
     centred_text(170, -219, 2.4f, blink, text);
     char line[96];
     if (status[0]) std::snprintf(line, sizeof line, "%s", status);

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr const char* default_page_url = "https://github.com/vantorr/corvane-arcade-re";
+// How long the launcher's end waits for a cancelled update's thread.
+constexpr int update_stop_wait_ms = 2000;
 constexpr const char* default_release_url = "https://api.github.com/repos/vantorr/corvane-arcade-re/releases/latest";
 
 void read_settings(launcher_state& L) {
@@ -91,17 +93,31 @@ void back_from_browser(launcher_state& L) {
   L.have_previous = false;
 }
 
-// The update button. False when the new executable was installed and started: the launcher ends.
-bool run_update(launcher_state& L, double t) {
+// The update button: the check and the download run on a worker while the menu goes on drawing
+// and reading input; the status line follows them.
+void run_update(launcher_state& L) {
+  if (update_worker_running(L.updating)) return;
   std::snprintf(L.update->status_text, sizeof L.update->status_text, "CHECKING FOR UPDATES...");
-  present(L, t, 0);
-  if (update(*L.update, L.settings.update, L.exe_path.c_str()) == 1) {
-    run_game(L.exe_path.c_str(), {}, 0);  // the new version's launcher takes over
-    L.quit = true;
-    return false;
+  if (!update_worker_start(L.updating, L.settings.update, L.exe_path)) {
+    std::snprintf(L.update->status_text, sizeof L.update->status_text, "UPDATE FAILED");  // logged
   }
-  L.have_previous = false;
+}
+
+// Esc while an update runs stops the update instead of the launcher. False when nothing was
+// stopped: the Esc quits.
+bool cancel_update(launcher_state& L) {
+  if (!update_worker_running(L.updating) || update_worker_cancelling(L.updating)) return false;
+  update_worker_cancel(L.updating);
   return true;
+}
+
+// The running update's progress or outcome into the status line. False when the new executable
+// is installed and started: the launcher ends.
+bool follow_update(launcher_state& L) {
+  if (update_worker_poll(L.updating, *L.update) != update_poll_result::installed) return true;
+  run_game(L.exe_path.c_str(), {}, 0);  // the new version's launcher takes over
+  L.quit = true;
+  return false;
 }
 
 void play(launcher_state& L, int index) {
@@ -215,13 +231,16 @@ bool launcher_frame(launcher_state& L) {
   const double t = seconds(L);
   const launcher_bits_result in = launcher_input(program_window_keys(), program_window_joysticks(), L.mouse, L.settings.joystick_ignore);
   const int pressed = L.have_previous ? in.bits & ~L.previous_bits : 0;
-  if (pressed & input_quit) {
+  if ((pressed & input_quit) && !cancel_update(L)) {
     L.quit = true;
     return false;
   }
+  if (!follow_update(L)) return false;
   L.selection = menu_step(L.selection, pressed);
   const int s = L.selection;
-  const bool select = (pressed & input_select) != 0;
+  // While an update runs, the menu moves but starts nothing: a game or a second update would
+  // race the install.
+  const bool select = (pressed & input_select) != 0 && !update_worker_running(L.updating);
   if (select) L.last_identifier = in.identifier;
 
   if (select && s == 2 && open_project_page(L)) {
@@ -231,7 +250,7 @@ bool launcher_frame(launcher_state& L) {
   }
   // A page the desktop may be showing still: the menu is back once its window is in front.
   if (L.waiting && L.left_front && launcher_in_front()) back_from_browser(L);
-  if (select && s == 3) return run_update(L, t);
+  if (select && s == 3) run_update(L);
   if (select && s <= 1) {
     play(L, s);
     return true;
@@ -249,6 +268,8 @@ bool launcher_frame(launcher_state& L) {
 }
 
 int launcher_end(launcher_state& L) {
+  // A transfer still running is aborted; a thread stuck in a system call is not waited for long.
+  update_worker_stop(L.updating, update_stop_wait_ms);
   music_stop();
   if (L.gl_up) beam_shutdown();  // while its context exists
   L.gl_up = false;

@@ -22,23 +22,63 @@ bool ends_with_zip(std::string_view text) {
   return text.size() >= 4 && strncasecmp(text.data() + text.size() - 4, ".zip", 4) == 0;
 }
 
-// The text between the next double quote at or after from and the quote after it; npos as the
-// start when a quote is missing.
-std::size_t quoted_after(std::string_view doc, std::size_t from, std::string_view& value) {
-  const std::size_t open = doc.find('"', from);
-  if (open == npos) return npos;
+// One past the string that opens at doc[open] (a double quote), escapes read; npos when the
+// string is not closed.
+std::size_t string_end(std::string_view doc, std::size_t open) {
+  for (std::size_t i = open + 1; i < doc.size(); ++i) {
+    if (doc[i] == '\\') ++i;
+    else if (doc[i] == '"') return i + 1;
+  }
+  return npos;
+}
+
+std::size_t skip_space(std::string_view doc, std::size_t i) {
+  while (i < doc.size() && std::isspace(static_cast<unsigned char>(doc[i]))) ++i;
+  return i;
+}
+
+// The next member named key (quotes included) at or after from, which lies outside any string:
+// a string equal to key followed by ':' after optional white space. A text value that reads like
+// the key is not the key. Returns where the name starts and sets value_at past the ':'; npos
+// when there is none.
+std::size_t find_key(std::string_view doc, std::string_view key, std::size_t from, std::size_t& value_at) {
+  for (std::size_t i = from; i < doc.size();) {
+    const std::size_t open = doc.find('"', i);
+    if (open == npos) return npos;
+    const std::size_t end = string_end(doc, open);
+    if (end == npos) return npos;
+    const std::size_t colon = skip_space(doc, end);
+    if (colon < doc.size() && doc[colon] == ':' && doc.compare(open, end - open, key) == 0) {
+      value_at = colon + 1;
+      return open;
+    }
+    i = end;
+  }
+  return npos;
+}
+
+// A member's text value starting at from (after optional white space): the text up to the next
+// double quote. Sets next to where a later search goes on (past the whole string, escapes read;
+// npos when it is not closed). False when the value is not a text or a quote is missing.
+bool text_value(std::string_view doc, std::size_t from, std::string_view& value, std::size_t& next) {
+  const std::size_t open = skip_space(doc, from);
+  if (open >= doc.size() || doc[open] != '"') {
+    next = from;
+    return false;
+  }
+  next = string_end(doc, open);
   const std::size_t close = doc.find('"', open + 1);
-  if (close == npos) return npos;
+  if (close == npos) return false;
   value = doc.substr(open + 1, close - open - 1);
-  return close + 1;
+  return true;
 }
 
 std::string find_version(std::string_view doc) {
   static constexpr std::string_view key = "\"tag_name\"";
-  const std::size_t at = doc.find(key);
-  if (at == npos) return {};
+  std::size_t value_at = 0, next = 0;
+  if (find_key(doc, key, 0, value_at) == npos) return {};
   std::string_view value;
-  if (quoted_after(doc, at + key.size(), value) == npos) return {};
+  if (!text_value(doc, value_at, value, next)) return {};
   if (!value.empty() && (value[0] == 'v' || value[0] == 'V')) value.remove_prefix(1);
   if (value.empty() || value.size() > max_version_chars) return {};
   return std::string(value);
@@ -49,16 +89,17 @@ std::string find_zip_url(std::string_view doc, std::size_t& url_at) {
   static constexpr std::string_view key = "\"browser_download_url\"";
   std::size_t from = 0;
   for (;;) {
-    const std::size_t at = doc.find(key, from);
+    std::size_t value_at = 0, next = 0;
+    const std::size_t at = find_key(doc, key, from, value_at);
     if (at == npos) return {};
     std::string_view value;
-    const std::size_t after = quoted_after(doc, at + key.size(), value);
-    if (after == npos) return {};
-    if (value.size() >= min_url_chars && value.size() <= max_url_chars && ends_with_zip(value)) {
+    const bool text = text_value(doc, value_at, value, next);
+    if (text && value.size() >= min_url_chars && value.size() <= max_url_chars && ends_with_zip(value)) {
       url_at = at;
       return std::string(value);
     }
-    from = after;
+    if (next == npos) return {};
+    from = next;
   }
 }
 
@@ -159,13 +200,14 @@ int parse_release(std::string_view doc, release_info& info) {
   return info.version.empty() ? 1 : 0;
 }
 
-int fetch_release(const update_config& config, release_info& info) {
+int fetch_release(const update_config& config, release_info& info, web_progress* progress) {
   info = {};
   web_request request;
   request.ca_file = config.ca_file;
   request.connect_timeout_ms = config.connect_timeout_ms;
   request.total_timeout_ms = config.document_timeout_ms;
   request.max_bytes = config.max_document_bytes;
+  request.progress = progress;
   std::string doc;
   if (web_get(config.release_url.c_str(), request, doc) != 0) return 1;
   if (parse_release(doc, info) != 0) {

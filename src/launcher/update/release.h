@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct update_config;
+struct web_progress;
 
 struct release_info {
   std::string version;  // without a leading "v"; 1 to 30 characters when found
@@ -18,5 +19,6 @@ struct release_info {
 // that holds that address. Never reads outside doc. 0 when a version was found, else 1.
 int parse_release(std::string_view doc, release_info& info);
 
-// Fetches config.release_url and parses it. 0 when a version was found, else 1 (reason logged).
-int fetch_release(const update_config& config, release_info& info);
+// Fetches config.release_url and parses it. 0 when a version was found, else 1 (reason logged,
+// unless the request was cancelled through progress).
+int fetch_release(const update_config& config, release_info& info, web_progress* progress = nullptr);

@@ -36,6 +36,19 @@ bool download_verified(const std::string& archive, const release_info& release) 
   return true;
 }
 
+bool cancelled(const update_progress* progress) { return progress && progress->transfer.cancel.load(); }
+
+// The one outcome of a cancelled update: nothing was written.
+int cancelled_update(update_state& state) {
+  LOG_INFO_F("update cancelled; nothing was written");
+  set_status(state, "UPDATE CANCELLED");
+  return 0;
+}
+
+void set_phase(update_progress* progress, update_phase phase) {
+  if (progress) progress->phase.store(phase);
+}
+
 }  // namespace
 
 int check_thread(update_state& state, const update_config& config) {
@@ -52,13 +65,17 @@ int check_thread(update_state& state, const update_config& config) {
   return 0;
 }
 
-int update(update_state& state, const update_config& config, const char* exe_path) {
+int update(update_state& state, const update_config& config, const char* exe_path, update_progress* progress) {
+  web_progress* transfer = progress ? &progress->transfer : nullptr;
+  set_phase(progress, update_phase::checking);
   release_info release;
-  if (fetch_release(config, release) != 0) {
+  if (fetch_release(config, release, transfer) != 0) {
+    if (cancelled(progress)) return cancelled_update(state);
     LOG_WARN_F("no release found at %s", config.release_url.c_str());
     set_status(state, "UPDATE CHECK FAILED");
     return 0;
   }
+  if (cancelled(progress)) return cancelled_update(state);
   if (!version_newer(release.version.c_str(), program_version)) {
     char text[sizeof state.status_text];
     std::snprintf(text, sizeof text, "UP TO DATE - V%s", program_version);
@@ -72,21 +89,27 @@ int update(update_state& state, const update_config& config, const char* exe_pat
   request.connect_timeout_ms = config.connect_timeout_ms;
   request.total_timeout_ms = config.download_timeout_ms;
   request.max_bytes = config.max_download_bytes;
+  request.progress = transfer;
   if (release.zip_url.empty()) {
+    // Nothing was downloaded: the release document is what failed.
     LOG_ERROR_F("the release has no ZIP asset");
-    set_status(state, "DOWNLOAD FAILED");
+    set_status(state, "UPDATE CHECK FAILED");
     return 0;
   }
+  set_phase(progress, update_phase::downloading);
   if (web_get(release.zip_url.c_str(), request, archive) != 0) {
+    if (cancelled(progress)) return cancelled_update(state);
     LOG_ERROR_F("download of %s failed", release.zip_url.c_str());
     set_status(state, "DOWNLOAD FAILED");
     return 0;
   }
+  set_phase(progress, update_phase::installing);
   std::string exe;
   bool installed = false;
   if (download_verified(archive, release) && extract_executable(archive, config.max_executable_bytes, exe)) {
     std::string().swap(archive);  // the download is no longer needed
     if (exe.size() <= min_executable_bytes) LOG_ERROR_F("the executable in the archive has only %zu bytes", exe.size());
+    else if (cancelled(progress)) return cancelled_update(state);  // the last moment before anything is written
     else installed = install_executable(exe_path, exe);
   }
   if (!installed) {

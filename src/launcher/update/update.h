@@ -5,6 +5,7 @@
 #include <string>
 
 #include "launcher/update/update_state.h"
+#include "launcher/update/web_get.h"
 
 // Where the release document lives and how the client trusts the server. The launcher reads the
 // address from its settings file; ca_file is empty for the system's trust store. The limits keep
@@ -23,6 +24,18 @@ struct update_config {
 // The background check started with every launcher: fetches the release document and publishes a
 // newer version into state (text first, then the flag). Returns 0.
 int check_thread(update_state& state, const update_config& config);
-// The update button's work on the launcher's thread: 1 when the new executable is installed at
-// exe_path and the launcher must restart into it; 0 with state.status_text set otherwise.
-int update(update_state& state, const update_config& config, const char* exe_path);
+// Which step of the update button's work runs, for the menu's status line.
+enum class update_phase { idle, checking, downloading, installing };
+
+// The update button's work watched from another thread: the step, the running request's progress
+// and the way to stop it (web_cancel on transfer).
+struct update_progress {
+  std::atomic<update_phase> phase{update_phase::idle};
+  web_progress transfer;
+};
+
+// The update button's work: 1 when the new executable is installed at exe_path and the launcher
+// must restart into it; 0 with state.status_text set otherwise. With progress, the steps and the
+// transfers are reported there, and a cancellation ends the work before anything is written
+// ("UPDATE CANCELLED", one log line).
+int update(update_state& state, const update_config& config, const char* exe_path, update_progress* progress = nullptr);

@@ -1,4 +1,4 @@
-// The address check shared by every HTTPS client of the launcher.
+// The address check and the cancellation shared by every HTTPS client of the launcher.
 #include <strings.h>
 
 #include <cstring>
@@ -23,3 +23,5 @@ bool web_split_address(const char* url, std::string& host, std::string& path) {
   path.assign(slash, path_len);
   return true;
 }
+
+void web_cancel(web_progress& progress) { progress.cancel.store(true); }

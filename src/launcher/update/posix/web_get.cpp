@@ -49,6 +49,54 @@ size_t take_body(char* data, size_t size, size_t count, void* user) {
   return piece;
 }
 
+// How often a transfer wakes to report its progress and to see whether it is still wanted.
+constexpr int poll_ms = 50;
+
+void report(web_progress* progress, CURL* curl, const body_sink& sink) {
+  if (!progress) return;
+  progress->received.store(static_cast<std::int64_t>(sink.used), std::memory_order_relaxed);
+  long status = 0;
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  // A redirect's own length is not the answer's.
+  progress->expected.store(status == 200 && length >= 0 ? static_cast<std::int64_t>(length) : -1,
+                           std::memory_order_relaxed);
+}
+
+// Runs the transfer in steps of at most poll_ms, so that a cancellation ends it even while the
+// server is silent; the time-outs set on the handle still hold. cancelled tells why it ended early.
+CURLcode perform(CURL* curl, web_progress* progress, const body_sink& sink, bool& cancelled) {
+  cancelled = false;
+  CURLM* multi = curl_multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    curl_multi_cleanup(multi);
+    return CURLE_FAILED_INIT;
+  }
+  CURLcode result = CURLE_FAILED_INIT;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    report(progress, curl, sink);
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi, &left))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == curl) result = m->data.result;
+      break;
+    }
+    if (progress && progress->cancel.load()) {
+      cancelled = true;
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (curl_multi_poll(multi, nullptr, 0, poll_ms, nullptr) != CURLM_OK) break;
+  }
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
+  return result;
+}
+
 bool curl_ready() {
   static std::once_flag once;
   static CURLcode result = CURLE_FAILED_INIT;
@@ -60,6 +108,11 @@ bool curl_ready() {
 
 int web_get(const char* url, const web_request& request, std::string& body) {
   body.clear();
+  if (request.progress) {
+    request.progress->received.store(0);
+    request.progress->expected.store(-1);
+    if (request.progress->cancel.load()) return 1;
+  }
   std::string host, path;
   if (!web_split_address(url, host, path)) {
     LOG_WARN_F("refused address '%.200s' (https://host/path only)", url ? url : "");
@@ -105,14 +158,17 @@ int web_get(const char* url, const web_request& request, std::string& body) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
 
-  const CURLcode result = headers ? curl_easy_perform(curl) : CURLE_OUT_OF_MEMORY;
+  bool cancelled = false;
+  const CURLcode result = headers ? perform(curl, request.progress, sink, cancelled) : CURLE_OUT_OF_MEMORY;
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
 
   int failed = 1;
-  if (sink.too_large || result == CURLE_FILESIZE_EXCEEDED)
+  if (cancelled) {
+    // Whoever cancelled says so.
+  } else if (sink.too_large || result == CURLE_FILESIZE_EXCEEDED)
     LOG_WARN_F("%s: the answer is larger than %zu bytes", url, request.max_bytes);
   else if (sink.no_memory) LOG_ERROR_F("%s: no memory for a body of %zu bytes", url, sink.used);
   else if (result != CURLE_OK) LOG_WARN_F("%s: %s", url, error_text[0] ? error_text : curl_easy_strerror(result));

@@ -1,14 +1,18 @@
 // HTTPS client over WinHTTP: https only (redirects are followed here, each one checked like the
 // first address), the server always verified (by the system's store, or exclusively by the
 // configured certificate file), status 200 only, the body grown in memory up to a bound, and
-// time-outs so a silent server cannot hang us.
+// time-outs so a silent server cannot hang us. The session is asynchronous: the requesting thread
+// waits for each completion in short steps, so a cancellation ends the request at once.
 #include <windows.h>
 // windows.h first: winhttp.h uses its types.
 #include <winhttp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/log.h"
 #include "base/win32/win32_text.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr std::size_t initial_body_bytes = 64 * 1024;
 constexpr int max_redirects = 5;
+constexpr long poll_ms = 50;  // how often a waiting request looks at its cancellation
 using clock_type = std::chrono::steady_clock;
 
 struct internet_handle {
@@ -71,6 +76,108 @@ struct request_context {
   clock_type::time_point deadline;
 };
 
+// A cancelled request fails without a word of its own: whoever cancelled says so.
+bool stopped(const request_context& c) { return c.request.progress && c.request.progress->cancel.load(); }
+
+// What WinHTTP's callback hands to the thread waiting on a request: the last completion, its error
+// or byte count, and the buffer a read fills. Owned by that thread and by the request handle; the
+// callback lets go when the handle closes, so a read still pending after a cancellation writes
+// into memory that is still there.
+struct completion {
+  HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  DWORD status = 0;  // WINHTTP_CALLBACK_STATUS_* of the last completion
+  DWORD error = 0;   // with WINHTTP_CALLBACK_STATUS_REQUEST_ERROR
+  DWORD bytes = 0;   // bytes available, or bytes read
+  std::vector<char> buffer;
+  std::atomic<int> owners{2};
+};
+
+void release(completion* k) {
+  if (k->owners.fetch_sub(1) != 1) return;
+  if (k->done) CloseHandle(k->done);
+  delete k;
+}
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  auto* k = reinterpret_cast<completion*>(context);
+  if (!k) return;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: k->bytes = info ? *static_cast<DWORD*>(info) : 0; break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: k->bytes = length; break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      k->error = info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
+      break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: release(k); return;
+    default: return;
+  }
+  k->status = status;
+  SetEvent(k->done);
+}
+
+// A request handle with its completion record and callback; closing it cancels what is pending.
+class request_handle {
+ public:
+  request_handle(HINTERNET connection, const std::wstring& path) {
+    if (!connection) return;
+    h_ = WinHttpOpenRequest(connection, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                            WINHTTP_FLAG_SECURE);
+    if (!h_) return;
+    k_ = new (std::nothrow) completion;
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(k_);
+    const DWORD events = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
+    if (!k_ || !k_->done || WinHttpSetStatusCallback(h_, on_status, events, 0) == WINHTTP_INVALID_STATUS_CALLBACK ||
+        !WinHttpSetOption(h_, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+      const DWORD error = GetLastError();
+      WinHttpCloseHandle(h_);  // no context: the callback keeps nothing of ours
+      h_ = nullptr;
+      if (k_) {
+        if (k_->done) CloseHandle(k_->done);
+        delete k_;
+      }
+      k_ = nullptr;
+      SetLastError(error);
+    }
+  }
+  request_handle(const request_handle&) = delete;
+  request_handle& operator=(const request_handle&) = delete;
+  ~request_handle() {
+    if (!h_) return;
+    WinHttpCloseHandle(h_);
+    release(k_);
+  }
+  HINTERNET get() const { return h_; }
+  completion& done() const { return *k_; }
+
+ private:
+  HINTERNET h_ = nullptr;
+  completion* k_ = nullptr;
+};
+
+// Waits for the completion of the call just made on the request, in steps of poll_ms so that a
+// cancellation or the deadline ends the wait. False (logged unless cancelled) when it does not
+// complete with want.
+bool completed(const request_context& c, completion& k, DWORD want, const char* url) {
+  for (;;) {
+    if (stopped(c)) return false;
+    const long left = remaining_ms(c.deadline);
+    if (left == 0) {
+      LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
+      return false;
+    }
+    const DWORD waited = WaitForSingleObject(k.done, static_cast<DWORD>(std::min(left, poll_ms)));
+    if (waited == WAIT_TIMEOUT) continue;
+    if (waited != WAIT_OBJECT_0) {
+      if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+      return false;
+    }
+    if (k.status == want) return true;
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(k.error).c_str());
+    return false;
+  }
+}
+
 std::wstring header_text(HINTERNET request, DWORD query) {
   DWORD size = 0;
   WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
@@ -94,53 +201,58 @@ bool server_trusted(const request_context& c, HINTERNET request, const std::stri
   PCCERT_CONTEXT server = nullptr;
   DWORD size = sizeof server;
   if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) || !server) {
-    LOG_WARN_F("%s: no server certificate to check: %s", url, system_error_text(GetLastError()).c_str());
+    if (!stopped(c))
+      LOG_WARN_F("%s: no server certificate to check: %s", url, system_error_text(GetLastError()).c_str());
     return false;
   }
   std::string why;
   const bool trusted = verify_server_certificate(server, c.roots, utf8_wide(host.c_str()), why);
   CertFreeCertificateContext(server);
-  if (!trusted) LOG_WARN_F("%s: %s (checked against %s)", url, why.c_str(), c.request.ca_file.c_str());
+  if (!trusted && !stopped(c)) LOG_WARN_F("%s: %s (checked against %s)", url, why.c_str(), c.request.ca_file.c_str());
   return trusted;
 }
 
 // Appends the body to body up to the bound; the buffer grows to (body so far + piece) * 2 + 2
 // when it cannot hold both and a terminator, never past the bound (+1 for the terminator).
-bool read_body(const request_context& c, HINTERNET request, const char* url, std::string& body, std::size_t& used) {
+bool read_body(const request_context& c, const request_handle& request, const char* url, std::string& body,
+               std::size_t& used) {
+  completion& k = request.done();
   for (;;) {
+    if (c.request.progress) c.request.progress->received.store(static_cast<std::int64_t>(used));
     const DWORD left = static_cast<DWORD>(remaining_ms(c.deadline));
     if (left == 0) {
-      LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
+      if (!stopped(c)) LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
       return false;
     }
-    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&left), sizeof left);
-    DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request, &available)) {
-      LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, const_cast<DWORD*>(&left), sizeof left);
+    if (!WinHttpQueryDataAvailable(request.get(), nullptr)) {
+      if (!stopped(c)) LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
       return false;
     }
+    if (!completed(c, k, WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, url)) return false;
+    const DWORD available = k.bytes;
     if (available == 0) return true;
     if (available > c.request.max_bytes - used) {
-      LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
+      if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
       return false;
     }
     const std::size_t need = used + available;
-    if (need + 1 > body.size()) {
-      std::size_t grown = need * 2 + 2;
-      if (grown > c.request.max_bytes + 1) grown = c.request.max_bytes + 1;
-      try {
-        body.resize(grown);
-      } catch (const std::bad_alloc&) {
-        LOG_ERROR_F("%s: no memory for a body of %zu bytes", url, need);
-        return false;
-      }
-    }
-    DWORD read = 0;
-    if (!WinHttpReadData(request, body.data() + used, available, &read)) {
-      LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+    try {
+      k.buffer.resize(available);
+      if (need + 1 > body.size()) body.resize(std::min(need * 2 + 2, c.request.max_bytes + 1));
+    } catch (const std::bad_alloc&) {
+      LOG_ERROR_F("%s: no memory for a body of %zu bytes", url, need);
       return false;
     }
+    // The read fills the completion's buffer, which outlives a read left pending by a cancellation.
+    if (!WinHttpReadData(request.get(), k.buffer.data(), available, nullptr)) {
+      if (!stopped(c)) LOG_WARN_F("%s: reading the answer failed: %s", url, system_error_text(GetLastError()).c_str());
+      return false;
+    }
+    if (!completed(c, k, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, url)) return false;
+    const DWORD read = std::min(k.bytes, available);
     if (read == 0) return true;
+    std::memcpy(body.data() + used, k.buffer.data(), read);
     used += read;
   }
 }
@@ -149,27 +261,25 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
   std::string authority, path, host;
   INTERNET_PORT port = 0;
   if (!web_split_address(url, authority, path) || !split_port(authority, host, port)) {
-    LOG_WARN_F("refused address '%.200s' (https://host/path only)", url);
+    if (!stopped(c)) LOG_WARN_F("refused address '%.200s' (https://host/path only)", url);
     return hop::failed;
   }
   const std::wstring wide_host = utf8_wide(host.c_str()), wide_path = utf8_wide(path.c_str());
   if (wide_host.empty() || wide_path.empty()) {
-    LOG_WARN_F("refused address '%.200s' (not UTF-8)", url);
+    if (!stopped(c)) LOG_WARN_F("refused address '%.200s' (not UTF-8)", url);
     return hop::failed;
   }
   const internet_handle connection(WinHttpConnect(c.session, wide_host.c_str(), port, 0));
-  const internet_handle request(connection.h ? WinHttpOpenRequest(connection.h, L"GET", wide_path.c_str(), nullptr,
-                                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                                  WINHTTP_FLAG_SECURE)
-                                             : nullptr);
-  if (!request.h) {
-    LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+  const request_handle request(connection.h, wide_path);
+  if (!request.get()) {
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   // Redirects are ours to follow, so that every server is checked the same way.
   DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
-  if (!WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects)) {
-    LOG_WARN_F("%s: cannot turn off automatic redirects: %s", url, system_error_text(GetLastError()).c_str());
+  if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects)) {
+    if (!stopped(c))
+      LOG_WARN_F("%s: cannot turn off automatic redirects: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   if (c.roots) {
@@ -177,8 +287,8 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
     // through the handshake (names and dates are still checked there), and the chain is checked
     // against the file's roots below before anything is read.
     DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
-    if (!WinHttpSetOption(request.h, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags)) {
-      LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags)) {
+      if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
       return hop::failed;
     }
   }
@@ -186,54 +296,62 @@ hop get_once(const request_context& c, const char* url, std::string& body, std::
   const int connect_ms = static_cast<int>(std::min(c.request.connect_timeout_ms, left));
   // Waiting for the answer's headers has a limit of its own (90 s unless set).
   DWORD response_ms = static_cast<DWORD>(left);
-  if (left == 0 || !WinHttpSetTimeouts(request.h, connect_ms, connect_ms, connect_ms, static_cast<int>(left)) ||
-      !WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms, sizeof response_ms)) {
-    LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
+  if (left == 0 || !WinHttpSetTimeouts(request.get(), connect_ms, connect_ms, connect_ms, static_cast<int>(left)) ||
+      !WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_ms, sizeof response_ms)) {
+    if (!stopped(c)) LOG_WARN_F("%s: timed out after %ld ms", url, c.request.total_timeout_ms);
     return hop::failed;
   }
-  if (!WinHttpSendRequest(request.h, L"Accept: application/vnd.github+json\r\n", static_cast<DWORD>(-1),
+  if (!WinHttpSendRequest(request.get(), L"Accept: application/vnd.github+json\r\n", static_cast<DWORD>(-1),
                           WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-    LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
-  if (c.roots && !server_trusted(c, request.h, host, url)) return hop::failed;
-  if (!WinHttpReceiveResponse(request.h, nullptr)) {
-    LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
+  if (!completed(c, request.done(), WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, url)) return hop::failed;
+  if (c.roots && !server_trusted(c, request.get(), host, url)) return hop::failed;
+  if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+    if (!stopped(c)) LOG_WARN_F("%s: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
+  if (!completed(c, request.done(), WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, url)) return hop::failed;
   DWORD status = 0, size = sizeof status;
-  if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-    LOG_WARN_F("%s: no status: %s", url, system_error_text(GetLastError()).c_str());
+    if (!stopped(c)) LOG_WARN_F("%s: no status: %s", url, system_error_text(GetLastError()).c_str());
     return hop::failed;
   }
   if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-    location = narrow_ascii(header_text(request.h, WINHTTP_QUERY_LOCATION));
+    location = narrow_ascii(header_text(request.get(), WINHTTP_QUERY_LOCATION));
     if (location.empty()) {
-      LOG_WARN_F("%s: HTTP status %lu without an address", url, static_cast<unsigned long>(status));
+      if (!stopped(c)) LOG_WARN_F("%s: HTTP status %lu without an address", url, static_cast<unsigned long>(status));
       return hop::failed;
     }
     return hop::redirect;
   }
   if (status != 200) {
-    LOG_WARN_F("%s: HTTP status %lu", url, static_cast<unsigned long>(status));
+    if (!stopped(c)) LOG_WARN_F("%s: HTTP status %lu", url, static_cast<unsigned long>(status));
     return hop::failed;
   }
   // A declared length past the bound fails before anything is read.
   DWORD64 declared = 0;
-  const std::wstring length = header_text(request.h, WINHTTP_QUERY_CONTENT_LENGTH);
+  const std::wstring length = header_text(request.get(), WINHTTP_QUERY_CONTENT_LENGTH);
   if (!length.empty()) declared = _wcstoui64(length.c_str(), nullptr, 10);
+  if (c.request.progress) c.request.progress->expected.store(length.empty() ? -1 : static_cast<std::int64_t>(declared));
   if (declared > c.request.max_bytes) {
-    LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
+    if (!stopped(c)) LOG_WARN_F("%s: the answer is larger than %zu bytes", url, c.request.max_bytes);
     return hop::failed;
   }
-  return read_body(c, request.h, url, body, used) ? hop::done : hop::failed;
+  return read_body(c, request, url, body, used) ? hop::done : hop::failed;
 }
 
 }  // namespace
 
 int web_get(const char* url, const web_request& request, std::string& body) {
   body.clear();
+  if (request.progress) {
+    request.progress->received.store(0);
+    request.progress->expected.store(-1);
+    if (request.progress->cancel.load()) return 1;
+  }
   std::string authority, path;
   if (!web_split_address(url, authority, path)) {
     LOG_WARN_F("refused address '%.200s' (https://host/path only)", url ? url : "");
@@ -251,10 +369,10 @@ int web_get(const char* url, const web_request& request, std::string& body) {
   static const std::wstring user_agent = utf8_wide((std::string("VantorrCorvaneArcadeRE/") + program_version).c_str());
   // The system's automatic proxy where it exists (Windows 8.1 on), else the configured one.
   internet_handle session(WinHttpOpen(user_agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                      WINHTTP_NO_PROXY_BYPASS, 0));
+                                      WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (!session.h)
     session.h = WinHttpOpen(user_agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, 0);
+                            WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
   if (!session.h) {
     LOG_ERROR_F("WinHTTP could not be opened: %s", system_error_text(GetLastError()).c_str());
     return 1;
