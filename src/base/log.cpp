@@ -2,6 +2,7 @@
 // then written and flushed whole under the lock. The log is a process-wide service: one record.
 #include "base/log.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -14,9 +15,11 @@
 namespace {
 
 struct log_state {
-  std::FILE* file = nullptr;
-  int min_level = LOG_INFO;
-  std::mutex* lock = nullptr;  // exists between the first log_open and log_close
+  // Held while the file is opened, closed or written. It lives as long as the process: a thread
+  // may log while another closes the log (the launcher's update check at its end).
+  std::mutex lock;
+  std::FILE* file = nullptr;  // under the lock
+  std::atomic<int> min_level{LOG_INFO};
   char title[64] = "Corvane";
   void (*message_box)(const char* caption, const char* text) = nullptr;
 };
@@ -39,8 +42,7 @@ const char* base_name(const char* file) {
 }  // namespace
 
 int log_open(const char* path) {
-  if (!g_log.lock) g_log.lock = new std::mutex;
-  std::lock_guard<std::mutex> guard(*g_log.lock);
+  std::lock_guard<std::mutex> guard(g_log.lock);
   if (g_log.file) {
     std::fclose(g_log.file);
     g_log.file = nullptr;
@@ -50,14 +52,9 @@ int log_open(const char* path) {
 }
 
 void log_close() {
-  if (!g_log.lock) return;
-  {
-    std::lock_guard<std::mutex> guard(*g_log.lock);
-    if (g_log.file) std::fclose(g_log.file);
-    g_log.file = nullptr;
-  }
-  delete g_log.lock;
-  g_log.lock = nullptr;
+  std::lock_guard<std::mutex> guard(g_log.lock);
+  if (g_log.file) std::fclose(g_log.file);
+  g_log.file = nullptr;
 }
 
 void log_set_min_level(int level) { g_log.min_level = level; }
@@ -67,7 +64,7 @@ void log_set_title(const char* title) { std::snprintf(g_log.title, sizeof g_log.
 void log_set_message_box(void (*show)(const char* caption, const char* text)) { g_log.message_box = show; }
 
 void plat_log(int level, const char* file, int line, const char* function, const char* format, ...) {
-  if (level < g_log.min_level || level > LOG_ERROR || !g_log.file) return;
+  if (level < g_log.min_level || level > LOG_ERROR) return;
 
   char message[1024];
   va_list args;
@@ -81,14 +78,12 @@ void plat_log(int level, const char* file, int line, const char* function, const
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   const std::tm local = local_time(seconds);
 
-  std::mutex* lock = g_log.lock;
-  if (lock) lock->lock();
+  std::lock_guard<std::mutex> guard(g_log.lock);
   if (g_log.file) {
     std::fprintf(g_log.file, "[%02d:%02d:%02d.%03d] [%s] %s:%d %s: %s\n", local.tm_hour, local.tm_min, local.tm_sec,
                  millis, level_label(level), base_name(file), line, function ? function : "?", message);
     std::fflush(g_log.file);
   }
-  if (lock) lock->unlock();
 }
 
 void plat_log_console(const char* file, int line, const char* function, const char* format, ...) {

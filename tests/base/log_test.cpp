@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include <atomic>
 #include <regex>
 #include <string>
 #include <thread>
@@ -68,6 +69,34 @@ TEST_F(Log, ThreadsNeverInterleave) {
     ASSERT_TRUE(std::regex_match(line, one)) << line.substr(0, 80);
   }
   EXPECT_EQ(count, 800);
+}
+
+// A thread that logs while the log is closed and opened again (the launcher's update check at
+// the launcher's end) writes whole lines into whichever file is open, or nothing.
+TEST_F(Log, ClosingWhileAnotherThreadLogsLosesNoLineHalfway) {
+  std::atomic<bool> stop{false};
+  std::thread writer([&stop] {
+    const std::string body(200, 'w');
+    while (!stop) plat_log(LOG_INFO, "t.c", 1, "worker", "%s", body.c_str());
+  });
+  const std::string p = path.generic_string();
+  for (int i = 0; i < 300; ++i) {
+    log_close();
+    ASSERT_EQ(log_open(p.c_str()), 0);
+  }
+  plat_log(LOG_INFO, "t.c", 2, "main", "last");
+  stop = true;
+  writer.join();
+  log_close();
+  std::istringstream lines(read_file(path));
+  std::string line;
+  const std::regex one(R"(\[[^\]]+\] \[INFO \] t\.c:(1 worker: w{200}|2 main: last))");
+  bool main_line = false;
+  while (std::getline(lines, line)) {
+    ASSERT_TRUE(std::regex_match(line, one)) << line.substr(0, 80);
+    if (line.find("main: last") != std::string::npos) main_line = true;
+  }
+  EXPECT_TRUE(main_line);
 }
 
 TEST(LogClosed, CallsWithoutFileDoNothing) {
