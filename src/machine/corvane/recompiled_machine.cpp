@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/log.h"
@@ -138,6 +139,13 @@ const char* recompiled_error() { return g_board.error; }
 
 int recompiled_start(const machine_config& config) {
   recompiled_board& m = g_board;
+  // A machine started again in the same process starts from nothing as the first one did: the
+  // board's devices, its sequencing and the counters of the run.
+  static_assert(std::is_trivially_copyable_v<board_devices>);
+  std::memset(static_cast<void*>(&m.dev), 0, sizeof m.dev);
+  m.seq = board_sequence{};
+  m.live = machine_stats{};
+  m.reset_requested = false;
   m.config = config;
   m.images = std::make_unique<rom_images>();
 
