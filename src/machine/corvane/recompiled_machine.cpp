@@ -15,6 +15,7 @@
 #include "machine/board/rom_set.h"
 #include "machine/board/rom_set_notes.h"
 #include "machine/corvane/recompiled_board.h"
+#include "machine/recompiled/fiber.h"
 #include "machine/recompiled/halt_report.h"
 #include "machine/recompiled/runtime.h"
 #include "machine/recompiled/sound_runtime.h"
@@ -28,9 +29,17 @@ void poke_ram(uint32_t address, uint8_t value) {
 
 const script_actions actions{[] { g_board.reset_requested = true; }, [] { g_board.live.quit = 1; }, poke_ram};
 
+// A pass; a reset the script asks for at it happens here, at the pass's cycle, whatever the run
+// slices are: the board resets and the host abandons this fiber, as after a watchdog bite, and
+// starts the main CPU afresh.
 void pass_callback() {
   ++g_board.live.passes;
-  if (!g_board.script.events.empty()) apply_script(g_board.script, g_board.live.passes, actions);
+  if (g_board.script.events.empty()) return;
+  apply_script(g_board.script, g_board.live.passes, actions);
+  if (!g_board.reset_requested) return;
+  g_board.reset_requested = false;
+  recompiled_reset(reset_requested);
+  fiber_switch(host_fiber());
 }
 
 // Logs the first halt of each kind on each CPU in a run: a program that keeps halting would
@@ -189,7 +198,7 @@ void recompiled_run(double now_ms) {
   }
   uint64_t target;
   if (!pacing_target(m.pace, m.config.turbo != 0, now_ms, main_cpu.cycles, target)) return;
-  if (m.reset_requested) {
+  if (m.reset_requested) {  // asked for at start (pass 0): before the CPUs first run
     m.reset_requested = false;
     recompiled_reset(reset_requested);
   }

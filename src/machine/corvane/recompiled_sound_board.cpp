@@ -35,9 +35,11 @@ void sound_sync_hook() {
       sound_irq_enter(g_board.sound_irq->routine);
       continue;
     }
-    break;
+    if (sound_cpu.cycles < main_cpu.cycles) break;
+    // Caught up: the main CPU runs on, and may raise the interrupt (a latch write) before this
+    // instruction runs; so the board is looked at again when control comes back.
+    fiber_switch(g_board.cpu_fiber);
   }
-  if (sound_cpu.cycles >= main_cpu.cycles) fiber_switch(g_board.cpu_fiber);
   sound_cpu.deadline = 0;
 }
 

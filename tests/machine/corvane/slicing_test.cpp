@@ -1,6 +1,7 @@
 // The three machines (the 1983 game on its generated code and on the interpreted cores, the sequel)
 // give the same sound however the host slices time: one scripted game run unpaced, paced by a
-// steady clock and paced by a clock that jumps by odd amounts mixes the same samples.
+// steady clock and paced by a clock that jumps by odd amounts mixes the same samples. And the 1983
+// game's two engines give the same sound and counters for the same inputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,11 @@ const char* const play_script =
     "360 yaw 0x60\n420 yaw 0xA0\n480 yaw 0x80\n500 pitch 0x50\n560 pitch 0xB0\n620 pitch 0x80\n"
     "640 firer 1\n700 firer 0\n720 thumbr 1\n724 thumbr 0\n760 thumbl 1\n764 thumbl 0\n";
 
+// Requested resets, the sound test switch, self test and a coin (the golden outputs' board events).
+const char* const events_script =
+    "100 coinl 1\n104 coinl 0\n150 reset 0\n300 sndtest 1\n420 sndtest 0\n460 reset 0\n520 test 1\n600 test 0\n"
+    "640 diag 1\n700 diag 0\n";
+
 enum class engine { recompiled, interpreted, sequel };
 
 // How the host calls run: unpaced, or paced by a clock that advances by these steps in turn.
@@ -54,22 +60,27 @@ class Slicing : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fresh_headless_turbo());
+    g_settings.widescreen = false;  // the mode in which the two 1983 engines run the same program
     dir = fs::path(CORVANE_BINARY_DIR) / "test-tmp" / "slicing";
     fs::create_directories(dir);
-    script = (dir / "play.txt").string();
-    std::ofstream(script) << play_script;
+    scripts[0] = (dir / "play.txt").string();
+    std::ofstream(scripts[0]) << play_script;
+    scripts[1] = (dir / "events.txt").string();
+    std::ofstream(scripts[1]) << events_script;
     corvane_table = read_text(std::string(CORVANE_BINARY_DIR) + "/demo/corvane/corvane-demo-romset.txt");
     drv_table = read_text(std::string(CORVANE_BINARY_DIR) + "/demo/drv/drv-demo-romset.txt");
     romdir = bin_dir + "/roms";
   }
   void TearDown() override { ring_free(headless().ring); }
 
-  // The machine's mixed output for `passes` passes of the play script, and whether speech sounded.
-  std::vector<int16_t> sound_of(engine e, const slicing& s, uint32_t passes, bool& spoke) {
+  // The machine's mixed output for `passes` passes of a script (0 play, 1 board events, -1 none),
+  // whether speech sounded, and the final counters.
+  std::vector<int16_t> sound_of(engine e, const slicing& s, uint32_t passes, bool& spoke, int script = 0,
+                                machine_stats* final_stats = nullptr) {
     headless().ring.picture_count = 0;
     machine_config config;
     config.romdir = romdir.c_str();
-    config.script = script.c_str();
+    config.script = script >= 0 ? scripts[script].c_str() : nullptr;
     config.turbo = s.steps_ms.empty() ? 1 : 0;
     const machine_api* m = e == engine::recompiled    ? recompiled_machine(corvane_program())
                            : e == engine::interpreted ? corvane_interp_machine({corvane_table.c_str(), 0x602F})
@@ -90,12 +101,13 @@ class Slicing : public ::testing::Test {
     }
     spoke = std::any_of(std::begin(dev.audio.speech_ring), std::end(dev.audio.speech_ring),
                         [](int16_t v) { return v != 0; });
+    if (final_stats) *final_stats = st;
     m->stop();
     return out.samples;
   }
 
   fs::path dir;
-  std::string script, corvane_table, drv_table, romdir;
+  std::string scripts[2], corvane_table, drv_table, romdir;
 };
 
 TEST_F(Slicing, SoundIsTheSameHoweverTheHostSlicesTime) {
@@ -110,22 +122,65 @@ TEST_F(Slicing, SoundIsTheSameHoweverTheHostSlicesTime) {
     const char* name;
     engine e;
   } machines[] = {{"recompiled", engine::recompiled}, {"interpreted", engine::interpreted}, {"sequel", engine::sequel}};
-  for (const auto& mc : machines) {
-    bool spoke = false;
-    const std::vector<int16_t> reference = sound_of(mc.e, slicings[0], 400, spoke);
-    // The run reaches the speech and plenty of sound (400 passes are about 7 s).
-    EXPECT_TRUE(spoke) << mc.name;
-    ASSERT_GT(reference.size(), 44100u * 6) << mc.name;
-    for (const slicing& s : slicings) {
-      bool spoke_here = false;
-      const std::vector<int16_t> got = sound_of(mc.e, s, 400, spoke_here);
-      // Runs end within a slice of each other: the common part must be the same, sample for sample.
-      const size_t n = std::min(got.size(), reference.size());
-      EXPECT_GT(n, reference.size() - 2000) << mc.name << ", " << s.name;
-      const auto first_difference = std::mismatch(got.begin(), got.begin() + static_cast<long>(n), reference.begin());
-      EXPECT_EQ(first_difference.first - got.begin(), static_cast<long>(n))
-          << mc.name << ", " << s.name << ": first differing sample";
+  for (const auto& mc : machines)
+    for (int script : {0, 1}) {
+      const std::string what = std::string(mc.name) + (script == 0 ? ", play" : ", board events");
+      bool spoke = false;
+      const std::vector<int16_t> reference = sound_of(mc.e, slicings[0], 400, spoke, script);
+      // The play reaches the speech (the ring still holds it at the end); both make plenty of
+      // sound (400 passes are about 7 s).
+      if (script == 0) {
+        EXPECT_TRUE(spoke) << what;
+      }
+      ASSERT_GT(reference.size(), 44100u * 6) << what;
+      for (const slicing& s : slicings) {
+        bool spoke_here = false;
+        const std::vector<int16_t> got = sound_of(mc.e, s, 400, spoke_here, script);
+        // Runs end within a slice of each other: the common part must be the same, sample for sample.
+        const size_t n = std::min(got.size(), reference.size());
+        EXPECT_GT(n, reference.size() - 2000) << what << ", " << s.name;
+        const auto first_difference = std::mismatch(got.begin(), got.begin() + static_cast<long>(n), reference.begin());
+        EXPECT_EQ(first_difference.first - got.begin(), static_cast<long>(n))
+            << what << ", " << s.name << ": first differing sample";
+      }
     }
+}
+
+// The 1983 game's two engines run one machine: in 4:3 (where they run the same program; in 16:9
+// the generated code also widens immediates inside routines) the same inputs give the same sound,
+// sample for sample, and the same counters, but for how far the last run call went: each engine
+// ends a call at its own kind of step past the target (an instruction, a check point).
+TEST_F(Slicing, BothEnginesOfThe1983GameGiveTheSameSoundAndCounters) {
+  const slicing turbo{"turbo", {}};
+  const slicing paced{"paced, odd steps", {0.37, 2.9, 11.3, 5.01}};
+  const struct {
+    const char* name;
+    int script;
+    const slicing& s;
+    uint32_t passes;
+  } cases[] = {
+      {"attract", -1, turbo, 700}, {"play", 0, turbo, 1200}, {"board events", 1, turbo, 1000}, {"play, paced", 0, paced, 500}};
+  for (const auto& c : cases) {
+    bool spoke = false;
+    machine_stats r{}, i{};
+    const std::vector<int16_t> rec = sound_of(engine::recompiled, c.s, c.passes, spoke, c.script, &r);
+    const std::vector<int16_t> interp = sound_of(engine::interpreted, c.s, c.passes, spoke, c.script, &i);
+    const size_t n = std::min(rec.size(), interp.size());
+    EXPECT_GT(n, 44100u * 10 * c.passes / 600) << c.name;
+    EXPECT_LT(std::max(rec.size(), interp.size()) - n, 400u) << c.name;  // a slice apart at most
+    const auto first_difference = std::mismatch(rec.begin(), rec.begin() + static_cast<long>(n), interp.begin());
+    EXPECT_EQ(first_difference.first - rec.begin(), static_cast<long>(n)) << c.name << ": first differing sample";
+    EXPECT_EQ(r.passes, i.passes) << c.name;
+    EXPECT_EQ(r.pictures, i.pictures) << c.name;
+    EXPECT_EQ(r.vectors, i.vectors) << c.name;
+    EXPECT_EQ(r.irqs_lost, i.irqs_lost) << c.name;
+    EXPECT_EQ(r.resets, i.resets) << c.name;
+    EXPECT_EQ(r.watchdog_bites, i.watchdog_bites) << c.name;
+    EXPECT_EQ(r.sound_resets, i.sound_resets) << c.name;
+    EXPECT_EQ(r.swi, i.swi) << c.name;
+    EXPECT_EQ(r.phase, i.phase) << c.name;
+    EXPECT_LE(std::max(r.irqs, i.irqs) - std::min(r.irqs, i.irqs), 1u) << c.name;
+    EXPECT_LT(std::max(r.cycles, i.cycles) - std::min(r.cycles, i.cycles), 2 * 6144u) << c.name;
   }
 }
 
