@@ -60,7 +60,7 @@ class Slicing : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fresh_headless_turbo());
-    g_settings.widescreen = false;  // the mode in which the two 1983 engines run the same program
+    g_settings.widescreen = false;
     dir = fs::path(CORVANE_BINARY_DIR) / "test-tmp" / "slicing";
     fs::create_directories(dir);
     scripts[0] = (dir / "play.txt").string();
@@ -83,7 +83,9 @@ class Slicing : public ::testing::Test {
     config.script = script >= 0 ? scripts[script].c_str() : nullptr;
     config.turbo = s.steps_ms.empty() ? 1 : 0;
     const machine_api* m = e == engine::recompiled    ? recompiled_machine(corvane_program())
-                           : e == engine::interpreted ? corvane_interp_machine({corvane_table.c_str(), 0x602F})
+                           : e == engine::interpreted ? corvane_interp_machine({corvane_table.c_str(), 0x602F,
+                                                                                corvane_descriptions,
+                                                                                corvane_description_count})
                                                       : drv_machine(drv_table.c_str());
     EXPECT_EQ(m->start(config), 0) << m->error();
     board_devices& dev = e == engine::recompiled    ? g_board.dev
@@ -146,8 +148,8 @@ TEST_F(Slicing, SoundIsTheSameHoweverTheHostSlicesTime) {
     }
 }
 
-// The 1983 game's two engines run one machine: in 4:3 (where they run the same program; in 16:9
-// the generated code also widens immediates inside routines) the same inputs give the same sound,
+// The 1983 game's two engines run one machine: in both screen modes (the interpreted cores take
+// the wide screen's variants from the set's description) the same inputs give the same sound,
 // sample for sample, and the same counters, but for how far the last run call went: each engine
 // ends a call at its own kind of step past the target (an instruction, a check point).
 TEST_F(Slicing, BothEnginesOfThe1983GameGiveTheSameSoundAndCounters) {
@@ -160,28 +162,31 @@ TEST_F(Slicing, BothEnginesOfThe1983GameGiveTheSameSoundAndCounters) {
     uint32_t passes;
   } cases[] = {
       {"attract", -1, turbo, 700}, {"play", 0, turbo, 1200}, {"board events", 1, turbo, 1000}, {"play, paced", 0, paced, 500}};
-  for (const auto& c : cases) {
-    bool spoke = false;
-    machine_stats r{}, i{};
-    const std::vector<int16_t> rec = sound_of(engine::recompiled, c.s, c.passes, spoke, c.script, &r);
-    const std::vector<int16_t> interp = sound_of(engine::interpreted, c.s, c.passes, spoke, c.script, &i);
-    const size_t n = std::min(rec.size(), interp.size());
-    EXPECT_GT(n, 44100u * 10 * c.passes / 600) << c.name;
-    EXPECT_LT(std::max(rec.size(), interp.size()) - n, 400u) << c.name;  // a slice apart at most
-    const auto first_difference = std::mismatch(rec.begin(), rec.begin() + static_cast<long>(n), interp.begin());
-    EXPECT_EQ(first_difference.first - rec.begin(), static_cast<long>(n)) << c.name << ": first differing sample";
-    EXPECT_EQ(r.passes, i.passes) << c.name;
-    EXPECT_EQ(r.pictures, i.pictures) << c.name;
-    EXPECT_EQ(r.vectors, i.vectors) << c.name;
-    EXPECT_EQ(r.irqs_lost, i.irqs_lost) << c.name;
-    EXPECT_EQ(r.resets, i.resets) << c.name;
-    EXPECT_EQ(r.watchdog_bites, i.watchdog_bites) << c.name;
-    EXPECT_EQ(r.sound_resets, i.sound_resets) << c.name;
-    EXPECT_EQ(r.swi, i.swi) << c.name;
-    EXPECT_EQ(r.phase, i.phase) << c.name;
-    EXPECT_LE(std::max(r.irqs, i.irqs) - std::min(r.irqs, i.irqs), 1u) << c.name;
-    EXPECT_LT(std::max(r.cycles, i.cycles) - std::min(r.cycles, i.cycles), 2 * 6144u) << c.name;
-  }
+  for (const bool wide : {false, true})
+    for (const auto& c : cases) {
+      g_settings.widescreen = wide;
+      const std::string what = std::string(c.name) + (wide ? ", 16:9" : ", 4:3");
+      bool spoke = false;
+      machine_stats r{}, i{};
+      const std::vector<int16_t> rec = sound_of(engine::recompiled, c.s, c.passes, spoke, c.script, &r);
+      const std::vector<int16_t> interp = sound_of(engine::interpreted, c.s, c.passes, spoke, c.script, &i);
+      const size_t n = std::min(rec.size(), interp.size());
+      EXPECT_GT(n, 44100u * 10 * c.passes / 600) << what;
+      EXPECT_LT(std::max(rec.size(), interp.size()) - n, 400u) << what;  // a slice apart at most
+      const auto first_difference = std::mismatch(rec.begin(), rec.begin() + static_cast<long>(n), interp.begin());
+      EXPECT_EQ(first_difference.first - rec.begin(), static_cast<long>(n)) << what << ": first differing sample";
+      EXPECT_EQ(r.passes, i.passes) << what;
+      EXPECT_EQ(r.pictures, i.pictures) << what;
+      EXPECT_EQ(r.vectors, i.vectors) << what;
+      EXPECT_EQ(r.irqs_lost, i.irqs_lost) << what;
+      EXPECT_EQ(r.resets, i.resets) << what;
+      EXPECT_EQ(r.watchdog_bites, i.watchdog_bites) << what;
+      EXPECT_EQ(r.sound_resets, i.sound_resets) << what;
+      EXPECT_EQ(r.swi, i.swi) << what;
+      EXPECT_EQ(r.phase, i.phase) << what;
+      EXPECT_LE(std::max(r.irqs, i.irqs) - std::min(r.irqs, i.irqs), 1u) << what;
+      EXPECT_LT(std::max(r.cycles, i.cycles) - std::min(r.cycles, i.cycles), 2 * 6144u) << what;
+    }
 }
 
 }  // namespace
