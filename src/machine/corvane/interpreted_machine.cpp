@@ -22,7 +22,7 @@ namespace {
 struct corvane_interp : interp::machine {
   corvane_interp_setup setup;
   std::unique_ptr<rom_images> images;
-  uint8_t bank1[0x2000];  // second bank of 0x6000-0x7FFF, shown while the bank latch is 1
+  uint8_t bank1[0x2000];   // second bank of 0x6000-0x7FFF, shown while the bank latch is 1
   wide_plan wide_changes;  // the description's variants in this set (empty without one)
   bool wide;               // the wide screen is built
 };
@@ -110,9 +110,10 @@ void choose_wide_variants(corvane_interp& c, const rom_images& img) {
     std::string why;
     if (!variants.empty() && plan_wide_variants(variants, img.main, img.bank1, plan, why)) {
       c.wide_changes = plan;
-      LOG_INFO_F("wide screen: the patch table and the %zu variants of program description %s (%zu immediates, "
-                 "%zu doubled reads)",
-                 variants.size(), name.c_str(), plan.bytes.size(), plan.reads.size());
+      LOG_INFO_F(
+          "wide screen: the patch table and the %zu variants of program description %s (%zu immediates, "
+          "%zu doubled reads)",
+          variants.size(), name.c_str(), plan.bytes.size(), plan.reads.size());
       return;
     }
     last_why = "program description " + name + (variants.empty() ? " has no variants" : " does not fit: " + why);

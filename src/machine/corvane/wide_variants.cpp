@@ -21,7 +21,10 @@ bool read_number(const std::string& word, long& out) {
   if (w.empty() || w.size() > 8) return false;
   long v = 0;
   for (char ch : w) {
-    int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : 99;
+    int d = ch >= '0' && ch <= '9'   ? ch - '0'
+            : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+            : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                     : 99;
     if (d >= base) return false;
     v = v * base + d;
   }

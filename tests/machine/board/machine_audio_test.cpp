@@ -136,10 +136,10 @@ TEST(AudioMix, SpeechIsHeldSampleAndHoldAt8000Hz) {
 TEST(AudioMix, OutputWaitsForItsSpeechAndHoldsFromItsBeginning) {
   // Output sample 7 begins at 7 x 1512000 / 44100 = 240 cycles exactly.
   const struct {
-    uint64_t known;     // speech complete up to this cycle
-    uint64_t begin;     // the one speech sample's beginning
-    size_t mixed;       // output samples mixed
-    int16_t sample7;    // what output sample 7 holds (when mixed)
+    uint64_t known;   // speech complete up to this cycle
+    uint64_t begin;   // the one speech sample's beginning
+    size_t mixed;     // output samples mixed
+    int16_t sample7;  // what output sample 7 holds (when mixed)
   } cases[] = {
       {240, 100, 7, 0},    // sample 7 begins at the end of the known speech: waits
       {241, 100, 8, 500},  // known one cycle past its beginning: mixed, holding the speech
@@ -303,7 +303,7 @@ TEST(AudioMix, OverrunsAreReportedWhenTheyChange) {
   for (pokey_state& p : c.chip) pokey_write(p, 15, 3);
   uint64_t pokey_time = 0;
   recorder r;
-  audio_speech_known(m, 1u << 30);  // no output waits for speech here
+  audio_speech_known(m, 1u << 30);                            // no output waits for speech here
   audio_mix_pending(m, c.chip, pokey_time, 25200, r.sink());  // 735 samples: no loss
   ASSERT_EQ(r.overruns.size(), 1u);
   EXPECT_EQ(r.overruns[0], (std::vector<uint64_t>{0, 0, 0, 0}));

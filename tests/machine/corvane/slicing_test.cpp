@@ -82,11 +82,11 @@ class Slicing : public ::testing::Test {
     config.romdir = romdir.c_str();
     config.script = script >= 0 ? scripts[script].c_str() : nullptr;
     config.turbo = s.steps_ms.empty() ? 1 : 0;
-    const machine_api* m = e == engine::recompiled    ? recompiled_machine(corvane_program())
-                           : e == engine::interpreted ? corvane_interp_machine({corvane_table.c_str(), 0x602F,
-                                                                                corvane_descriptions,
-                                                                                corvane_description_count})
-                                                      : drv_machine(drv_table.c_str());
+    const machine_api* m =
+        e == engine::recompiled ? recompiled_machine(corvane_program())
+        : e == engine::interpreted
+            ? corvane_interp_machine({corvane_table.c_str(), 0x602F, corvane_descriptions, corvane_description_count})
+            : drv_machine(drv_table.c_str());
     EXPECT_EQ(m->start(config), 0) << m->error();
     board_devices& dev = e == engine::recompiled    ? g_board.dev
                          : e == engine::interpreted ? corvane_interp_running().board.dev
@@ -160,8 +160,10 @@ TEST_F(Slicing, BothEnginesOfThe1983GameGiveTheSameSoundAndCounters) {
     int script;
     const slicing& s;
     uint32_t passes;
-  } cases[] = {
-      {"attract", -1, turbo, 700}, {"play", 0, turbo, 1200}, {"board events", 1, turbo, 1000}, {"play, paced", 0, paced, 500}};
+  } cases[] = {{"attract", -1, turbo, 700},
+               {"play", 0, turbo, 1200},
+               {"board events", 1, turbo, 1000},
+               {"play, paced", 0, paced, 500}};
   for (const bool wide : {false, true})
     for (const auto& c : cases) {
       g_settings.widescreen = wide;

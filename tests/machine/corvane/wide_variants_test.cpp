@@ -42,11 +42,9 @@ TEST(WideVariants, VariantLinesAreReadWithTheirPlacesAndValues) {
   } cases[] = {
       {"variant $8000 imm16 65535 -32768\n", true},  // the word's limits
       {"variant $8000 imm16 65536 0\n", false},      // one past them
-      {"variant $8000 imm16 -32769 0\n", false},
-      {"variant 1:$6000 double16 $5070\n", true},
+      {"variant $8000 imm16 -32769 0\n", false},    {"variant 1:$6000 double16 $5070\n", true},
       {"variant 1:$8000 double16 $5070\n", false},  // bank 1 only at $6000-$7FFF
-      {"variant $8000 imm16 $10\n", false},
-      {"variant $8000 triple16 $10\n", false},
+      {"variant $8000 imm16 $10\n", false},         {"variant $8000 triple16 $10\n", false},
       {"variant $zz imm16 1 2\n", false},
   };
   for (const auto& c : cases) {
@@ -133,7 +131,8 @@ CULL    LDD   $5072
   EXPECT_TRUE(plan.bytes.empty());
   // The word 0x4321 reads as 0x8642; 0xC001 as 0x8002 (the top bit goes, as in a 16-bit shift).
   std::vector<uint8_t> memory(0x10000, 0);
-  for (const auto& [word, twice] : {std::pair<uint16_t, uint16_t>{0x4321, 0x8642}, {0xC001, 0x8002}, {0x0080, 0x0100}}) {
+  for (const auto& [word, twice] :
+       {std::pair<uint16_t, uint16_t>{0x4321, 0x8642}, {0xC001, 0x8002}, {0x0080, 0x0100}}) {
     memory[0x5070] = static_cast<uint8_t>(word >> 8);
     memory[0x5071] = static_cast<uint8_t>(word);
     EXPECT_EQ(doubled_byte(plan.reads[0], 0x5070, memory.data()), twice >> 8) << word;

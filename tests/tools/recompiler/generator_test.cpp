@@ -287,11 +287,11 @@ TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
 TEST(Generator, CheckEveryInstructionChecksAtEachBoundary) {
   const std::string src = std::string(
                               " ORG $8000\n"
-                              "START LDA #1\n"      // $8000, 2 cycles
-                              "LOOP ADDA #2\n"      // $8002, 2 cycles
-                              " STA $4800\n"        // $8004, 5 cycles
-                              " NOP\n"              // $8007, 2 cycles
-                              " BRA LOOP\n") +      // $8008
+                              "START LDA #1\n"  // $8000, 2 cycles
+                              "LOOP ADDA #2\n"  // $8002, 2 cycles
+                              " STA $4800\n"    // $8004, 5 cycles
+                              " NOP\n"          // $8007, 2 cycles
+                              " BRA LOOP\n") +  // $8008
                           vectors;
   const struct {
     const char* desc;
