@@ -61,7 +61,9 @@ class Slicing : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fresh_headless_turbo());
     g_settings.widescreen = false;
-    dir = fs::path(CORVANE_BINARY_DIR) / "test-tmp" / "slicing";
+    // A folder of each case's own: ctest runs the cases side by side.
+    dir = fs::path(CORVANE_BINARY_DIR) / "test-tmp" / "slicing" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     scripts[0] = (dir / "play.txt").string();
     std::ofstream(scripts[0]) << play_script;
