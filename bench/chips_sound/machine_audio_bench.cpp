@@ -48,8 +48,9 @@ void BM_MachineAudioSecond(benchmark::State& state) {
           while (speech_ready(speech)) speech_write(speech, static_cast<uint8_t>(0x5A ^ (byte++ * 37)));
           int16_t v;
           speech_generate(speech, &v, 1);
-          audio_push_speech(mix, v);
+          audio_push_speech(mix, v, next_speech - 189);
         }
+        audio_speech_known(mix, next_speech - 189);
       }
       audio_mix_pending(mix, chips, pokey_time, cycle, sink);
     }

@@ -20,7 +20,8 @@ constexpr uint16_t corvane_frame_address = 0x602F;
 
 const machine_api* corvane_machine() {
   const recompiled_program& program = corvane_program();
-  const corvane_interp_setup setup{program.rom_table_text, corvane_frame_address};
+  const corvane_interp_setup setup{program.rom_table_text, corvane_frame_address, corvane_descriptions,
+                                   corvane_description_count};
   switch (g_options.engine) {
     case engine_choice::recompiled: return recompiled_machine(program);
     case engine_choice::interpreted: return corvane_interp_machine(setup);

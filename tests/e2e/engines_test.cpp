@@ -55,38 +55,45 @@ TEST_F(Game, AnotherSetPlaysOnTheInterpretedCores) {
   EXPECT_EQ(stats("forced.txt").at("machine"), "Corvane ROMs on 6809 cores");
 }
 
-// The same script on both engines gives the same game. The engines differ in timing granularity:
-// the recompiled code lets the sound CPU catch up and takes the IRQ only at its check points (I/O
-// accesses, backward branches, calls), while the interpreted cores interleave the two CPUs
-// instruction by instruction and take the IRQ at the next instruction boundary; so cycle counts,
-// IRQ counts and audio lengths differ by a period at most. The main program follows the clock
-// only through its frame wait, so the game's course (phase, score and the pictures at pass
-// boundaries, which show the score) is the same. The comparison runs in the 4:3 mode: in 16:9 the
-// recompiled code also widens immediates inside some routines (the generator's variants), which
-// the interpreted cores cannot know; they apply only the patch-table words.
+// The same script on both engines gives the same game: pictures, sound and counters, in both
+// screen modes (the interpreted cores take the wide screen's variants from the set's program
+// description, as the generated code has them). Only how far the last run call went may differ
+// (cycles, IRQ periods, the WAV's length).
 TEST_F(Game, BothEnginesPlayTheSameGame) {
   write("play.txt", play_script);
-  write("corvane.ini", "[main]\nwidescreen=0\n");
   const char* passes[] = {"100", "250", "500"};
-  const auto shots = [&](const char* engine) {
-    std::string args = "--script play.txt --passes 500 --engine ";
-    args.append(engine).append(" --stats ").append(engine).append(".txt");
-    for (const char* n : passes) args.append(" --shot ").append(n).append(" ").append(engine).append(n).append(".vec");
-    return args;
-  };
-  ASSERT_EQ(run(shots("recompiled")), 0);
-  ASSERT_EQ(run(shots("interpreted")), 0);
-  const auto r = stats("recompiled.txt"), i = stats("interpreted.txt");
-  EXPECT_EQ(r.at("machine"), "recompiled 6809");
-  EXPECT_EQ(i.at("machine"), "Corvane ROMs on 6809 cores");
-  EXPECT_EQ(num(r, "phase"), num(i, "phase"));
-  EXPECT_EQ(num(r, "passes"), num(i, "passes"));
-  EXPECT_LE(std::max(num(r, "irqs"), num(i, "irqs")) - std::min(num(r, "irqs"), num(i, "irqs")), 1u);
-  for (const char* n : passes) {
-    const std::string rec = read_file(dir / (std::string("recompiled").append(n).append(".vec")));
-    const std::string interp = read_file(dir / (std::string("interpreted").append(n).append(".vec")));
-    EXPECT_FALSE(rec.empty()) << n;
-    EXPECT_EQ(rec, interp) << "picture at pass " << n;
+  for (const char* wide : {"0", "1"}) {
+    write("corvane.ini", std::string("[main]\nwidescreen=") + wide + "\n");
+    const auto args = [&](const char* engine) {
+      const std::string tag = std::string(engine) + wide;
+      std::string a = "--script play.txt --passes 500 --engine ";
+      a.append(engine).append(" --stats ").append(tag).append(".txt --wav ").append(tag).append(".wav");
+      for (const char* n : passes) a.append(" --shot ").append(n).append(" ").append(tag).append(n).append(".vec");
+      return a;
+    };
+    ASSERT_EQ(run(args("recompiled")), 0);
+    ASSERT_EQ(run(args("interpreted")), 0);
+    const std::string rtag = std::string("recompiled") + wide, itag = std::string("interpreted") + wide;
+    const auto r = stats((rtag + ".txt").c_str()), i = stats((itag + ".txt").c_str());
+    EXPECT_EQ(r.at("machine"), "recompiled 6809");
+    EXPECT_EQ(i.at("machine"), "Corvane ROMs on 6809 cores");
+    for (const char* key : {"phase", "passes", "pictures", "irqs_lost", "resets", "watchdog_bites", "sound_resets",
+                            "swi", "vectors", "vectors_clipped"})
+      EXPECT_EQ(num(r, key), num(i, key)) << key << ", widescreen=" << wide;
+    EXPECT_LE(std::max(num(r, "irqs"), num(i, "irqs")) - std::min(num(r, "irqs"), num(i, "irqs")), 1u);
+    for (const char* n : passes) {
+      const std::string rec = read_file(dir / (rtag + n + ".vec"));
+      const std::string interp = read_file(dir / (itag + n + ".vec"));
+      EXPECT_FALSE(rec.empty()) << n;
+      EXPECT_EQ(rec, interp) << "picture at pass " << n << ", widescreen=" << wide;
+    }
+    const std::vector<int16_t> rw = wav_samples(read_file(dir / (rtag + ".wav")));
+    const std::vector<int16_t> iw = wav_samples(read_file(dir / (itag + ".wav")));
+    const size_t common = std::min(rw.size(), iw.size());
+    EXPECT_GT(common, 44100u * 8) << "widescreen=" << wide;
+    EXPECT_LT(std::max(rw.size(), iw.size()) - common, 400u) << "widescreen=" << wide;
+    EXPECT_TRUE(std::equal(rw.begin(), rw.begin() + static_cast<long>(common), iw.begin()))
+        << "sound, widescreen=" << wide;
   }
 }
 

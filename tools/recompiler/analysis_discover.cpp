@@ -325,6 +325,8 @@ void build_code(pass_context& cx, const found_code& found, routine& r) {
       if (f.address <= it->first.address) t.check = true;
     }
   }
+  if (d.check_every_instruction)
+    for (auto& [p, n] : r.code) n.check = true;
   for (const entry_decl& h : d.hooks) {
     auto it = r.code.find(prog.normalise(h.at));
     if (it != r.code.end()) it->second.hook = true;

@@ -266,6 +266,9 @@ bool parse_description(const std::string& text, const std::string& path, descrip
     } else if (key == "exact-flags") {
       if (!arity(0, 0)) return false;
       d.exact_flags = true;
+    } else if (key == "check-every-instruction") {
+      if (!arity(0, 0)) return false;
+      d.check_every_instruction = true;
     } else {
       return p.fail("unknown keyword '" + key + "'");
     }

@@ -87,6 +87,9 @@ struct description {
   std::vector<range_decl> fingerprint_skips;
   bool exact_flags = false;  // every sync point reads all flags (differential testing)
   bool all_flags = false;    // no flag analysis: every flag written is stored (measurement)
+  // A deadline check before every instruction, so the CPU takes an interrupt at the instruction
+  // boundary after its line rises (the sound CPU's RIOT raises it at any cycle).
+  bool check_every_instruction = false;
 };
 
 // Parses a description file. Returns false with "file:line: message" in `error`.

@@ -31,6 +31,7 @@ void board_power_on(board_devices& d, board_sequence& s, const board_engine& e, 
   novram_reset(d.novram);
   d.adc = d.pitch;
   d.sound_time = 0;
+  d.pokey_time = 0;  // the POKEYs start afresh at cycle 0 with their reset
   s.next_irq = irq_period;
   mathbox_prng_control(d.mathbox, 0, 0);
   avg_init(d.avg, avg_prom, vector_memory);
@@ -47,7 +48,7 @@ void board_reset(board_devices& d, board_sequence& s, const board_engine& e, res
   mathbox_reset(d.mathbox);
   s.irq_pending = false;
   d.sound_time = now;
-  s.next_speech = now + speech_period;
+  speech_clock_restart(d, s, now);
   sound_devices_reset(d, now);
   if (e.restart_main) e.restart_main();
   e.restart_sound(now);
@@ -59,7 +60,7 @@ void board_sound_reset(board_devices& d, board_sequence& s, const board_engine& 
   riot_set_port_a_inputs(d.riot, 0x00, 0xC0);
   ++s.sound_resets;
   d.sound_time = now;
-  s.next_speech = now + speech_period;
+  speech_clock_restart(d, s, now);
   e.restart_sound(now);
 }
 

@@ -77,14 +77,24 @@ inline bool irq_timer(board_sequence& s, uint64_t now) {
   return raised;
 }
 
-// The speech samples due up to sound-CPU cycle t, each into the audio assembly.
+// The speech samples due up to sound-CPU cycle t, each into the audio assembly with the cycle at
+// which its period began; the speech is then complete up to the period still running.
 inline void speech_tick(board_devices& d, board_sequence& s, uint64_t t) {
-  while (t >= s.next_speech) {
+  if (t < s.next_speech) return;
+  do {
     int16_t sample = 0;
     speech_generate(d.speech, &sample, 1);
-    audio_push_speech(d.audio, sample);
+    audio_push_speech(d.audio, sample, s.next_speech - speech_period);
     s.next_speech += speech_period;
-  }
+  } while (t >= s.next_speech);
+  audio_speech_known(d.audio, s.next_speech - speech_period);
+}
+
+// The speech clock starts again at cycle t (a reset): the first sample of the new clock is due a
+// period later, and none of the old clock's is still to come.
+inline void speech_clock_restart(board_devices& d, board_sequence& s, uint64_t t) {
+  s.next_speech = t + speech_period;
+  audio_speech_known(d.audio, t);
 }
 
 // The statistics both engines count alike, into live and then out.

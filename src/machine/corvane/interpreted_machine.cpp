@@ -1,6 +1,7 @@
 // The 1983 board on the interpreted cores ("Corvane ROMs on 6809 cores"), for ROM sets the build
 // has no recompiled program for: its images through the 1983 loader, the main CPU's map with the
-// second bank at 0x6000-0x7FFF, the wide-screen patch table, and its machine interface.
+// second bank at 0x6000-0x7FFF, the wide screen (the patch table and the variants of the set's
+// program description), and its machine interface.
 #include "machine/corvane/interpreted_machine.h"
 
 #include <cstring>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "machine/board/rom_set.h"
 #include "machine/board/rom_set_notes.h"
+#include "machine/corvane/wide_variants.h"
 #include "machine/interpreted/interp_hooks.h"
 
 namespace {
@@ -19,14 +22,30 @@ namespace {
 struct corvane_interp : interp::machine {
   corvane_interp_setup setup;
   std::unique_ptr<rom_images> images;
-  uint8_t bank1[0x2000];  // second bank of 0x6000-0x7FFF, shown while the bank latch is 1
+  uint8_t bank1[0x2000];   // second bank of 0x6000-0x7FFF, shown while the bank latch is 1
+  wide_plan wide_changes;  // the description's variants in this set (empty without one)
+  bool wide;               // the wide screen is built
 };
 
 // The machine of a region or of a variant callback: always this kind's record.
 corvane_interp& corvane_of(interp::machine& m) { return static_cast<corvane_interp&>(m); }
 
+// A read of a word the wide screen doubles, by an instruction that reads it so: the doubled byte.
+bool doubled_read(const corvane_interp& c, uint32_t addr, uint8_t& value) {
+  if (!c.wide) return false;
+  const uint16_t at = c.board.main_cpu.op_pc;
+  const uint8_t bank = at >= 0x6000 && at < 0x8000 ? c.board.dev.bank_latch : 0;
+  for (const wide_doubled_read& r : c.wide_changes.reads)
+    if (r.at == at && r.bank == bank && (addr == r.address || addr == static_cast<uint16_t>(r.address + 1))) {
+      value = doubled_byte(r, static_cast<uint16_t>(addr), c.board.main_mem);
+      return true;
+    }
+  return false;
+}
+
 uint8_t corvane_read(uint32_t addr, const bus_region& region) {
   corvane_interp& c = corvane_of(interp::machine_of(region));
+  if (uint8_t v; !c.wide_changes.reads.empty() && doubled_read(c, addr, v)) return v;
   if (addr < 0x6000) return interp::main_low_read(c, addr);
   if (addr < 0x8000 && c.board.dev.bank_latch) return c.bank1[addr - 0x6000];
   return c.board.main_mem[addr];  // program ROM
@@ -44,24 +63,63 @@ uint8_t corvane_peek(interp::machine& m, uint16_t addr) {
   return m.board.main_mem[addr];
 }
 
-// RAM, the vector ROM and the program ROM above the banked half read plainly; RAM at
-// 0x4800-0x5FFF also takes writes plainly (vector RAM writes first bring the generator up to now).
+// RAM, the vector ROM and the program ROM above the banked half read plainly, but for the pages
+// of words the wide screen doubles; RAM at 0x4800-0x5FFF also takes writes plainly (vector RAM
+// writes first bring the generator up to now).
 void corvane_direct_pages(interp::machine& m) {
   cpu6809& main = m.board.main_cpu;
   uint8_t* const mem = m.board.main_mem;
-  cpu6809_direct_reads(main, 0x0000, 0x3FFF, mem);
-  cpu6809_direct_reads(main, 0x4800, 0x5FFF, mem + 0x4800);
-  cpu6809_direct_reads(main, 0x8000, 0xFFFF, mem + 0x8000);
+  const std::vector<wide_doubled_read>& doubled = corvane_of(m).wide_changes.reads;
+  for (uint32_t page = 0; page < 0x100; ++page) {
+    const bool plain = page < 0x40 || (page >= 0x48 && page < 0x60) || page >= 0x80;
+    bool read_doubled = false;
+    for (const wide_doubled_read& r : doubled)
+      read_doubled |= r.address >> 8 == page || static_cast<uint16_t>(r.address + 1) >> 8 == page;
+    if (plain && !read_doubled)
+      cpu6809_direct_reads(main, static_cast<uint16_t>(page << 8), static_cast<uint16_t>(page << 8 | 0xFF),
+                           mem + (page << 8));
+  }
   cpu6809_direct_writes(main, 0x4800, 0x5FFF, mem + 0x4800);
 }
 
 void corvane_machine_reset(interp::machine&) {}  // the bank latch is cleared with the output latch
 
-// The patch table's words (all in ROM) written into live memory. The recompiled engine also swaps
-// some immediates of its generated routines in wide-screen mode (its generator variants); the
-// interpreted engine runs the ROM bytes as they are and applies only the patch-table words, so
-// its wide-screen picture may differ in those places. A known, accepted difference.
-void corvane_rebuild(interp::machine& m, bool wide) { apply_widescreen(m.board.main_mem, wide); }
+// The patch table's words and the description's immediates (all in ROM) written into live memory;
+// the doubled reads follow the setting at once.
+void corvane_rebuild(interp::machine& m, bool wide) {
+  corvane_interp& c = corvane_of(m);
+  apply_widescreen(c.board.main_mem, wide);
+  apply_wide_bytes(c.wide_changes, wide, c.board.main_mem, c.bank1);
+  c.wide = wide;
+}
+
+// The wide screen's variants: those of the first description the build carries whose variants all
+// match this set (the generated code of that set widens the same operands); else the patch table
+// alone, which the log says.
+void choose_wide_variants(corvane_interp& c, const rom_images& img) {
+  c.wide_changes = wide_plan{};
+  std::string last_why = "the build carries no program description";
+  for (int i = 0; i < c.setup.description_count; ++i) {
+    std::vector<wide_variant> variants;
+    std::string name, error;
+    if (!read_wide_variants(c.setup.descriptions[i], variants, name, error)) {
+      LOG_WARN_F("wide screen: program description %s: %s", name.c_str(), error.c_str());
+      continue;
+    }
+    wide_plan plan;
+    std::string why;
+    if (!variants.empty() && plan_wide_variants(variants, img.main, img.bank1, plan, why)) {
+      c.wide_changes = plan;
+      LOG_INFO_F(
+          "wide screen: the patch table and the %zu variants of program description %s (%zu immediates, "
+          "%zu doubled reads)",
+          variants.size(), name.c_str(), plan.bytes.size(), plan.reads.size());
+      return;
+    }
+    last_why = "program description " + name + (variants.empty() ? " has no variants" : " does not fit: " + why);
+  }
+  LOG_INFO_F("wide screen: the patch table only, no program description of this set is known (%s)", last_why.c_str());
+}
 
 // The per-pass point is the setup's (see corvane_start).
 constexpr interp::board_variant corvane_variant{.main_read = corvane_read,
@@ -98,6 +156,7 @@ int corvane_start(const machine_config& config) {
   if (loaded != 0) return 1;
   interp::clear_board(c, corvane_variant, corvane_hooks);
   c.variant.frame_address = c.setup.frame_address;
+  choose_wide_variants(c, img);
   std::memcpy(c.board.main_mem, img.main, sizeof c.board.main_mem);
   std::memcpy(c.bank1, img.bank1, sizeof c.bank1);
   std::memcpy(c.board.sound_mem, img.sound, sizeof c.board.sound_mem);

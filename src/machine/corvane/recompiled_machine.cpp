@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/log.h"
@@ -14,6 +15,7 @@
 #include "machine/board/rom_set.h"
 #include "machine/board/rom_set_notes.h"
 #include "machine/corvane/recompiled_board.h"
+#include "machine/recompiled/fiber.h"
 #include "machine/recompiled/halt_report.h"
 #include "machine/recompiled/runtime.h"
 #include "machine/recompiled/sound_runtime.h"
@@ -27,9 +29,17 @@ void poke_ram(uint32_t address, uint8_t value) {
 
 const script_actions actions{[] { g_board.reset_requested = true; }, [] { g_board.live.quit = 1; }, poke_ram};
 
+// A pass; a reset the script asks for at it happens here, at the pass's cycle, whatever the run
+// slices are: the board resets and the host abandons this fiber, as after a watchdog bite, and
+// starts the main CPU afresh.
 void pass_callback() {
   ++g_board.live.passes;
-  if (!g_board.script.events.empty()) apply_script(g_board.script, g_board.live.passes, actions);
+  if (g_board.script.events.empty()) return;
+  apply_script(g_board.script, g_board.live.passes, actions);
+  if (!g_board.reset_requested) return;
+  g_board.reset_requested = false;
+  recompiled_reset(reset_requested);
+  fiber_switch(host_fiber());
 }
 
 // Logs the first halt of each kind on each CPU in a run: a program that keeps halting would
@@ -138,6 +148,13 @@ const char* recompiled_error() { return g_board.error; }
 
 int recompiled_start(const machine_config& config) {
   recompiled_board& m = g_board;
+  // A machine started again in the same process starts from nothing as the first one did: the
+  // board's devices, its sequencing and the counters of the run.
+  static_assert(std::is_trivially_copyable_v<board_devices>);
+  std::memset(static_cast<void*>(&m.dev), 0, sizeof m.dev);
+  m.seq = board_sequence{};
+  m.live = machine_stats{};
+  m.reset_requested = false;
   m.config = config;
   m.images = std::make_unique<rom_images>();
 
@@ -181,7 +198,7 @@ void recompiled_run(double now_ms) {
   }
   uint64_t target;
   if (!pacing_target(m.pace, m.config.turbo != 0, now_ms, main_cpu.cycles, target)) return;
-  if (m.reset_requested) {
+  if (m.reset_requested) {  // asked for at start (pass 0): before the CPUs first run
     m.reset_requested = false;
     recompiled_reset(reset_requested);
   }

@@ -1,5 +1,7 @@
 // The sound board: the shared decoders on the sound CPU's bus at the fiber's cycle count, its sync
 // hook (speech samples, RIOT timer and interrupts) and the sound program's restarts.
+#include <algorithm>
+
 #include "base/log.h"
 #include "machine/corvane/recompiled_board.h"
 #include "machine/recompiled/runtime.h"
@@ -23,8 +25,25 @@ fiber* new_sound_fiber() {
   return f;
 }
 
-uint8_t sound_read(uint16_t addr) { return sound_io_read(g_board.dev, addr); }
-void sound_write(uint16_t addr, uint8_t value) { sound_io_write(g_board.dev, addr, value); }
+// An access may raise the interrupt line at once (an edge of a latch flag, an enable): the next
+// instruction looks.
+uint8_t sound_read(uint16_t addr) {
+  sound_cpu.deadline = 0;
+  return sound_io_read(g_board.dev, addr);
+}
+void sound_write(uint16_t addr, uint8_t value) {
+  sound_cpu.deadline = 0;
+  sound_io_write(g_board.dev, addr, value);
+}
+
+// The next cycle at which the sync hook has something to do: a speech sample, the RIOT timer's
+// underflow, the main CPU's time. Anything else that can raise the interrupt line comes with a
+// sync of its own (an access, a mask change, the main CPU's turn).
+uint64_t next_sound_event() {
+  uint64_t next = std::min(g_board.seq.next_speech, main_cpu.cycles);
+  if (g_board.dev.riot.timer_state != 0) next = std::min(next, g_board.dev.riot.timer_target);
+  return next;
+}
 
 void sound_sync_hook() {
   for (;;) {
@@ -35,10 +54,12 @@ void sound_sync_hook() {
       sound_irq_enter(g_board.sound_irq->routine);
       continue;
     }
-    break;
+    if (sound_cpu.cycles < main_cpu.cycles) break;
+    // Caught up: the main CPU runs on, and may raise the interrupt (a latch write) before this
+    // instruction runs; so the board is looked at again when control comes back.
+    fiber_switch(g_board.cpu_fiber);
   }
-  if (sound_cpu.cycles >= main_cpu.cycles) fiber_switch(g_board.cpu_fiber);
-  sound_cpu.deadline = 0;
+  sound_cpu.deadline = next_sound_event();
 }
 
 // The sound program halted (an indirect call that reaches no routine start, an SWI): interrupts

@@ -35,9 +35,18 @@ bool new_cpu_fiber() {
   return true;
 }
 
-// What only this engine does at a reset: the sound CPU restarts on a fresh fiber at once, the main
-// CPU on a fresh fiber before it runs again. The sound fiber is not brought up to the reset first.
-const board_engine engine{nullptr, nullptr, sound_cpu_restart, [] { g_board.restart = true; }};
+// The sound CPU up to the main CPU's time before a reset changes the board under it, as every
+// main access to the sound board does. Only from the CPU fiber, to which the sound fiber hands
+// back: resets come there (a watchdog bite, a pass, a sound-reset write), except power-on, where
+// both CPUs stand at 0.
+void sound_up_to_main() {
+  if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber && fiber_current() == g_board.cpu_fiber)
+    fiber_switch(g_board.sound_fiber);
+}
+
+// What only this engine does at a reset: the sound CPU is brought up to it and restarts on a fresh
+// fiber at once, the main CPU on a fresh fiber before it runs again.
+const board_engine engine{sound_up_to_main, nullptr, sound_cpu_restart, [] { g_board.restart = true; }};
 
 }  // namespace
 

@@ -49,12 +49,16 @@ void main_instruction(machine& m, const counting& k) {
   if constexpr (Counting) {
     const uint16_t pc = b.main_cpu.pc;
     const bool executes = main_step_executes(b.main_cpu);
-    const bool frame_point = executes && k.frame_points && pc == k.frame_address && in_bank0(b, pc);
+    if (executes && k.frame_points && pc == k.frame_address && in_bank0(b, pc)) {
+      // The pass begins where the frame wait has ended, before the instruction there (the sound
+      // CPU is brought up to it first); a reset the script asks for replaces the instruction.
+      count_pass(m);
+      if (b.reset_request) return;
+    }
     const int cycles = cpu6809_step(b.main_cpu);
     // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
     if (executes && k.count_swi && cycles >= 19 && cycles <= 20 && is_swi(m, pc)) ++b.seq.swi;
     b.main_cycles += static_cast<uint64_t>(cycles);
-    if (frame_point) count_pass(m);  // the sound CPU is brought up to the end of the instruction first
   } else {
     b.main_cycles += static_cast<uint64_t>(cpu6809_step(b.main_cpu));
   }

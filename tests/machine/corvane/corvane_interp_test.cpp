@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "machine/board/rom_set.h"
 #include "machine/corvane/interpreted_machine.h"
 #include "machine/drevanth/drv_machine.h"
@@ -229,6 +230,41 @@ TEST_F(CorvaneInterp, WidescreenWordsFollowTheSetting) {
   g_settings.widescreen = true;
   m->run(0);
   EXPECT_EQ(words(), wide);
+}
+
+// The wide screen takes the variants of the description that fits the set (the demo set's, which
+// the build carries), as the generated code does: WRAPX's SUBD #395 and ADDD #-390 widen to 645
+// and -640 and narrow again. Without a description the patch table alone is applied, and the log
+// says so.
+TEST_F(CorvaneInterp, WideScreenTakesTheVariantsOfTheSetsDescription) {
+  ASSERT_TRUE(g_settings.widescreen);
+  const fs::path log = dir / "wide.log";
+  ASSERT_EQ(log_open(log.string().c_str()), 0);
+  const auto word = [](uint16_t a) { return static_cast<uint16_t>(main_read(a) << 8 | main_read(a + 1)); };
+  const machine_api* m =
+      corvane_interp_machine({table.c_str(), 0x602F, corvane_descriptions, corvane_description_count});
+  ASSERT_EQ(m->start(config), 0) << m->error();
+  EXPECT_EQ(word(0xAEC0), 645);
+  EXPECT_EQ(word(0xAEC5), static_cast<uint16_t>(-640));
+  g_settings.widescreen = false;
+  m->run(0);
+  EXPECT_EQ(word(0xAEC0), 395);
+  EXPECT_EQ(word(0xAEC5), static_cast<uint16_t>(-390));
+  m->stop();
+  g_settings.widescreen = true;
+  const machine_api* bare = interpreted();
+  ASSERT_EQ(bare->start(config), 0) << bare->error();
+  EXPECT_EQ(word(0xAEC0), 395);
+  bare->stop();
+  log_close();
+  const std::string text = read_text(log.string());
+  EXPECT_NE(text.find("wide screen: the patch table and the 14 variants of program description corvane_demo_main "
+                      "(20 immediates, 2 doubled reads)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("wide screen: the patch table only, no program description of this set is known"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(CorvaneInterp, StartFailuresGiveTheLoadersMessages) {

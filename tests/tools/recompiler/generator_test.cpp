@@ -281,6 +281,47 @@ TEST(Generator, FlagsAreStoredOnlyWhereSomethingReadsThem) {
   EXPECT_NE(g.code.find("{0x800A, 0, 4, &L800A, \"L800A\"}"), std::string::npos);
 }
 
+// With check-every-instruction a deadline check stands before every instruction, with the cycles
+// of those before it already counted, so an interrupt can be taken at any instruction boundary;
+// without it only the routine's entry and its loop head are checked.
+TEST(Generator, CheckEveryInstructionChecksAtEachBoundary) {
+  const std::string src = std::string(
+                              " ORG $8000\n"
+                              "START LDA #1\n"  // $8000, 2 cycles
+                              "LOOP ADDA #2\n"  // $8002, 2 cycles
+                              " STA $4800\n"    // $8004, 5 cycles
+                              " NOP\n"          // $8007, 2 cycles
+                              " BRA LOOP\n") +  // $8008
+                          vectors;
+  const struct {
+    const char* desc;
+    std::vector<const char*> checked, unchecked;
+  } cases[] = {
+      {"program p\n", {"0x8000", "0x8002"}, {"0x8004", "0x8007", "0x8008"}},
+      {"program p\ncheck-every-instruction\n", {"0x8000", "0x8002", "0x8004", "0x8007", "0x8008"}, {}},
+  };
+  for (const auto& c : cases) {
+    const generated g = generate(src, c.desc);
+    ASSERT_TRUE(g.ok) << g.error;
+    const std::string body = routine_text(g.code, "L8000");
+    for (const char* a : c.checked)
+      EXPECT_NE(body.find(std::string("ops::deadline_hook(") + a + ")"), std::string::npos) << c.desc << a << body;
+    for (const char* a : c.unchecked)
+      EXPECT_EQ(body.find(std::string("ops::deadline_hook(") + a + ")"), std::string::npos) << c.desc << a << body;
+  }
+  // Each check sees the cycles of every instruction before it: LDA (2), ADDA (2), STA (5).
+  const std::string every = routine_text(generate(src, "program p\ncheck-every-instruction\n").code, "L8000");
+  const size_t at_nop = every.find("ops::deadline_hook(0x8007)");
+  ASSERT_NE(at_nop, std::string::npos);
+  const size_t before_nop = every.rfind("c.cycles += ", at_nop);
+  ASSERT_NE(before_nop, std::string::npos);
+  EXPECT_EQ(every.substr(before_nop, 15), "c.cycles += 5;\n") << every;
+  recomp::description d;
+  std::string error;
+  EXPECT_FALSE(recomp::parse_description("program p\ncheck-every-instruction 1\n", "test.desc", d, error));
+  EXPECT_NE(error.find("test.desc:2:"), std::string::npos) << error;
+}
+
 TEST(Generator, UnwindingSubroutineAndItsCallersAreMarked) {
   const std::string src = std::string(
                               " ORG $8000\n"
