@@ -171,8 +171,7 @@ full_release() {
   head="$(git -C "$top" rev-parse HEAD)"
   [ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] ||
     echo "release: the checkout has uncommitted changes; the release is made from HEAD ($head) without them" >&2
-  local work
-  work="$(mktemp -d)"
+  work="$(mktemp -d)"  # global: the exit trap removes it
   trap 'rm -rf "$work"' EXIT
   local src="$work/$name"
   echo "release: cloning $head into $src"
