@@ -28,7 +28,7 @@ list(REMOVE_ITEM CORVANE_AREAS tools/romset tools/release)
 # tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
 # address-space limits) stay in the Linux build.
 set(CORVANE_TEST_AREAS machine/cpu6809 tools/m6809 machine/chips tools/recompiler machine/recompiled machine/corvane
-                       shell base machine/board machine/drevanth e2e render/win32 platform launcher)
+                       shell base machine/board machine/drevanth e2e render/win32 platform launcher release)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

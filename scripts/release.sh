@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes a release: both systems' downloads, their checksums and the release document.
 #
-#   scripts/release.sh VERSION [BASE_URL]
+#   scripts/release.sh [--dist DIR] VERSION [BASE_URL]
 #       clones this checkout's HEAD into a temporary folder, builds it there for Linux and for
-#       Windows with the version set to VERSION, and writes into dist/:
+#       Windows with the version set to VERSION, and writes into dist/ (or DIR):
 #         VantorrCorvaneArcadeRE-VERSION-linux-x86_64.zip, VantorrCorvaneArcadeRE-VERSION-windows-x64.zip,
 #         SHA256SUMS and release.json (the shape the update check reads; each asset's address is
 #         BASE_URL/<name>, BASE_URL by default the project's release download folder for vVERSION).
@@ -106,7 +106,8 @@ pack() {
   for exe in "$name$exe_ext" "corvane-headless$exe_ext"; do
     [ -f "$bin/$exe" ] || continue
     cp "$bin/$exe" "$stage/$exe"
-    "$strip_tool" --strip-all "$stage/$exe"
+    # Time stamp 0, as the linker leaves it: strip would write the present time into a PE header.
+    SOURCE_DATE_EPOCH=0 "$strip_tool" --strip-all "$stage/$exe"
     chmod 0755 "$stage/$exe"
     # What is published must not depend on where it was built.
     if grep -q -a -F -e "$top" -e "$bin" "$stage/$exe"; then
@@ -162,7 +163,10 @@ document() {
   } >"$dir/release.json"
 }
 
+# full_release DIST VERSION [BASE_URL]
 full_release() {
+  local dist="$1"
+  shift
   local version="$1"
   check_version "$version"
   local base="${2:-https://github.com/vantorr/corvane-arcade-re/releases/download/v$version}"
@@ -188,7 +192,6 @@ full_release() {
   echo "release: building for Windows (log: $work/windows.log)"
   (cd "$src" && cmake --preset windows "${settings[@]}" && cmake --build --preset windows -j "$jobs") >"$work/windows.log" 2>&1 ||
     { tail -30 "$work/windows.log" >&2; die "the Windows build failed"; }
-  local dist="$top/dist"
   rm -f "$dist/$name-$version"-*.zip "$dist/SHA256SUMS" "$dist/release.json"
   mkdir -p "$dist"
   export CORVANE_RELEASE_PACK="$src/build/bin/corvane-release-pack"
@@ -211,9 +214,16 @@ case "${1:-}" in
     sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
     [ -n "${1:-}" ] || exit 2
     ;;
+  --dist)
+    [ $# -ge 3 ] && [ $# -le 4 ] || die "usage: scripts/release.sh [--dist DIR] VERSION [BASE_URL]"
+    mkdir -p "$2"
+    dist="$(cd "$2" && pwd)"
+    shift 2
+    full_release "$dist" "$@"
+    ;;
   -*) die "unknown option '$1'" ;;
   *)
-    [ $# -le 2 ] || die "usage: scripts/release.sh VERSION [BASE_URL]"
-    full_release "$@"
+    [ $# -le 2 ] || die "usage: scripts/release.sh [--dist DIR] VERSION [BASE_URL]"
+    full_release "$top/dist" "$@"
     ;;
 esac

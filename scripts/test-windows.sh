@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
-# selector_tls_serve is no build tool: the launcher's Windows suite talks HTTPS to it natively.
+# selector_tls_serve is no build tool: the launcher's Windows suite talks HTTPS to it natively;
+# corvane-release-pack packs the Windows download in the release suite.
 host_tools=(m6809-asm m6809-recompile corvane-proms m6809-randprog corvane-demo-pack drv-demo-pack
-            corvane-romset-binding selector_tls_serve)
+            corvane-romset-binding selector_tls_serve corvane-release-pack)
 missing=()
 for t in "${host_tools[@]}"; do
   [ -x "build/bin/$t" ] || missing+=("$t")
