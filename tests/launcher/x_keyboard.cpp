@@ -38,6 +38,23 @@ Window find(Display* d, Window w, pid_t pid) {
   return found;
 }
 
+Window find_named(Display* d, Window w, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool match = title == name;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) found = find_named(d, children[i], title);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
 }  // namespace
 
 x_keyboard::x_keyboard() {
@@ -54,6 +71,10 @@ x_keyboard::~x_keyboard() {
 bool x_keyboard::usable() const { return display_ && fake_key_; }
 
 unsigned long x_keyboard::window_of(pid_t pid) { return display_ ? find(display_, DefaultRootWindow(display_), pid) : 0; }
+
+unsigned long x_keyboard::window_named(const std::string& title) {
+  return display_ ? find_named(display_, DefaultRootWindow(display_), title) : 0;
+}
 
 void x_keyboard::type(unsigned long window, const std::vector<std::string>& keys) {
   using namespace std::chrono_literals;

@@ -20,6 +20,8 @@ class x_keyboard {
   bool usable() const;
   // The window of process pid (its _NET_WM_PID), or 0.
   unsigned long window_of(pid_t pid);
+  // A window whose title (WM_NAME) is title, or 0.
+  unsigned long window_named(const std::string& title);
   // Gives the window the keyboard focus, then presses and releases each key (X key names such as
   // "Right" or "Return") in turn, each held over a few frames.
   void type(unsigned long window, const std::vector<std::string>& keys);
