@@ -35,6 +35,14 @@ listing="$(unzip -Z "$one")"
 for part in "VantorrCorvaneArcadeRE$ext" "corvane-headless$ext" roms/drv.zip roms/corvane_main_rev2.bin README.md licences/; do
   grep -qF "$part" <<<"$listing" || { echo "$one lacks $part" >&2; exit 1; }
 done
+# The programs may be run where they are unpacked; nothing else may.
+for exe in "VantorrCorvaneArcadeRE$ext" "corvane-headless$ext"; do
+  grep -qE "^-rwxr-xr-x .*/$exe\$" <<<"$listing" || { echo "$exe is not 0755 in $one" >&2; exit 1; }
+done
+if grep -E '^-' <<<"$listing" | grep -vE "/(VantorrCorvaneArcadeRE|corvane-headless)$ext\$" | grep -vq '^-rw-r--r-- '; then
+  echo "$one has members other than the programs that are not 0644" >&2
+  exit 1
+fi
 if grep -E '^[-d]' <<<"$listing" | grep -vq ' 18-Jan-01 00:00 '; then
   echo "$one has members of another date" >&2
   exit 1
