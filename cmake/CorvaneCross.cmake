@@ -4,8 +4,12 @@
 
 set(CORVANE_HOST_TOOLS "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH
     "Folder of the native build's tools (m6809-asm, m6809-recompile, corvane-proms, ...)")
-set(host_tools m6809-asm m6809-recompile m6809-vectors-gen corvane-proms m6809-randprog corvane-demo-pack
-               drv-demo-pack corvane-romset-binding)
+set(host_tools m6809-asm m6809-recompile m6809-vectors-gen corvane-proms corvane-demo-pack drv-demo-pack
+               corvane-romset-binding)
+# The random program writer serves only the generator's tests (a release builds without them).
+if(CORVANE_BUILD_TESTS)
+  list(APPEND host_tools m6809-randprog)
+endif()
 foreach(tool IN LISTS host_tools)
   set(path "${CORVANE_HOST_TOOLS}/${tool}")
   if(NOT EXISTS "${path}")
@@ -19,13 +23,13 @@ endforeach()
 # Every area builds for Windows (the renderer loads its GL entry points itself, the platform layer
 # and the launcher's system side have Win32 forms) but the ROM-set binder, a build-time tool that
 # comes from the native build above.
-list(REMOVE_ITEM CORVANE_AREAS tools/romset)
+list(REMOVE_ITEM CORVANE_AREAS tools/romset tools/release)
 # The suites that check against libzip and libpng on Linux (tests/base) use a small archive writer
 # of the tests' and the tests' PNG reader here; the end-to-end suite starts the game through the
 # tests' child-process runner. Cases that need Linux itself (display variables, /dev/full, inotify,
 # address-space limits) stay in the Linux build.
 set(CORVANE_TEST_AREAS machine/cpu6809 tools/m6809 tools/vectors machine/chips tools/recompiler machine/recompiled
-                       machine/corvane shell base machine/board machine/drevanth e2e render/win32 platform launcher)
+                       machine/corvane shell base machine/board machine/drevanth e2e render/win32 platform launcher release)
 
 # Static zlib: the executables carry their libraries.
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="$(nproc)"
-# selector_tls_serve is no build tool: the launcher's Windows suite talks HTTPS to it natively.
+# selector_tls_serve is no build tool: the launcher's Windows suite talks HTTPS to it natively;
+# corvane-release-pack packs the Windows download in the release suite, and
+# selector_release_update_test drives the Windows launcher's end-to-end update under Wine.
 host_tools=(m6809-asm m6809-recompile m6809-vectors-gen corvane-proms m6809-randprog corvane-demo-pack
-            drv-demo-pack corvane-romset-binding selector_tls_serve)
+            drv-demo-pack corvane-romset-binding selector_tls_serve corvane-release-pack selector_release_update_test)
 missing=()
 for t in "${host_tools[@]}"; do
   [ -x "build/bin/$t" ] || missing+=("$t")

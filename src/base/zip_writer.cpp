@@ -91,12 +91,15 @@ bool zip_build(const std::vector<zip_write_member>& members, std::vector<uint8_t
   const size_t directory_at = archive.size();
   for (size_t i = 0; i < members.size(); ++i) {
     put32(archive, 0x02014b50);
-    put16(archive, 20);  // made by: MS-DOS compatible, 2.0
+    // Made by MS-DOS compatible 2.0, or by Unix 2.0 when the member carries its permissions: Unix
+    // unpackers read a regular file's mode from the high half of the external attributes.
+    const uint32_t mode = members[i].unix_mode;
+    put16(archive, mode ? (3u << 8 | 20) : 20);
     put_common(archive, done[i], members[i].name);
     put16(archive, 0);  // comment
     put16(archive, 0);  // disk
     put16(archive, 0);  // internal attributes
-    put32(archive, 0);  // external attributes
+    put32(archive, mode ? (0100000u | (mode & 07777)) << 16 : 0);  // external attributes
     put32(archive, done[i].offset);
     archive.insert(archive.end(), members[i].name.begin(), members[i].name.end());
   }

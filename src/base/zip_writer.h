@@ -9,6 +9,7 @@
 struct zip_write_member {
   std::string name;
   std::vector<uint8_t> data;
+  uint32_t unix_mode = 0;  // when not 0, the permission bits (e.g. 0755) kept for Unix unpackers
 };
 
 // The archive of members in order, each deflated at level 9 (stored when that is no smaller).

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/sha256.h"
+#include "launcher/update/asset_choice.h"
 #include "launcher/update/update_archive.h"
 #include "launcher/update/web_get.h"
 
@@ -124,6 +126,84 @@ TEST(ReleaseDocument, VersionAddressAndDigest) {
   }
 }
 
+// Each build takes the ZIP asset named for its own system, the only ZIP of a release when that
+// names no other system, and nothing otherwise; the digest comes from the asset it takes.
+TEST(ReleaseDocument, EachSystemTakesItsOwnZip) {
+  const std::string win = "https://h/d/VantorrCorvaneArcadeRE-1.9.1-windows-x64.zip";
+  const std::string lin = "https://h/d/VantorrCorvaneArcadeRE-1.9.1-linux-x86_64.zip";
+  const std::string hex_w(64, 'e'), hex_l(64, 'c');
+  auto asset = [](const std::string& url, const std::string& hex) {
+    return "{\"browser_download_url\":\"" + url + "\"" + (hex.empty() ? "" : "," + digest(hex)) + "}";
+  };
+  auto doc = [](const std::vector<std::string>& assets) {
+    std::string d = "{\"tag_name\":\"1.9.1\",\"assets\":[";
+    for (std::size_t i = 0; i < assets.size(); ++i) d += (i ? "," : "") + assets[i];
+    return d + "]}";
+  };
+  struct row {
+    const char* what;
+    std::string doc;
+    std::string linux_url, linux_sha, windows_url, windows_sha;
+  };
+  const row rows[] = {
+      {"one ZIP naming no system", doc({asset("https://h/Build.ZIP", hex_a)}), "https://h/Build.ZIP", hex_a,
+       "https://h/Build.ZIP", hex_a},
+      {"one ZIP for Linux", doc({asset(lin, hex_l)}), lin, hex_l, "", ""},
+      {"one ZIP for Windows", doc({asset(win, hex_w)}), "", "", win, hex_w},
+      {"Windows, then Linux", doc({asset(win, hex_w), asset(lin, hex_l)}), lin, hex_l, win, hex_w},
+      {"Linux, then Windows", doc({asset(lin, hex_l), asset(win, hex_w)}), lin, hex_l, win, hex_w},
+      {"a text asset first", doc({asset("https://h/linux-notes.txt", hex_b), asset(win, hex_w), asset(lin, hex_l)}), lin,
+       hex_l, win, hex_w},
+      {"two ZIPs naming no system", doc({asset("https://h/a.zip", hex_a), asset("https://h/b.zip", hex_b)}), "", "", "",
+       ""},
+      {"Linux and a source ZIP", doc({asset("https://h/source.zip", hex_b), asset(lin, hex_l)}), lin, hex_l, "", ""},
+      {"the word in upper case", doc({asset("https://h/Game-WINDOWS.zip", hex_w), asset(lin, hex_l)}), lin, hex_l,
+       "https://h/Game-WINDOWS.zip", hex_w},
+      {"the word inside another word", doc({asset("https://h/game-linuxish.zip", hex_a), asset(win, hex_w)}), "", "",
+       win, hex_w},
+      {"only the file name counts", doc({asset("https://h/linux/game.zip", hex_a), asset(win, hex_w)}), "", "", win,
+       hex_w},
+      {"two Linux ZIPs: the first", doc({asset(lin, hex_l), asset("https://h/linux.zip", hex_a)}), lin, hex_l, "", ""},
+      {"no ZIP at all", doc({asset("https://h/linux.tar.gz", hex_a)}), "", "", "", ""},
+  };
+  const bool on_windows = this_release_system == release_system::windows_x64;
+  for (const row& r : rows) {
+    release_info info;
+    EXPECT_EQ(parse_release(r.doc, info), 0) << r.what;
+    EXPECT_EQ(info.zip_url, on_windows ? r.windows_url : r.linux_url) << r.what;
+    EXPECT_EQ(info.sha256, on_windows ? r.windows_sha : r.linux_sha) << r.what;
+  }
+}
+
+// The choice itself for both systems, whichever this build is.
+TEST(ReleaseDocument, ZipChoicePerSystem) {
+  const std::string win = "https://h/VantorrCorvaneArcadeRE-2.0-windows-x64.zip?x=linux";
+  const std::string lin = "https://h/VantorrCorvaneArcadeRE-2.0-linux-x86_64.zip#windows";
+  const std::string plain = "https://h/Game.zip";
+  struct row {
+    const char* what;
+    std::vector<std::string_view> zips;
+    std::size_t on_linux, on_windows;
+  };
+  const row rows[] = {
+      {"none", {}, no_asset, no_asset},
+      {"one naming none", {plain}, 0, 0},
+      {"one for Windows", {win}, no_asset, 0},
+      {"one for Linux", {lin}, 0, no_asset},
+      {"Windows, Linux", {win, lin}, 1, 0},
+      {"Linux, Windows", {lin, win}, 0, 1},
+      {"plain, Windows", {plain, win}, no_asset, 1},
+      {"plain, plain", {plain, plain}, no_asset, no_asset},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(choose_zip_asset(r.zips, release_system::linux_x86_64), r.on_linux) << r.what;
+    EXPECT_EQ(choose_zip_asset(r.zips, release_system::windows_x64), r.on_windows) << r.what;
+  }
+  EXPECT_EQ(asset_file_name(win), "VantorrCorvaneArcadeRE-2.0-windows-x64.zip");
+  EXPECT_EQ(asset_file_name(lin), "VantorrCorvaneArcadeRE-2.0-linux-x86_64.zip");
+  EXPECT_EQ(asset_file_name("Game.zip"), "Game.zip");
+}
+
 TEST(ReleaseDocument, HostileDocumentsStayInBounds) {
   // Views without a terminator right after them: a search that runs past the end reads the
   // guard bytes that follow and finds a closing quote there.
@@ -193,24 +273,39 @@ TEST(WebAddress, HttpsHostAndPathLimits) {
   EXPECT_FALSE(web_split_address(nullptr, host, path));
 }
 
-TEST(UpdateArchive, ExecutableNamesAndDigest) {
+// Each system takes only its own executable from an archive: a Linux build never a ".exe", a
+// Windows build never the Linux program, whatever the case or folder.
+TEST(UpdateArchive, ExecutableNamesPerSystemAndDigest) {
   struct row {
     const char* name;
-    bool executable;
+    bool on_linux, on_windows;
   };
   const row rows[] = {
-      {"VantorrCorvaneArcadeRE", true},
-      {"build/VANTORRCORVANEARCADERE.EXE", true},
-      {"a/b/c/vantorrcorvanearcadere", true},
-      {"CorvaneTrilogy.exe", true},
-      {"bin/CORVANETRILOGY.EXE", true},
-      {"VantorrCorvaneArcadeRE.txt", false},
-      {"VantorrCorvaneArcadeRE/", false},
-      {"CorvaneTrilogy", false},
-      {"readme.txt", false},
-      {"", false},
+      {"VantorrCorvaneArcadeRE", true, false},
+      {"VantorrCorvaneArcadeRE-1.9-linux-x86_64/VantorrCorvaneArcadeRE", true, false},
+      {"a/b/c/VantorrCorvaneArcadeRE", true, false},
+      {"a/b/c/vantorrcorvanearcadere", false, false},
+      {"xVantorrCorvaneArcadeRE", false, false},
+      {"VantorrCorvaneArcadeRE.exe", false, true},
+      {"VantorrCorvaneArcadeRE-1.9-windows-x64/VantorrCorvaneArcadeRE.exe", false, true},
+      {"build/VANTORRCORVANEARCADERE.EXE", false, true},
+      {"CorvaneTrilogy.exe", false, true},
+      {"bin/CORVANETRILOGY.EXE", false, true},
+      {"corvane-headless", false, false},
+      {"corvane-headless.exe", false, false},
+      {"VantorrCorvaneArcadeRE.txt", false, false},
+      {"VantorrCorvaneArcadeRE/", false, false},
+      {"VantorrCorvaneArcadeRE.exe/", false, false},
+      {"CorvaneTrilogy", false, false},
+      {"readme.txt", false, false},
+      {"", false, false},
   };
-  for (const row& r : rows) EXPECT_EQ(is_executable_name(r.name), r.executable) << r.name;
+  for (const row& r : rows) {
+    EXPECT_EQ(is_system_executable_name(r.name, release_system::linux_x86_64), r.on_linux) << r.name;
+    EXPECT_EQ(is_system_executable_name(r.name, release_system::windows_x64), r.on_windows) << r.name;
+    EXPECT_EQ(is_executable_name(r.name), this_release_system == release_system::windows_x64 ? r.on_windows : r.on_linux)
+        << r.name;
+  }
   EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }

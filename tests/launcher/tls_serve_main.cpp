@@ -1,7 +1,9 @@
 // The tests' HTTPS server as a program of its own, for clients that cannot host it in-process
 // (the Windows build's tests under Wine). Writes DIR/cert.pem (its self-signed certificate for
 // localhost and 127.0.0.1), then DIR/port once it listens; keeps DIR/requests.txt up to date with
-// the request heads received; ends when DIR/stop appears or after five minutes.
+// the request heads received; ends when DIR/stop appears or after five minutes. With PROGRAM, the
+// archive's executable is that program (filled up to 150,000 bytes), so that it runs and tells the
+// version its environment gives it (version_teller).
 //   /doc      200 with a short body          /moved    302 to /doc on the same server
 //   /missing  404                            /large    200 with 4000 bytes
 //   /silent   reads the request, never answers
@@ -34,9 +36,11 @@ std::string sha256_text(const std::vector<uint8_t>& data) {
   return text;
 }
 
-// The release: an executable of 150,000 bytes in a sub-folder of the archive.
-bool add_release(tls_test_server& server, const std::string& here, const fs::path& dir) {
-  const std::string exe = executable_bytes(150000, 5);
+// The release: an executable of 150,000 bytes (or more) in a sub-folder of the archive.
+bool add_release(tls_test_server& server, const std::string& here, const fs::path& dir, const char* program) {
+  std::string exe = program ? read_whole_file(program) : "";
+  if (program && exe.empty()) return false;
+  if (exe.size() < 150000) exe += executable_bytes(150000 - exe.size(), 5);
   std::vector<uint8_t> archive;
   std::string error;
   if (!zip_build({{"build/VANTORRCORVANEARCADERE.EXE", std::vector<uint8_t>(exe.begin(), exe.end())}}, archive, error))
@@ -60,8 +64,8 @@ bool add_release(tls_test_server& server, const std::string& here, const fs::pat
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s DIR [PROGRAM]\n", argv[0]);
     return 2;
   }
   const fs::path dir = argv[1];
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
       server.answer("/missing", {404, "not here", "", false});
       server.answer("/large", {200, std::string(4000, 'x'), "", false});
       server.answer("/silent", {200, "", "", true});
-      if (!add_release(server, here, dir)) {
+      if (!add_release(server, here, dir, argc == 3 ? argv[2] : nullptr)) {
         std::fprintf(stderr, "no release archive\n");
         return 1;
       }

@@ -45,12 +45,18 @@ class Update : public ::testing::Test {
     config.connect_timeout_ms = 3000;
     config.document_timeout_ms = 5000;
     config.download_timeout_ms = 5000;
+    // The executables in the archives are a stand-in that tells the version it is told to.
+    teller = read_whole_file(VERSION_TELLER);
+    ASSERT_GT(teller.size(), 1000u);
+    ASSERT_LT(teller.size(), 100000u);
+    setenv("TELLER_SAYS", "VantorrCorvaneArcadeRE 2.0.1", 1);
   }
   void TearDown() override {
     server.reset();
     log_close();
     free_certificate(trusted);
     free_certificate(stranger);
+    unsetenv("TELLER_SAYS");
   }
 
   void reset_executable() {
@@ -85,12 +91,17 @@ class Update : public ::testing::Test {
                                                        {"Release.ZIP", server->url("/dl/Release.ZIP"), digest_member}}),
                                 "", false});
   }
+  // A program of n bytes that runs: the stand-in followed by filler.
+  std::string runnable(std::size_t n, unsigned seed) const {
+    return teller + executable_bytes(n - teller.size(), seed);
+  }
   std::string good_archive(std::size_t exe_bytes = 100001) {
     return make_zip(dir, {{"README.txt", "read me", false},
-                          {"build/VANTORRCORVANEARCADERE.EXE", executable_bytes(exe_bytes, 1), false}});
+                          {"build/VantorrCorvaneArcadeRE", runnable(exe_bytes, 1), false}});
   }
 
   test_certificate trusted, stranger;
+  std::string teller;
   fs::path dir, log_path, exe;
   std::unique_ptr<tls_test_server> server;
   update_config config;
@@ -150,7 +161,7 @@ TEST_F(Update, UpToDateDownloadsNothing) {
   for (const std::string& r : server->requests()) EXPECT_EQ(r.rfind("GET /release ", 0), 0u) << r;
 }
 
-TEST_F(Update, InstallsTheExecutableFromASubFolderInUpperCase) {
+TEST_F(Update, InstallsTheExecutableFromASubFolder) {
   const std::string archive = good_archive();
   publish("v2.0.1", archive);
   // Release assets are served through a redirect to another https address.
@@ -163,19 +174,49 @@ TEST_F(Update, InstallsTheExecutableFromASubFolderInUpperCase) {
   umask(mask);
   EXPECT_EQ(result, 1);
   EXPECT_STREQ(state.status_text, "");
-  EXPECT_EQ(read_whole_file(exe), executable_bytes(100001, 1));
+  EXPECT_EQ(read_whole_file(exe), runnable(100001, 1));
   EXPECT_EQ(mode_of(exe), exe_mode);
   EXPECT_EQ(read_whole_file(exe.string() + ".old"), old_exe);
   EXPECT_FALSE(fs::exists(exe.string() + ".new"));
   const std::string log = log_text();
   EXPECT_TRUE(contains(log, "update: 2.0.1 from " + server->url("/dl/Release.ZIP") + "\n")) << log;
   EXPECT_TRUE(contains(log, "updated to 2.0.1, restarting\n")) << log;
-  EXPECT_LT(log.find("update: 2.0.1 from"), log.find("updated to 2.0.1"));
+  EXPECT_LT(log.find("update: 2.0.1 from"), log.find("the new executable tells version 2.0.1"));
+  EXPECT_LT(log.find("the new executable tells version 2.0.1"), log.find("updated to 2.0.1"));
+  EXPECT_FALSE(fs::exists(exe.string() + ".check"));
 
   // The next launcher start removes the previous executable.
   remove_old_executable(exe.c_str());
   EXPECT_FALSE(fs::exists(exe.string() + ".old"));
-  EXPECT_EQ(read_whole_file(exe), executable_bytes(100001, 1));
+  EXPECT_EQ(read_whole_file(exe), runnable(100001, 1));
+}
+
+// A release for both systems: the Linux build downloads only its own archive and takes only its
+// own executable from it; a release for Windows alone is refused before any download.
+TEST_F(Update, TakesOnlyItsOwnSystemsDownload) {
+  const std::string windows_zip = make_zip(dir, {{"VantorrCorvaneArcadeRE.exe", runnable(100001, 7), false}});
+  const std::string linux_zip = make_zip(dir, {{"x/VantorrCorvaneArcadeRE.exe", runnable(100001, 7), false},
+                                               {"x/VantorrCorvaneArcadeRE", runnable(100001, 8), false}});
+  const std::string win_url = server->url("/dl/VantorrCorvaneArcadeRE-2.0.1-windows-x64.zip");
+  const std::string lin_url = server->url("/dl/VantorrCorvaneArcadeRE-2.0.1-linux-x86_64.zip");
+  server->answer("/dl/VantorrCorvaneArcadeRE-2.0.1-windows-x64.zip", {200, windows_zip, "", false});
+  server->answer("/dl/VantorrCorvaneArcadeRE-2.0.1-linux-x86_64.zip", {200, linux_zip, "", false});
+  const test_asset win{"w.zip", win_url, "\"digest\": \"sha256:" + sha256_hex(windows_zip) + "\""};
+  const test_asset lin{"l.zip", lin_url, "\"digest\": \"sha256:" + sha256_hex(linux_zip) + "\""};
+
+  server->answer("/release", {200, release_document("2.0.1", {win}), "", false});
+  update_state state;
+  EXPECT_EQ(update(state, config, exe.c_str()), 0);
+  EXPECT_STREQ(state.status_text, "UPDATE CHECK FAILED");
+  EXPECT_TRUE(contains(log_text(), "none of the release's 1 ZIP assets is for linux")) << log_text();
+  expect_executable_unchanged("a Windows release");
+
+  restart_log();
+  server->answer("/release", {200, release_document("2.0.1", {win, lin}), "", false});
+  EXPECT_EQ(update(state, config, exe.c_str()), 1);
+  EXPECT_EQ(read_whole_file(exe), runnable(100001, 8));
+  EXPECT_TRUE(contains(log_text(), "update: 2.0.1 from " + lin_url + "\n")) << log_text();
+  for (const std::string& r : server->requests()) EXPECT_FALSE(contains(r, "windows")) << r;
 }
 
 TEST_F(Update, UnverifiedOrUnusableDownloadsLeaveTheExecutable) {
@@ -202,7 +243,12 @@ TEST_F(Update, UnverifiedOrUnusableDownloadsLeaveTheExecutable) {
       {"wrong digest", good_archive(), "\"digest\": \"sha256:" + sha256_hex("something else") + "\"", big, big,
        "UPDATE FAILED", "SHA-256 of the download is " + sha256_hex(good_archive())},
       {"no executable in the archive", make_zip(dir, {{"README.txt", executable_bytes(200000, 4), false}}), "auto", big,
-       big, "UPDATE FAILED", "holds no executable"},
+       big, "UPDATE FAILED", "holds no executable for linux"},
+      {"only the Windows executable", make_zip(dir, {{"VantorrCorvaneArcadeRE.exe", runnable(200000, 4), false}}),
+       "auto", big, big, "UPDATE FAILED", "holds no executable for linux"},
+      {"an executable that does not run", make_zip(dir, {{"VantorrCorvaneArcadeRE", executable_bytes(200000, 4), false}}),
+       "auto", big, big, "UPDATE FAILED", "is not version 2.0.1: it could not be started"},
+
       {"executable of exactly 100,000 bytes", good_archive(100000), "auto", big, big, "UPDATE FAILED",
        "has only 100000 bytes"},
       {"not a ZIP archive", executable_bytes(200000, 5), "auto", big, big, "UPDATE FAILED",
@@ -230,6 +276,41 @@ TEST_F(Update, UnverifiedOrUnusableDownloadsLeaveTheExecutable) {
     EXPECT_FALSE(contains(log, "updated to")) << r.what;
     expect_executable_unchanged(r.what);
     EXPECT_FALSE(fs::exists(exe.string() + ".old")) << r.what;
+  }
+}
+
+// The executable in a verified archive must start and tell the released version before the
+// swap: another version, or one that hangs past the wait, leaves the running one in place.
+TEST_F(Update, TheNewExecutableMustTellTheReleasedVersion) {
+  struct row {
+    const char* what;
+    const char* says;
+    const char* hang;
+    std::string log_part;
+  };
+  const row rows[] = {
+      {"another version", "VantorrCorvaneArcadeRE 1.8", nullptr,
+       "is not version 2.0.1: it says 'VantorrCorvaneArcadeRE 1.8', not 'VantorrCorvaneArcadeRE 2.0.1'"},
+      {"hangs", "VantorrCorvaneArcadeRE 2.0.1", "1", "is not version 2.0.1: it did not end in time"},
+  };
+  config.version_timeout_ms = 1000;
+  for (const row& r : rows) {
+    restart_log();
+    reset_executable();
+    setenv("TELLER_SAYS", r.says, 1);
+    if (r.hang) setenv("TELLER_HANG", r.hang, 1);
+    publish("2.0.1", good_archive());
+    update_state state;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(update(state, config, exe.c_str()), 0) << r.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << r.what;
+    unsetenv("TELLER_HANG");
+    EXPECT_STREQ(state.status_text, "UPDATE FAILED") << r.what;
+    EXPECT_TRUE(contains(log_text(), r.log_part)) << r.what << "\n" << log_text();
+    EXPECT_FALSE(contains(log_text(), "updated to")) << r.what;
+    expect_executable_unchanged(r.what);
+    EXPECT_FALSE(fs::exists(exe.string() + ".old")) << r.what;
+    EXPECT_FALSE(fs::exists(exe.string() + ".check")) << r.what;
   }
 }
 

@@ -51,6 +51,10 @@ class UpdateWorker : public ::testing::Test {
     // The limits as the launcher has them: only a cancellation ends a silent transfer early.
     config.release_url = server->url("/release");
     config.ca_file = trusted.cert_file;
+    teller = read_whole_file(VERSION_TELLER);
+    ASSERT_GT(teller.size(), 1000u);
+    ASSERT_LT(teller.size(), 100000u);
+    setenv("TELLER_SAYS", "VantorrCorvaneArcadeRE 2.0.1", 1);
   }
   void TearDown() override {
     update_worker_stop(worker, 2000);
@@ -67,8 +71,10 @@ class UpdateWorker : public ::testing::Test {
                                                  "\"digest\": \"sha256:" + sha256_hex(archive) + "\""}}),
                     "", false});
   }
+  // The archive's executable is a stand-in that tells the released version when started.
+  std::string runnable(std::size_t n) const { return teller + executable_bytes(n - teller.size(), 3); }
   std::string archive_of(std::size_t exe_bytes) {
-    return make_zip(dir, {{"VantorrCorvaneArcadeRE", executable_bytes(exe_bytes, 3), true}});
+    return make_zip(dir, {{"VantorrCorvaneArcadeRE", runnable(exe_bytes), true}});
   }
   // Polls as the menu does, once per 10 ms frame, until the update ends or limit_ms pass; every
   // status text shown is kept. The result of the last poll.
@@ -92,6 +98,7 @@ class UpdateWorker : public ::testing::Test {
   std::string log_text() const { return read_whole_file(log_path); }
 
   test_certificate trusted;
+  std::string teller;  // the version-telling stand-in's bytes
   fs::path dir, log_path, exe;
   std::unique_ptr<tls_test_server> server;
   update_config config;
@@ -167,7 +174,7 @@ TEST_F(UpdateWorker, ASlowDownloadShowsRisingProgress) {
   long long slowest = 0;
   EXPECT_EQ(frames(20000, shown, slowest), update_poll_result::installed) << log_text();
   EXPECT_LT(slowest, 50);
-  EXPECT_EQ(read_whole_file(exe), executable_bytes(300000, 3));
+  EXPECT_EQ(read_whole_file(exe), runnable(300000));
 
   char total[32];
   std::snprintf(total, sizeof total, " OF %.1f MB", static_cast<double>(archive.size()) / 1e6);

@@ -283,8 +283,15 @@ TEST_F(WebGetServer, TheUpdateInstallsTheReleasedExecutable) {
   EXPECT_EQ(state.update_available.load(), 1);
   EXPECT_STREQ(state.latest_version, "2.0.1");
 
+  // The archive's executable is the tests' stand-in: started with --version before the swap, it
+  // tells the version it is given here.
+  SetEnvironmentVariableA("TELLER_SAYS", "VantorrCorvaneArcadeRE 2.0.1");
   const std::string old_exe = read_file(exe);
-  ASSERT_EQ(update(state, config, exe.string().c_str()), 1) << state.status_text << "\n" << log_text();
+  const int installed = update(state, config, exe.string().c_str());
+  SetEnvironmentVariableA("TELLER_SAYS", nullptr);
+  ASSERT_EQ(installed, 1) << state.status_text << "\n" << log_text();
+  EXPECT_NE(log_text().find("the new executable tells version 2.0.1"), std::string::npos) << log_text();
+  EXPECT_FALSE(fs::exists(exe.string() + ".check.exe"));
   EXPECT_EQ(read_file(exe), read_file(server_dir / "new_exe.bin"));
   EXPECT_EQ(read_file(exe.string() + ".old"), old_exe);
   EXPECT_FALSE(fs::exists(exe.string() + ".new"));

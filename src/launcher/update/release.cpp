@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "launcher/update/asset_choice.h"
 #include "launcher/update/update.h"
 #include "launcher/update/web_get.h"
 
@@ -84,23 +85,34 @@ std::string find_version(std::string_view doc) {
   return std::string(value);
 }
 
-// The first asset address ending in ".zip"; url_at is where its key starts.
+// The ZIP asset address this build takes (choose_zip_asset over every address ending in ".zip");
+// url_at is where its key starts.
 std::string find_zip_url(std::string_view doc, std::size_t& url_at) {
   static constexpr std::string_view key = "\"browser_download_url\"";
+  std::vector<std::string_view> zips;
+  std::vector<std::size_t> zips_at;
   std::size_t from = 0;
   for (;;) {
     std::size_t value_at = 0, next = 0;
     const std::size_t at = find_key(doc, key, from, value_at);
-    if (at == npos) return {};
+    if (at == npos) break;
     std::string_view value;
     const bool text = text_value(doc, value_at, value, next);
     if (text && value.size() >= min_url_chars && value.size() <= max_url_chars && ends_with_zip(value)) {
-      url_at = at;
-      return std::string(value);
+      zips.push_back(value);
+      zips_at.push_back(at);
     }
-    if (next == npos) return {};
+    if (next == npos) break;
     from = next;
   }
+  const std::size_t chosen = choose_zip_asset(zips, this_release_system);
+  if (chosen == no_asset) {
+    if (!zips.empty())
+      LOG_WARN_F("none of the release's %zu ZIP assets is for %s", zips.size(), release_system_word(this_release_system));
+    return {};
+  }
+  url_at = zips_at[chosen];
+  return std::string(zips[chosen]);
 }
 
 // Steps over doc[i] of a JSON text: inside a string, an escape moves i past the escaped character

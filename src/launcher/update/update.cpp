@@ -10,6 +10,7 @@
 #include "launcher/update/release.h"
 #include "launcher/update/update_archive.h"
 #include "launcher/update/version.h"
+#include "launcher/update/version_probe.h"
 #include "launcher/update/web_get.h"
 
 namespace {
@@ -110,7 +111,8 @@ int update(update_state& state, const update_config& config, const char* exe_pat
     std::string().swap(archive);  // the download is no longer needed
     if (exe.size() <= min_executable_bytes) LOG_ERROR_F("the executable in the archive has only %zu bytes", exe.size());
     else if (cancelled(progress)) return cancelled_update(state);  // the last moment before anything is written
-    else installed = install_executable(exe_path, exe);
+    else if (downloaded_executable_tells_version(exe_path, exe, release.version.c_str(), config.version_timeout_ms))
+      installed = install_executable(exe_path, exe);
   }
   if (!installed) {
     set_status(state, "UPDATE FAILED");

@@ -16,6 +16,7 @@ struct update_config {
   long connect_timeout_ms = 10000;                // connecting and the TLS handshake
   long document_timeout_ms = 30000;               // the whole release document request
   long download_timeout_ms = 600000;              // the whole archive download
+  long version_timeout_ms = 10000;                // the new executable's --version run before the swap
   std::size_t max_document_bytes = 1u << 20;      // a larger release document fails
   std::size_t max_download_bytes = 256u << 20;    // a larger archive fails
   std::size_t max_executable_bytes = 256u << 20;  // an executable claiming or inflating to more is refused

@@ -1,8 +1,6 @@
 // Verifying and unpacking the release archive in memory (our ZIP reader).
 #include "launcher/update/update_archive.h"
 
-#include <strings.h>
-
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -14,15 +12,10 @@ namespace {
 
 constexpr std::size_t max_name_chars = 511;
 
-bool ends_with_nocase(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && strncasecmp(text.data() + text.size() - end.size(), end.data(), end.size()) == 0;
-}
-
 }  // namespace
 
-bool is_executable_name(std::string_view name) {
-  return ends_with_nocase(name, "VantorrCorvaneArcadeRE") || ends_with_nocase(name, "VantorrCorvaneArcadeRE.exe") ||
-         ends_with_nocase(name, "CorvaneTrilogy.exe");
+bool is_executable_name(std::string_view name, release_system system) {
+  return is_system_executable_name(name, system);
 }
 
 bool extract_executable(std::string_view archive, std::size_t max_bytes, std::string& exe) {
@@ -49,6 +42,7 @@ bool extract_executable(std::string_view archive, std::size_t max_bytes, std::st
     }
     return true;
   }
-  LOG_ERROR_F("update: the archive (%zu entries) holds no executable", zip.entries.size());
+  LOG_ERROR_F("update: the archive (%zu entries) holds no executable for %s", zip.entries.size(),
+              release_system_word(this_release_system));
   return false;
 }
