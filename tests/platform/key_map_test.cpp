@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/ini.h"
 #include "base/log.h"
 #include "platform/stroke_font.h"
 
@@ -48,27 +49,36 @@ TEST(KeyMap, MouseButtonsByGameAndJoystickButtonsAsMapped) {
   EXPECT_LT(mapped.size() + 10, 1023u);  // one log line holds it whole
 }
 
-TEST(KeyMap, LoggedOnAFirstStartOnly) {
+// The first windowed start logs the key map and notes it in the settings file; hidden runs (the
+// launcher's logo recordings, which a later run's log replaces) and later starts do not.
+TEST(KeyMap, LoggedOnTheFirstWindowedStartOnly) {
   const char* base = std::getenv("CORVANE_TEST_TMP");
   const std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "platform" / "key_map_log";
   std::filesystem::create_directories(dir);
-  const auto log_text = [&dir](bool first) {
-    platform_settings s;
-    s.first_start = first;
+  std::filesystem::remove(dir / "k.ini");
+  set_config_file((dir / "k.ini").c_str());
+  platform_settings s;
+  const auto log_text = [&dir, &s](bool windowed) {
     log_open((dir / "k.log").c_str());
-    log_key_map_on_first_start(s, false);
+    log_key_map_on_first_start(s, false, windowed);
     log_close();
     std::ifstream in(dir / "k.log");
     std::stringstream t;
     t << in.rdbuf();
     return t.str();
   };
-  EXPECT_EQ(log_text(false), "");
+  s.first_start = true;
+  EXPECT_EQ(log_text(false), "");  // a hidden first start
+  EXPECT_FALSE(s.controls.key_map_logged);
   const std::string first = log_text(true);
   EXPECT_NE(first.find("[INFO ] key_map.cpp:"), std::string::npos) << first;
   EXPECT_NE(first.find(" log_key_map_on_first_start: key map:\nyoke: mouse, arrow keys, joystick stick\n"),
             std::string::npos)
       << first;
+  EXPECT_TRUE(s.controls.key_map_logged);
+  EXPECT_EQ(read_config_int("controls", "key_map_logged", 0), 1);
+  EXPECT_EQ(log_text(true), "");  // the next windowed start
+  set_config_file("");
 }
 
 TEST(KeyMap, OverlayLineIsInTheStrokeFontAndFitsTheNarrowScreen) {
