@@ -46,6 +46,10 @@ std::string key_words(int code) {
     case vk::pause: return "Pause";
     case vk::enter: return "Enter";
     case vk::tab: return "Tab";
+    case vk::left: return "Left arrow";
+    case vk::right: return "Right arrow";
+    case vk::up: return "Up arrow";
+    case vk::down: return "Down arrow";
     default: return binding_name(key_binding(code));
   }
 }
