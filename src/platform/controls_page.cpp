@@ -29,6 +29,8 @@ void say(controls_page_state& p, const char* format, const char* a = "", const c
 
 control_id row_control(int row) { return static_cast<control_id>(row); }
 
+static_assert(max_bindings == 4, "the message below names the limit");
+
 void start_capture(controls_page_state& p, const platform_settings& s, const capture_view& v, bool sequel,
                    double now) {
   if (bindings_of(s, row_control(p.row), sequel).count >= max_bindings) {
