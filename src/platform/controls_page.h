@@ -1,8 +1,9 @@
 // The options overlay's CONTROLS page: every cabinet control with its bindings, where the player
 // adds one (the next key, mouse button, joystick button or axis pressed), removes one, clears a
 // control or restores the defaults. A binding another control holds moves only when confirmed.
-// The page works from the keyboard and from a joystick alone: a stick (or a yoke binding) moves
-// like the arrow keys and any of the first four buttons acts as Enter.
+// The page works from the keyboard and from a joystick alone: the overlay turns a stick into the
+// arrow keys and any of the first four buttons into Enter (overlay_input.cpp); a capture that
+// sees nothing gives up by itself, so no Esc is needed.
 #pragma once
 
 #include <cstdint>

@@ -50,6 +50,7 @@ effective_bindings bindings_of(const platform_settings& s, control_id c, bool se
       if (e.count >= max_bindings) break;
     }
     if (has_primary && l.items[i] == joy_button_binding(*button)) continue;  // listed twice
+    if (e.count >= max_bindings - (placed ? 0 : 1)) break;  // room kept for the [joystick] button
     e.items[e.count++] = l.items[i];
   }
   if (!placed && e.count < max_bindings) {

@@ -83,6 +83,14 @@ TEST(DefaultBindings, AreTheCabinetMappingByGame) {
   EXPECT_EQ(fire.primary, 2);
   EXPECT_TRUE(bindings_of(s, control_id::coin_l, false).items[1] == joy_button_binding(6));
   EXPECT_EQ(bindings_of(s, control_id::coin_r, false).primary, -1);
+  // A hand-written list of four leaves room for the [joystick] button: it always works.
+  load_default_bindings(s, false);
+  s.controls.list[0] = parse_bindings("A, B, C, D");
+  EXPECT_EQ(format_bindings(s.controls.list[0]), "A, B, C, D");
+  const effective_bindings full = bindings_of(s, control_id::fire_r, false);
+  ASSERT_EQ(full.count, 4);
+  EXPECT_EQ(full.primary, 3);
+  EXPECT_TRUE(full.items[3] == joy_button_binding(0));
 }
 
 TEST(BindingEdits, AddRemoveClearAndDefaults) {
