@@ -58,7 +58,7 @@ TEST(KeyMap, LoggedOnTheFirstWindowedStartOnly) {
   const std::filesystem::path dir = std::filesystem::path(base ? base : "/tmp") / "platform" / "key_map_log";
   std::filesystem::create_directories(dir);
   std::filesystem::remove(dir / "k.ini");
-  set_config_file((dir / "k.ini").c_str());
+  set_config_file((dir / "k.ini").string().c_str());
   platform_settings s;
   const auto log_text = [&dir, &s](bool windowed) {
     log_open((dir / "k.log").c_str());

@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "base/ini.h"
 #include "shell/control_settings.h"
 #include "shell/vk_codes.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -129,25 +126,10 @@ TEST(BindingEdits, AddRemoveClearAndDefaults) {
   EXPECT_EQ(s.button_thumb_l, 3);
 }
 
-std::filesystem::path fresh_dir(const char* name) {
-  const char* base = std::getenv("CORVANE_TEST_TMP");
-  const auto dir = std::filesystem::path(base ? base : "/tmp") / "shell" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream t;
-  t << in.rdbuf();
-  return t.str();
-}
-
 TEST(ControlSettings, SavedAndReadBackPerGame) {
-  const auto dir = fresh_dir("control_settings");
-  std::ofstream(dir / "drv.ini") << "[controls]\nfire_r=lctrl, JOY 9, bogus\nslam=\n[joystick]\nbutton_fire_r=0\n";
-  set_config_file((dir / "drv.ini").c_str());
+  const auto dir = fresh_dir(test_name());
+  write_file(dir / "drv.ini", "[controls]\nfire_r=lctrl, JOY 9, bogus\nslam=\n[joystick]\nbutton_fire_r=0\n");
+  set_config_file((dir / "drv.ini").string().c_str());
   platform_settings s;
   s.button_fire_r = -1;  // as the [joystick] key gave it
   read_control_settings(s, true);
@@ -155,7 +137,7 @@ TEST(ControlSettings, SavedAndReadBackPerGame) {
   EXPECT_EQ(format_bindings(s.controls.list[0]), "LCTRL, JOY 9");
   EXPECT_EQ(bindings_of(s, control_id::slam, true).count, 0);
   EXPECT_EQ(format_bindings(s.controls.list[2]), "SPACE, MOUSE R");  // the sequel's default
-  std::string ini = slurp(dir / "drv.ini");
+  std::string ini = read_file(dir / "drv.ini");
   EXPECT_NE(ini.find("fire_r=LCTRL, JOY 9\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("slam=\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("thumb_r=SPACE, MOUSE R\n"), std::string::npos) << ini;
@@ -166,7 +148,7 @@ TEST(ControlSettings, SavedAndReadBackPerGame) {
   ASSERT_TRUE(add_binding(s, control_id::fire_r, joy_button_binding(2), true));  // the free [joystick] key
   ASSERT_TRUE(add_binding(s, control_id::yoke_up, joy_axis_binding(4, -1), true));
   save_control_settings(s);
-  ini = slurp(dir / "drv.ini");
+  ini = read_file(dir / "drv.ini");
   EXPECT_NE(ini.find("button_fire_r=3\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("slam=T\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("yoke_up=UP, AXIS 2-, AXIS 5-\n"), std::string::npos) << ini;
@@ -179,7 +161,7 @@ TEST(ControlSettings, SavedAndReadBackPerGame) {
     ASSERT_EQ(a.count, b.count) << control_key(id);
     for (int i = 0; i < a.count; ++i) EXPECT_TRUE(a.items[i] == b.items[i]) << control_key(id);
   }
-  set_config_file((dir / "other.ini").c_str());
+  set_config_file((dir / "other.ini").string().c_str());
 }
 
 }  // namespace
