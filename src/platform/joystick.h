@@ -43,6 +43,7 @@ struct joystick_info {
   uint8_t button[max_joystick_buttons] = {};
   int axis[joystick_axis_count] = {};  // -128..127: x, y, then the extra axes (0 when absent)
   int axes = 0;                        // axes present among them
+  int hat_x = 0, hat_y = 0;            // the first hat (D-pad): -1, 0 or +1 each, y down
 };
 
 // The registered devices and what the last poll read from them.

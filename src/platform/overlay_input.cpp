@@ -11,18 +11,18 @@ namespace {
 
 constexpr int play_entry = overlay_entries - 1;
 
-// The joystick's part of the overlay's keys: a stick pushed half way is an arrow, one of the
-// first four buttons Enter (as in the launcher's menu).
+// The joystick's part of the overlay's keys: a stick pushed half way, or the D-pad, is an arrow,
+// one of the first four buttons Enter (as in the launcher's menu).
 void add_joystick_keys(uint8_t* keys, const joystick_module& joy, const char* ignore) {
   for (int i = 0; i < joy.polled; ++i) {
     if (!joystick_connected(joy, i) || !joystick_has_stick(joy, i) ||
         joystick_name_ignored(joystick_name(joy, i), ignore))
       continue;
     const joystick_info& info = joystick_state(joy, i);
-    if (info.x <= -axis_press) keys[vk::left] = 0x80;
-    if (info.x >= axis_press) keys[vk::right] = 0x80;
-    if (info.y <= -axis_press) keys[vk::up] = 0x80;
-    if (info.y >= axis_press) keys[vk::down] = 0x80;
+    if (info.x <= -axis_press || info.hat_x < 0) keys[vk::left] = 0x80;
+    if (info.x >= axis_press || info.hat_x > 0) keys[vk::right] = 0x80;
+    if (info.y <= -axis_press || info.hat_y < 0) keys[vk::up] = 0x80;
+    if (info.y >= axis_press || info.hat_y > 0) keys[vk::down] = 0x80;
     for (int b = 0; b < 4 && b < joystick_button_count(joy, i); ++b)
       if (info.button[b]) keys[vk::enter] = 0x80;
   }

@@ -137,10 +137,21 @@ TEST_F(Joysticks, UnpluggedDeviceStaysRegisteredAndComesBack) {
   EXPECT_EQ(poll().yaw, 1);
 }
 
+// An extra axis bound to a button: pressed from half way, on a real device's poll.
+TEST_F(Joysticks, AnExtraAxisWorksAButton) {
+  if (!attach("Trigger Pad", 4, 4, 0)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  ASSERT_TRUE(add_binding(g_settings, control_id::thumb_l, joy_axis_binding(2, +1), false));
+  SDL_JoystickSetVirtualAxis(handle, 2, 64 * 256);
+  EXPECT_EQ(poll().thumbl, 1);
+  SDL_JoystickSetVirtualAxis(handle, 2, 63 * 256);
+  EXPECT_EQ(poll().thumbl, 0);
+  restore_default_bindings(g_settings, false);
+}
+
 // A player with a joystick and no keyboard: from the start-up OPTIONS page to the CONTROLS page,
 // a button bound to the left trigger, saved, back out, and the button fires in the game.
 TEST_F(Joysticks, AJoystickAloneRemapsOnTheControlsPage) {
-  if (!attach("Couch Pad", 4, 12, 0)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  if (!attach("Couch Pad", 4, 12, 1)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
   double t = 5000;
   const auto step = [&] { plat_overlay_keys_at(t += 20); };
   const auto stick = [&](int axis, Sint16 value) {
@@ -164,8 +175,11 @@ TEST_F(Joysticks, AJoystickAloneRemapsOnTheControlsPage) {
   EXPECT_TRUE(g_plat.overlay.controls_button);
   button(0);
   ASSERT_TRUE(g_plat.overlay.controls.open);
-  stick(1, 32767);  // down: LEFT TRIGGER
-  EXPECT_EQ(g_plat.overlay.controls.row, 1);
+  SDL_JoystickSetVirtualHat(handle, 0, SDL_HAT_DOWN);  // the D-pad moves as the stick does
+  step();
+  SDL_JoystickSetVirtualHat(handle, 0, SDL_HAT_CENTERED);
+  step();
+  EXPECT_EQ(g_plat.overlay.controls.row, 1);  // LEFT TRIGGER
   button(2);  // on ADD: the capture
   EXPECT_EQ(g_plat.overlay.controls.mode, page_mode::capture);
   // While the page is open the game gets no buttons or coins, and a coin does not close it.
