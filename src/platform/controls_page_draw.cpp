@@ -12,11 +12,13 @@ namespace {
 constexpr uint32_t red = 0xFF2828FF, green = 0xFF3CFF28, yellow = 0xFF32E6FF, light_blue = 0xFFFFDC3C,
                    dark_red = 0xFF2828AA;
 
-constexpr float row_top = 178.0f, row_step = 22.0f, label_x = -390.0f, label_scale = 2.4f, list_x = -170.0f;
+constexpr float row_top = 178.0f, row_step = 22.0f, label_x = -375.0f, label_scale = 2.4f, list_x = -150.0f;
 
 float width_of(const std::string& t, float scale) { return static_cast<float>(t.size()) * 6.0f * scale; }
 
+// Centred, and narrowed where it would not fit the 4:3 screen.
 void centred(float y, float scale, uint32_t colour, const std::string& t) {
+  scale = std::min(scale, 780.0f / (static_cast<float>(std::max<size_t>(t.size(), 1)) * 6.0f));
   stroke_text(-width_of(t, scale) / 2.0f, y, scale, colour, t.c_str());
 }
 
@@ -56,7 +58,7 @@ void draw_control_row(const controls_page_state& p, const platform_settings& s, 
     uint32_t colour = on ? yellow : light_blue;
     if (i < e.count && !on && taken_elsewhere(s, e.items[i], row, sequel)) colour = red;  // shown as taken
     if (i >= e.count && !on) colour = green;
-    if (on) stroke_text(x - 5.0f * scale, y, scale, yellow, ">");
+    if (on) stroke_text(x - 8.0f * scale, y, scale, yellow, ">");
     stroke_text(x, y, scale, colour, texts[i].c_str());
     x += width_of(texts[i] + "  ", scale);
   }
