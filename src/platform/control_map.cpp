@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/raw_input.h"
+#include "shell/control_settings.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ void move_key_axis(double& axis, int direction, double step) {
 }
 
 }  // namespace
+
+int joystick_axis(const joystick_info& info, int a) {
+  if (a == 0) return info.x;
+  if (a == 1) return info.y;
+  return a < info.axes && a < joystick_axis_count ? info.axis[a] : 0;
+}
 
 bool joystick_name_ignored(const char* name, const char* list) {
   if (!name || !list) return false;
@@ -37,6 +44,50 @@ bool joystick_name_ignored(const char* name, const char* list) {
   }
 }
 
+namespace {
+
+// Keyboard and mouse bindings work only while the window is active.
+bool local_held(const binding& b, const input_snapshot& in) {
+  if (!in.active) return false;
+  if (b.kind == binding_kind::key) return key_down(in.key_state, b.code);
+  if (b.kind == binding_kind::mouse) return (in.mouse_buttons & b.code) != 0;
+  return false;
+}
+
+// A joystick button, or an axis past half way in the binding's direction.
+bool joystick_held(const binding& b, const joystick_info& info, int buttons) {
+  if (b.kind == binding_kind::joy_button) return b.code < buttons && info.button[b.code];
+  if (b.kind == binding_kind::joy_axis) return b.sign * joystick_axis(info, b.code) >= axis_press;
+  return false;
+}
+
+// The devices whose stick and buttons count: connected, with an X/Y stick, not ignored.
+bool device_counts(const joystick_module& joy, int i, const platform_settings& s) {
+  return joystick_connected(joy, i) && joystick_has_stick(joy, i) &&
+         !joystick_name_ignored(joystick_name(joy, i), s.joystick_ignore);
+}
+
+constexpr control_id button_controls[] = {control_id::fire_r, control_id::fire_l,   control_id::thumb_r,
+                                          control_id::thumb_l, control_id::coin_l,  control_id::coin_r,
+                                          control_id::coin_aux, control_id::slam};
+constexpr control_id yoke_controls[4] = {control_id::yoke_left, control_id::yoke_right, control_id::yoke_up,
+                                         control_id::yoke_down};
+
+}  // namespace
+
+bool control_held(const effective_bindings& e, const input_snapshot& in, const platform_settings& s,
+                  const joystick_module& joy) {
+  for (int k = 0; k < e.count; ++k) {
+    if (local_held(e.items[k], in)) return true;
+    if (!is_joystick(e.items[k])) continue;
+    for (int i = 0; i < joy.polled; ++i)
+      if (device_counts(joy, i, s) &&
+          joystick_held(e.items[k], joystick_state(joy, i), joystick_button_count(joy, i)))
+        return true;
+  }
+  return false;
+}
+
 mapping_result map_controls(control_mapping& m, const input_snapshot& in, const platform_settings& s,
                             const joystick_module& joy, double now) {
   mapping_result r;
@@ -51,46 +102,53 @@ mapping_result map_controls(control_mapping& m, const input_snapshot& in, const 
   m.previous_ms = now;
   dt = std::clamp(dt, 0.0, 100.0);
 
-  auto down = [&](int code) { return key_down(in.key_state, code); };
+  // Buttons, coins and the slam switch: any of their bindings held.
+  uint8_t* targets[] = {&cs.firer, &cs.firel, &cs.thumbr, &cs.thumbl, &cs.coinl, &cs.coinr, &cs.coinaux, &cs.slam};
+  for (int k = 0; k < 8; ++k)
+    *targets[k] = control_held(bindings_of(s, button_controls[k], in.sequel), in, s, joy) ? 1 : 0;
+
+  // The yoke's directions: an axis bound to one adds its deflection that way, as a stick does;
+  // keys, mouse buttons and joystick buttons drive the spring-back yoke of the arrow keys.
+  effective_bindings yoke[4];
+  for (int d = 0; d < 4; ++d) yoke[d] = bindings_of(s, yoke_controls[d], in.sequel);
+  bool digital[4] = {};
+  bool joystick_digital = false;  // a joystick button steers: the spring-back yoke moves in the background too
+  double analog[4] = {};
+  for (int d = 0; d < 4; ++d)
+    for (int k = 0; k < yoke[d].count; ++k) {
+      const binding& b = yoke[d].items[k];
+      if (local_held(b, in)) digital[d] = true;
+      for (int i = 0; i < joy.polled; ++i) {
+        if (!device_counts(joy, i, s)) continue;
+        const joystick_info& info = joystick_state(joy, i);
+        if (b.kind == binding_kind::joy_axis) {
+          analog[d] += std::max(0, b.sign * joystick_axis(info, b.code));
+        } else if (joystick_held(b, info, joystick_button_count(joy, i))) {
+          digital[d] = true;
+          joystick_digital = true;
+        }
+      }
+    }
+
+  const double invert = s.invert_pitch ? -1.0 : 1.0;
   if (in.active) {
-    const double invert = s.invert_pitch ? -1.0 : 1.0;
     m.mouse_x = std::clamp(m.mouse_x + in.dx * static_cast<double>(s.mouse_sensitivity), 0.0, 255.0);
     m.mouse_y = std::clamp(m.mouse_y + in.dy * static_cast<double>(s.mouse_sensitivity) * invert, 0.0, 255.0);
-    const uint8_t mb = in.mouse_buttons;
-    cs.firer = down(vk::lcontrol) || (mb & mouse_left);
-    cs.firel = down(vk::lmenu) || (!in.sequel && (mb & mouse_right));
-    cs.thumbr = down(vk::space) || (in.sequel && (mb & mouse_right));
-    cs.thumbl = down(vk::lshift) || down(vk::rshift) || (in.sequel && (mb & mouse_middle));
-    cs.coinl = down('5');
-    cs.coinr = down('6');
-    cs.coinaux = down('7');
-    cs.slam = down(vk::f1 + 2);
-
+  }
+  if (in.active || joystick_digital) {
     const double step = static_cast<double>(s.key_rate) * dt / 1000.0;
-    const int hx = (down(vk::right) ? 1 : 0) - (down(vk::left) ? 1 : 0);
-    const int hy = ((down(vk::down) ? 1 : 0) - (down(vk::up) ? 1 : 0)) * (s.invert_pitch ? -1 : 1);
+    const int hx = (digital[1] ? 1 : 0) - (digital[0] ? 1 : 0);
+    const int hy = ((digital[3] ? 1 : 0) - (digital[2] ? 1 : 0)) * (s.invert_pitch ? -1 : 1);
     move_key_axis(m.key_x, hx, step);
     move_key_axis(m.key_y, hy, step);
   }
-  double x = m.key_x + m.mouse_x;
-  double y = m.key_y + m.mouse_y;
-
-  const int buttons_map[5] = {s.button_fire_r, s.button_fire_l, s.button_thumb_r, s.button_thumb_l, s.button_coin};
-  uint8_t* targets[5] = {&cs.firer, &cs.firel, &cs.thumbr, &cs.thumbl, &cs.coinl};
-  for (int i = 0; i < joy.polled; ++i) {
-    if (!joystick_connected(joy, i) || !joystick_has_stick(joy, i)) continue;
-    if (joystick_name_ignored(joystick_name(joy, i), s.joystick_ignore)) continue;
-    const joystick_info& info = joystick_state(joy, i);
-    x += info.x;
-    y += info.y * (s.invert_pitch ? -1 : 1);
-    for (int k = 0; k < 5; ++k) {
-      const int b = buttons_map[k];
-      if (b >= 0 && b < joystick_button_count(joy, i) && info.button[b]) *targets[k] = 1;
-    }
-  }
+  double x = m.key_x + m.mouse_x + analog[1] - analog[0];
+  double y = m.key_y + m.mouse_y + (analog[3] - analog[2]) * invert;
 
   bool overlay_open = in.overlay_open;
-  if (overlay_open) {
+  if (overlay_open && in.binding_page) {
+    cs.firel = cs.firer = cs.thumbl = cs.thumbr = cs.coinl = cs.coinr = cs.coinaux = cs.slam = 0;
+  } else if (overlay_open) {
     cs.firel = cs.firer = cs.thumbl = cs.thumbr = 0;
     if (cs.coinl || cs.coinr || cs.coinaux) {
       r.close_overlay = true;  // the coin still reaches the machine
@@ -110,7 +168,7 @@ mapping_result map_controls(control_mapping& m, const input_snapshot& in, const 
   cs.yaw = static_cast<uint8_t>(std::clamp(x, 0.0, 255.0));
   cs.pitch = static_cast<uint8_t>(std::clamp(y, 0.0, 255.0));
 
-  if (!down(vk::escape)) m.esc_latch = false;
+  if (!key_down(in.key_state, vk::escape)) m.esc_latch = false;
   else if (!overlay_open && !m.esc_latch) r.quit = true;
   return r;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/joystick.h"
+#include "shell/control_bindings.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
 
@@ -25,6 +26,9 @@ struct input_snapshot {
   int dx = 0, dy = 0;                  // mouse motion since the previous poll
   bool active = false;                 // the window has the keyboard focus
   bool overlay_open = false;
+  // The CONTROLS page is open: what the player presses there is being bound, so no cabinet
+  // button, coin or switch reaches the machine and no coin closes the overlay.
+  bool binding_page = false;
   bool sequel = false;       // the sequel: right button = right thumb, middle = left thumb
   bool test_option = false;  // --test holds the self-test switch closed
   bool unpaced = false;      // turbo or hidden: centred yoke and the switches only
@@ -40,6 +44,18 @@ struct mapping_result {
 // that is connected, has an X/Y stick and is not on the ignore list adds its stick and buttons.
 mapping_result map_controls(control_mapping& carried, const input_snapshot& in, const platform_settings& s,
                             const joystick_module& joy, double now_ms);
+
+// An axis bound to a button counts as pressed this far (of 127) in its direction.
+constexpr int axis_press = 64;
+
+// True when one of the bindings is held: a key or mouse button while the window is active, a
+// joystick button or axis of a device that counts (connected, X/Y stick, not ignored).
+bool control_held(const effective_bindings& e, const input_snapshot& in, const platform_settings& s,
+                  const joystick_module& joy);
+
+// Axis a of a device that counts (it has the X/Y stick): x and y after the dead zone, then the
+// extra axes; 0 for an axis the device lacks.
+int joystick_axis(const joystick_info& info, int a);
 
 // True when name contains one of the ';'-separated fragments (1 to 63 characters) of list.
 bool joystick_name_ignored(const char* name, const char* list);

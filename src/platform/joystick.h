@@ -16,6 +16,8 @@ struct IDirectInputDevice8A;
 
 constexpr int max_joysticks = 8;
 constexpr int max_joystick_buttons = 32;
+// Axes read for bindings: X and Y (after the dead zone), then the extra axes.
+constexpr int joystick_axis_count = 8;
 
 struct joystick_device {
 #ifdef _WIN32
@@ -39,6 +41,9 @@ struct joystick_device {
 struct joystick_info {
   int x = 0, y = 0;  // -128..127 after the dead zone
   uint8_t button[max_joystick_buttons] = {};
+  int axis[joystick_axis_count] = {};  // -128..127: x, y, then the extra axes (0 when absent)
+  int axes = 0;                        // axes present among them
+  int hat_x = 0, hat_y = 0;            // the first hat (D-pad): -1, 0 or +1 each, y down
 };
 
 // The registered devices and what the last poll read from them.

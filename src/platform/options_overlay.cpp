@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/ini.h"
 #include "platform/key_map.h"
@@ -45,6 +46,16 @@ void merge(overlay_result& into, const overlay_result& r) {
   into.closed |= r.closed;
   into.esc_latched |= r.esc_latched;
   into.save |= r.save;
+  into.save_controls |= r.save_controls;
+}
+
+// CONTROLS on the PLAY row, right of PLAY's "<": where the CONTROLS page opens.
+void draw_controls_button(bool selected) {
+  const float x = 4.0f * 6.0f * 4.4f / 2.0f + 60.0f;
+  stroke_text(x, -207.0f, 3.0f, selected ? yellow : light_blue, "CONTROLS");
+  if (!selected) return;
+  stroke_text(x - 24.0f, -207.0f, 3.0f, yellow, ">");
+  stroke_text(x + 8.0f * 6.0f * 3.0f + 8.0f, -207.0f, 3.0f, yellow, "<");
 }
 
 bool repeats(int entry) { return entry == 5 || entry == 6 || entry == 7 || entry == 9 || entry == 10; }
@@ -80,6 +91,8 @@ void overlay_value_text(const overlay_state& o, const platform_settings& s, bool
 void options_open(overlay_state& o) {
   o.open = true;
   o.selection = 0;
+  o.controls_button = false;
+  o.controls.open = false;
 }
 
 void options_close(overlay_state& o) { o.open = false; }
@@ -177,6 +190,10 @@ overlay_result options_handle_keys(overlay_state& o, platform_settings& s, const
 }
 
 void options_draw(const overlay_state& o, const platform_settings& s, bool fullscreen) {
+  if (o.controls.open) {
+    controls_page_draw(o.controls, s, g_options.sequel);
+    return;
+  }
   char text[64];
   stroke_text(-126.0f, 232.0f, 6.0f, red, "OPTIONS");
   std::snprintf(text, sizeof text, "%s %s", g_options.sequel ? "DREVANTH" : "CORVANE", s.widescreen ? "16:9" : "4:3");
@@ -192,15 +209,18 @@ void options_draw(const overlay_state& o, const platform_settings& s, bool fulls
       stroke_text(60.0f + static_cast<float>(std::strlen(text)) * 6.0f * 3.4f + 10.0f, y, 3.4f, yellow, ">");
     }
   }
-  const bool play = o.selection == 12;
+  const bool play = o.selection == 12 && !o.controls_button;
   const float play_x = -(4.0f * 6.0f * 4.4f) / 2.0f;
   stroke_text(play_x, -211.0f, 4.4f, play ? yellow : green, "PLAY");
   if (play) {
     stroke_text(play_x - 40.0f, -211.0f, 4.4f, yellow, ">");
     stroke_text(4.0f * 6.0f * 4.4f / 2.0f + 16.0f, -211.0f, 4.4f, yellow, "<");
   }
+  draw_controls_button(o.selection == 12 && o.controls_button);
   // The game's controls under the entries, small enough for the 4:3 screen's 800 units.
-  const float controls_width = static_cast<float>(std::strlen(overlay_controls_line)) * 6.0f * controls_scale;
-  stroke_text(-controls_width / 2.0f, controls_y, controls_scale, light_blue, overlay_controls_line);
+  const std::string controls = overlay_controls_text(s, g_options.sequel);
+  const float scale = std::min(controls_scale, 780.0f / (static_cast<float>(controls.size()) * 6.0f));
+  const float controls_width = static_cast<float>(controls.size()) * 6.0f * scale;
+  stroke_text(-controls_width / 2.0f, controls_y, scale, light_blue, controls.c_str());
   stroke_text(-303.6f, -285.0f, 2.2f, dark_red, "ARROWS: ADJUST   ENTER: SELECT   F1/ESC: CLOSE");
 }

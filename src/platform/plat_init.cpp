@@ -22,10 +22,6 @@ platform_state g_plat;
 
 namespace {
 
-constexpr const char* help_line =
-    "mouse/arrows/stick = yoke, LMB/Ctrl + RMB/Alt = triggers, Space/Shift = thumbs (any fires, and starts), 5/6 "
-    "coin, 7 aux coin, F2 self test, F1 diag, F4 sound test, F8 mouse capture, Esc quit";
-
 int fail_with(const char* text) {
   msg_box(g_options.title, text);
   return 1;
@@ -68,7 +64,7 @@ int plat_init() {
   p.screen.logical_width = s.widescreen ? 1280 : 960;
 
   program_window_input();
-  log_key_map_on_first_start(s, g_options.sequel);
+  log_key_map_on_first_start(s, g_options.sequel, !g_options.turbo && !g_options.hidden);
 
   read_sound_settings(s);
   if (!g_options.turbo && s.volume > 0) {
@@ -94,7 +90,8 @@ int plat_init() {
   if (g_options.turbo || g_options.hidden) return 0;
 
   char title[512];
-  std::snprintf(title, sizeof title, "%s - %s", g_options.title, help_line);
+  // The help line names the bindings in force, so it stays true after the player remaps.
+  std::snprintf(title, sizeof title, "%s - %s", g_options.title, help_line_text(s, g_options.sequel).c_str());
   set_window_title(p.win, title);
   show_main_window(p.win);
   force_foreground(p.win);

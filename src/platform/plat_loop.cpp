@@ -8,6 +8,7 @@
 #include "platform/control_map.h"
 #include "platform/plat_state.h"
 #include "platform/player_keys.h"
+#include "shell/control_settings.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
@@ -19,6 +20,44 @@ void toggle_switch(bool& sw, const char* format) {
   plat_log(LOG_INFO, __FILE__, __LINE__, "WndProc", format, sw ? "CLOSED" : "open");
 }
 
+bool key_bound(control_id c, int code) {
+  const effective_bindings e = bindings_of(g_settings, c, g_options.sequel);
+  for (int i = 0; i < e.count; ++i)
+    if (e.items[i] == key_binding(code)) return true;
+  return false;
+}
+
+// The player's keys wait while the options overlay is open.
+void player_key(int code) {
+  if (g_plat.overlay.open) return;
+  if (key_bound(control_id::pause, code)) toggle_pause();
+  else if (key_bound(control_id::snapshot, code)) take_snapshot();
+}
+
+// Pause and snapshot on mouse and joystick buttons: on their first press, as keys are.
+void player_buttons_pass() {
+  input_snapshot in;
+  in.key_state = g_plat.raw.key_state;
+  in.mouse_buttons = g_plat.raw.mouse_buttons;
+  in.active = g_plat.win.active;
+  effective_bindings e[2] = {bindings_of(g_settings, control_id::pause, g_options.sequel),
+                             bindings_of(g_settings, control_id::snapshot, g_options.sequel)};
+  bool held[2];
+  for (int k = 0; k < 2; ++k) {
+    effective_bindings buttons;  // the keys act through key_pressed
+    for (int i = 0; i < e[k].count; ++i)
+      if (e[k].items[i].kind != binding_kind::key) buttons.items[buttons.count++] = e[k].items[i];
+    held[k] = control_held(buttons, in, g_settings, g_plat.joy);
+  }
+  player_buttons& b = g_plat.buttons;
+  if (!g_plat.overlay.open) {
+    if (held[0] && !b.pause) toggle_pause();
+    if (held[1] && !b.snapshot) take_snapshot();
+  }
+  b.pause = held[0];
+  b.snapshot = held[1];
+}
+
 // The game window's actions on the first press of a key.
 void key_pressed(const key_press& k) {
   control_mapping& m = g_plat.map;
@@ -27,6 +66,8 @@ void key_pressed(const key_press& k) {
       if (k.alt) {
         switch_fullscreen();
         g_plat.raw.key_state[vk::enter] = 0;  // the overlay does not see this Enter
+      } else {
+        player_key(k.code);
       }
       break;
     case vk::escape:
@@ -48,15 +89,7 @@ void key_pressed(const key_press& k) {
       g_settings.mouse_capture = !g_settings.mouse_capture;  // not saved
       update_mouse_clip();
       break;
-    // The player's keys wait while the options overlay is open.
-    case 'P':
-    case vk::pause:
-      if (!g_plat.overlay.open) toggle_pause();
-      break;
-    case vk::f12:
-      if (!g_plat.overlay.open) take_snapshot();
-      break;
-    default: break;
+    default: player_key(k.code); break;
   }
 }
 
@@ -87,10 +120,16 @@ void apply_overlay_result(const overlay_result& r) {
   if (r.line_width_changed) update_line_metrics();
   if (r.esc_latched) g_plat.map.esc_latch = true;
   if (r.save) options_save(s);
+  if (r.save_controls) save_control_settings(s);
 }
 
 void plat_overlay_keys_at(double now_ms) {
-  apply_overlay_result(options_handle_keys(g_plat.overlay, g_settings, g_plat.raw.key_state, now_ms));
+  // The joysticks are read here too: a paused machine polls nothing, and the overlay and the
+  // pause button work from a joystick alone.
+  joystick_poll(g_plat.joy);
+  player_buttons_pass();
+  const overlay_input in{g_plat.raw.key_state, g_plat.raw.mouse_buttons, &g_plat.joy, g_options.sequel};
+  apply_overlay_result(options_handle_input(g_plat.overlay, g_settings, in, now_ms));
 }
 
 void plat_overlay_keys() { plat_overlay_keys_at(plat_clock_ms()); }
@@ -107,6 +146,7 @@ void poll_input_at(control_state& out, double now_ms) {
   in.mouse_buttons = g_plat.raw.mouse_buttons;
   in.active = g_plat.win.active;
   in.overlay_open = g_plat.overlay.open;
+  in.binding_page = g_plat.overlay.open && g_plat.overlay.controls.open;
   in.sequel = g_options.sequel;
   in.test_option = g_options.test;
   in.unpaced = g_options.turbo || g_options.hidden;

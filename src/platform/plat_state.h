@@ -7,6 +7,7 @@
 #include "platform/joystick.h"
 #include "platform/options_overlay.h"
 #include "platform/plat_present.h"
+#include "platform/player_keys.h"
 #include "platform/program_window.h"
 #include "platform/raw_input.h"
 #include "platform/sys_gl.h"
@@ -20,6 +21,7 @@ struct platform_state {
   control_mapping map;
   overlay_state overlay;
   screen_state screen;
+  player_buttons buttons;   // pause and snapshot on mouse or joystick buttons
   bool paused = false;      // P or Pause: the run loop leaves the machine alone
   bool fine_timer = false;  // the 1 ms timer resolution was asked for
 };

@@ -10,7 +10,7 @@ struct glyph {
   const char* strokes;
 };
 
-// Searched in this order: A-Z, 0-9, then : . - + / % < >.
+// Searched in this order: A-Z, 0-9, then : . - + / % < > and the comma of the CONTROLS page.
 constexpr glyph stroke_font[] = {
     {'A', "00 04 26 44 40 , 02 42"},
     {'B', "00 06 36 45 44 33 42 41 30 00 , 03 33"},
@@ -56,6 +56,7 @@ constexpr glyph stroke_font[] = {
     {'%', "05 06 16 15 05 , 40 41 31 30 40 , 00 46"},
     {'<', "45 13 41"},
     {'>', "05 33 01"},
+    {',', "22 21 10"},
 };
 
 }  // namespace
@@ -66,7 +67,7 @@ const char* stroke_glyph(char c) {
   return nullptr;
 }
 
-const char* launcher_glyph(char c) { return c == '+' || c == '%' ? nullptr : stroke_glyph(c); }
+const char* launcher_glyph(char c) { return c == '+' || c == '%' || c == ',' ? nullptr : stroke_glyph(c); }
 
 void stroke_text(float x, float y, float scale, uint32_t colour, const char* text) {
   stroke_text_with(stroke_glyph, x, y, scale, colour, text);

@@ -6,7 +6,7 @@
 // The stroke string of c ("00 04 26 , 02 42": column-row points, comma lifts the pen), or null
 // when c has no glyph (lower case and most punctuation).
 const char* stroke_glyph(char c);
-// The launcher's table: the same glyphs without '+' and '%'.
+// The launcher's table: the same glyphs without '+', '%' and ','.
 const char* launcher_glyph(char c);
 
 // Draws text with its baseline at y starting at x; every character advances 6 x scale.

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/ini.h"
+#include "base/log.h"
 #include "base/paths.h"
+#include "shell/control_settings.h"
 
 // The settings of the process's one run, read from its settings file (a process-wide service,
 // like the log).
@@ -76,6 +80,7 @@ void read_display_input_settings(platform_settings& s) {
   std::snprintf(s.joystick_ignore, sizeof s.joystick_ignore, "%s", ignore ? ignore : "");
   write_config_value("joystick", "ignore", s.joystick_ignore);
   delete[] ignore;
+  read_control_settings(s, g_options.sequel);
 }
 
 void read_sound_settings(platform_settings& s) {
@@ -95,4 +100,36 @@ void read_beam_settings(platform_settings& s) {
   s.gain = echo_config_int("vector", "gain", 0);
   s.corner_strength = echo_float("vector", "corner_strength", 1);
   s.fire_point_size = echo_float("vector", "fire_point_size", 10);
+}
+
+// [controls]: the player's bindings. Each control's key lists its bindings by name beside the
+// [joystick] button key, which stays the control's first joystick button; a name that means
+// nothing is logged and left out of what is written back.
+void read_control_settings(platform_settings& s, bool sequel) {
+  s.controls.loaded = true;
+  for (int i = 0; i < control_count; ++i) {
+    const control_id c = static_cast<control_id>(i);
+    const std::string def = format_bindings(default_bindings(c, sequel));
+    char* text = get_config_string("controls", control_key(c), def.c_str());
+    std::string bad;
+    s.controls.list[i] = parse_bindings(text ? text : def.c_str(), &bad);
+    if (!bad.empty()) LOG_WARN_F("[controls] %s: left out '%s'", control_key(c), bad.c_str());
+    delete[] text;
+    write_config_value("controls", control_key(c), format_bindings(s.controls.list[i]).c_str());
+  }
+  s.controls.key_map_logged = echo_config_flag("controls", "key_map_logged", 0);
+}
+
+void save_control_settings(const platform_settings& s) {
+  std::vector<config_value> values = {
+      config_int("joystick", "button_fire_r", s.button_fire_r + 1),
+      config_int("joystick", "button_fire_l", s.button_fire_l + 1),
+      config_int("joystick", "button_thumb_r", s.button_thumb_r + 1),
+      config_int("joystick", "button_thumb_l", s.button_thumb_l + 1),
+      config_int("joystick", "button_coin", s.button_coin + 1),
+  };
+  for (int i = 0; i < control_count; ++i)
+    values.push_back({"controls", control_key(static_cast<control_id>(i)), format_bindings(s.controls.list[i])});
+  values.push_back(config_int("controls", "key_map_logged", s.controls.key_map_logged ? 1 : 0));
+  write_config_values(values);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "shell/control_bindings.h"
 #include "shell/options.h"
 
 struct platform_settings {
@@ -39,6 +40,8 @@ struct platform_settings {
   // [joystick], 0-based button numbers, negative = none
   int button_fire_r = 0, button_fire_l = 1, button_thumb_r = 2, button_thumb_l = 3, button_coin = 6;
   char joystick_ignore[256] = {};
+  // [controls]: every other binding of the cabinet's controls (shell/control_settings.h)
+  control_bindings controls;
   // [sound]
   int volume = 100;
   int pokey_volume = 100;
@@ -53,6 +56,11 @@ void settings_paths(platform_settings& s);
 // Notes a first start, then set_config_file, ROM directory (--romdir overrides), [main],
 // [dips], [vector] phosphor_ms and brightness, [input], [joystick] buttons and ignore.
 void read_display_input_settings(platform_settings& s);
+// [controls]: the bindings of every control and key_map_logged, each echoed (after the
+// [joystick] buttons, which stay the first joystick button of their controls).
+void read_control_settings(platform_settings& s, bool sequel);
+// Writes the [joystick] buttons and the [controls] lists in one rewrite (the options page).
+void save_control_settings(const platform_settings& s);
 // [sound] volume, pokey_volume, speech_volume, latency_blocks.
 void read_sound_settings(platform_settings& s);
 // [vector] linewidth (at least 0.1) and line_smoothing (at least 0).

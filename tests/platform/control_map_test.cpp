@@ -8,6 +8,7 @@
 
 #include "platform/control_map.h"
 #include "platform/raw_input.h"
+#include "shell/control_settings.h"
 
 namespace {
 
@@ -232,6 +233,89 @@ TEST_F(Mapping, JoysticksAddTheirSticksAndButtons) {
   s.button_fire_r = 0;
   joy.polled = 0;
   EXPECT_EQ(at(1000).controls.firer, 0);
+}
+
+// Bindings the player changed: each row edits the defaults, holds one input and reads the
+// controls; the old binding no longer works where it was removed.
+TEST_F(Mapping, RemappedBindingsDriveTheControls) {
+  struct row {
+    const char* what;
+    control_id control;
+    binding added;
+    int removed;  // index of a binding removed first, -1 none
+    int key;      // key held, 0 none
+    uint8_t mouse;
+    int button;          // joystick button held, -1 none
+    int axis, value;     // joystick axis set (after the pad's two), -1 none
+    const char* expected;
+    // clang-format off
+  } rows[] = {
+      {"key on the left trigger", control_id::fire_l, key_binding('X'), -1, 'X', 0, -1, -1, 0,
+       "firel 1 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
+      {"left Alt removed", control_id::fire_l, key_binding('X'), 0, vk::lmenu, 0, -1, -1, 0,
+       "firel 0 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
+      {"middle button on the slam switch", control_id::slam, mouse_binding(4), -1, 0, 4, -1, -1, 0,
+       "firel 0 firer 0 thumbl 0 thumbr 0 coin 000 slam 1"},
+      {"joystick button on the right coin", control_id::coin_r, joy_button_binding(9), -1, 0, 0, 9, -1, 0,
+       "firel 0 firer 0 thumbl 0 thumbr 0 coin 010 slam 0"},
+      {"analog trigger axis at half way", control_id::thumb_r, joy_axis_binding(2, +1), -1, 0, 0, -1, 2, 64,
+       "firel 0 firer 0 thumbl 0 thumbr 1 coin 000 slam 0"},
+      {"one short of half way", control_id::thumb_r, joy_axis_binding(2, +1), -1, 0, 0, -1, 2, 63,
+       "firel 0 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
+      {"the other way", control_id::thumb_r, joy_axis_binding(2, +1), -1, 0, 0, -1, 2, -128,
+       "firel 0 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
+      {"axis the pad lacks", control_id::thumb_r, joy_axis_binding(5, +1), -1, 0, 0, -1, -1, 0,
+       "firel 0 firer 0 thumbl 0 thumbr 0 coin 000 slam 0"},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    s = platform_settings{};
+    s.autofire = false;
+    joy = joystick_module{};
+    carried = control_mapping{};
+    for (uint8_t& k : keys) k = 0;
+    in.mouse_buttons = r.mouse;
+    if (r.removed >= 0) {
+      ASSERT_TRUE(remove_binding(s, r.control, r.removed, false)) << r.what;
+    }
+    ASSERT_TRUE(add_binding(s, r.control, r.added, false)) << r.what;
+    const int i = add_pad("Pad", 0, 0, 12);
+    joy.info[i].axes = 3;
+    if (r.key) keys[r.key] = 0x80;
+    if (r.button >= 0) joy.info[i].button[r.button] = 1;
+    if (r.axis >= 0) joy.info[i].axis[r.axis] = r.value;
+    EXPECT_EQ(buttons_text(at(1000).controls), r.expected) << r.what;
+  }
+  in.mouse_buttons = 0;
+}
+
+// The yoke's directions: keys and joystick buttons drive the spring-back yoke, an axis adds its
+// deflection as the stick does (and the stick taken away no longer steers).
+TEST_F(Mapping, RemappedYokeDirections) {
+  ASSERT_TRUE(add_binding(s, control_id::yoke_right, key_binding('D'), false));
+  ASSERT_TRUE(add_binding(s, control_id::yoke_up, joy_button_binding(4), false));
+  ASSERT_TRUE(remove_binding(s, control_id::yoke_left, 1, false));  // AXIS 1-
+  ASSERT_TRUE(add_binding(s, control_id::yoke_left, joy_axis_binding(3, -1), false));
+  const int i = add_pad("Pad", 0, 0, 12);
+  joy.info[i].axes = 4;
+  at(1000);
+  hold({'D'});
+  EXPECT_EQ(at(1100).controls.yaw, 128 + 40);
+  hold({'D'}, false);
+  joy.info[i].button[4] = 1;
+  in.active = false;  // a joystick button steers in the background too
+  const control_state up = at(1200).controls;
+  EXPECT_EQ(up.pitch, 128 - 40);
+  EXPECT_EQ(up.yaw, 128);  // D let go: back at the centre (80 units a 100 ms)
+  joy.info[i].button[4] = 0;
+  in.active = true;
+  joy.info[i].x = -100;  // no longer bound to the left
+  joy.info[i].axis[3] = -50;
+  const control_state left = at(1300).controls;
+  EXPECT_EQ(left.yaw, 128 - 50);
+  joy.info[i].x = 100;  // still bound to the right
+  joy.info[i].axis[3] = 0;
+  EXPECT_EQ(at(1300).controls.yaw, 128 + 100);
 }
 
 TEST_F(Mapping, AutofireGatesHeldTriggersOnly) {

@@ -7,6 +7,7 @@
 #include "platform/options_overlay.h"
 #include "platform/raw_input.h"
 #include "platform_fixture.h"
+#include "shell/control_settings.h"
 
 namespace {
 
@@ -134,6 +135,90 @@ TEST_F(Joysticks, UnpluggedDeviceStaysRegisteredAndComesBack) {
   EXPECT_TRUE(joystick_connected(g_plat.joy, i));
   SDL_JoystickSetVirtualAxis(handle, 0, -32768);
   EXPECT_EQ(poll().yaw, 1);
+}
+
+// An extra axis bound to a button: pressed from half way, on a real device's poll.
+TEST_F(Joysticks, AnExtraAxisWorksAButton) {
+  if (!attach("Trigger Pad", 4, 4, 0)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  ASSERT_TRUE(add_binding(g_settings, control_id::thumb_l, joy_axis_binding(2, +1), false));
+  SDL_JoystickSetVirtualAxis(handle, 2, 64 * 256);
+  EXPECT_EQ(poll().thumbl, 1);
+  SDL_JoystickSetVirtualAxis(handle, 2, 63 * 256);
+  EXPECT_EQ(poll().thumbl, 0);
+  restore_default_bindings(g_settings, false);
+}
+
+// A player with a joystick and no keyboard: from the start-up OPTIONS page to the CONTROLS page,
+// a button bound to the left trigger, saved, back out, and the button fires in the game.
+TEST_F(Joysticks, AJoystickAloneRemapsOnTheControlsPage) {
+  if (!attach("Couch Pad", 4, 12, 1)) GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+  double t = 5000;
+  const auto step = [&] { plat_overlay_keys_at(t += 20); };
+  const auto stick = [&](int axis, Sint16 value) {
+    SDL_JoystickSetVirtualAxis(handle, axis, value);
+    step();
+    SDL_JoystickSetVirtualAxis(handle, axis, 0);
+    step();
+  };
+  const auto button = [&](int b) {
+    SDL_JoystickSetVirtualButton(handle, b, 1);
+    step();
+    SDL_JoystickSetVirtualButton(handle, b, 0);
+    step();
+  };
+  g_plat.overlay = overlay_state{};
+  options_open(g_plat.overlay);
+  step();
+  stick(1, -32768);  // up from PRESET: PLAY
+  EXPECT_EQ(g_plat.overlay.selection, overlay_entries - 1);
+  stick(0, 32767);  // right: CONTROLS beside it
+  EXPECT_TRUE(g_plat.overlay.controls_button);
+  button(0);
+  ASSERT_TRUE(g_plat.overlay.controls.open);
+  SDL_JoystickSetVirtualHat(handle, 0, SDL_HAT_DOWN);  // the D-pad moves as the stick does
+  step();
+  SDL_JoystickSetVirtualHat(handle, 0, SDL_HAT_CENTERED);
+  step();
+  EXPECT_EQ(g_plat.overlay.controls.row, 1);  // LEFT TRIGGER
+  button(2);  // on ADD: the capture
+  EXPECT_EQ(g_plat.overlay.controls.mode, page_mode::capture);
+  // While the page is open the game gets no buttons or coins, and a coin does not close it.
+  SDL_JoystickSetVirtualButton(handle, 6, 1);
+  control_state cs{};
+  poll_input_at(cs, t);
+  EXPECT_EQ(cs.coinl, 0);
+  EXPECT_TRUE(g_plat.overlay.open);
+  step();  // the capture takes JOY 7, which the left coin holds: a question
+  EXPECT_EQ(g_plat.overlay.controls.mode, page_mode::confirm);
+  SDL_JoystickSetVirtualButton(handle, 6, 0);
+  button(3);  // Enter on KEEP
+  EXPECT_EQ(g_plat.overlay.controls.mode, page_mode::browse);
+  button(1);  // ADD again
+  button(5);  // JOY 6, free
+  EXPECT_EQ(g_plat.overlay.controls.mode, page_mode::browse);
+  EXPECT_STREQ(g_plat.overlay.controls.message, "JOY 6 ADDED TO LEFT TRIGGER");
+  const std::string ini = slurp(the_platform().dir / "corvane.ini");
+  EXPECT_NE(ini.find("\nfire_l=LALT, MOUSE R, JOY 6\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\nbutton_fire_l=2\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("\ncoin_l=5\n"), std::string::npos) << ini;
+  // Out again: up twice to BACK, the OPTIONS page with CONTROLS selected, left to PLAY.
+  stick(1, -32768);
+  stick(1, -32768);
+  EXPECT_EQ(g_plat.overlay.controls.row, back_row);
+  button(0);
+  EXPECT_FALSE(g_plat.overlay.controls.open);
+  EXPECT_TRUE(g_plat.overlay.controls_button);
+  stick(0, -32768);
+  button(0);
+  EXPECT_FALSE(g_plat.overlay.open);
+  // The game sees the new button as the left trigger.
+  SDL_JoystickSetVirtualButton(handle, 5, 1);
+  poll_input_at(cs, t);
+  EXPECT_EQ(cs.firel, 1);
+  EXPECT_EQ(cs.firer, 0);
+  SDL_JoystickSetVirtualButton(handle, 5, 0);
+  restore_default_bindings(g_settings, false);
+  save_control_settings(g_settings);
 }
 
 TEST_F(Joysticks, NoMoreThanEightAreRegistered) {

@@ -16,6 +16,7 @@
 #include "platform/sys_gl.h"
 #include "platform_fixture.h"
 #include "render/vector_draw.h"
+#include "shell/control_settings.h"
 
 namespace {
 
@@ -315,6 +316,65 @@ TEST_F(Overlay, PageIsDrawnInPlaceOfThePicture) {
   // PLAY is not selected: no yellow around y -211.
   EXPECT_EQ(count(100, 140, yellowish), 0);
   EXPECT_EQ(count(0, 720, [](int r, int g, int b) { return r + g + b > 0; }) > 0, true);
+}
+
+// The keyboard's way through the CONTROLS page: Tab (or CONTROLS beside PLAY) opens it, a key
+// is captured for the left trigger and saved, Esc goes back, and the game then reads that key.
+TEST_F(Overlay, ControlsPageRemapsAKeyThatReachesTheGame) {
+  tap(vk::up, 0);  // PLAY
+  tap(vk::right, 0);
+  EXPECT_TRUE(g_plat.overlay.controls_button);
+  tap(vk::left, 0);
+  EXPECT_FALSE(g_plat.overlay.controls_button);
+  tap(vk::tab, 0);
+  ASSERT_TRUE(g_plat.overlay.controls.open);
+  tap(vk::down, 0);  // LEFT TRIGGER, on ADD
+  press(vk::enter, 10);
+  EXPECT_EQ(g_plat.overlay.controls.mode, page_mode::capture);
+  release(vk::enter, 20);
+  press('K', 30);
+  release('K', 40);
+  EXPECT_STREQ(g_plat.overlay.controls.message, "K ADDED TO LEFT TRIGGER");
+  EXPECT_NE(slurp(the_platform().dir / "corvane.ini").find("\nfire_l=LALT, MOUSE R, K\n"), std::string::npos);
+  // The page drawn: its title in red where OPTIONS stands, the CONTROLS page's rows.
+  beam_reset();
+  options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+  EXPECT_GT(beam_state().lines.count, 300);
+  // Esc leaves the page but not the overlay, and does not end the run.
+  tap(vk::escape, 50);
+  EXPECT_FALSE(g_plat.overlay.controls.open);
+  EXPECT_TRUE(g_plat.overlay.open);
+  EXPECT_FALSE(g_options.quit);
+  tap(vk::left, 60);  // CONTROLS to PLAY
+  tap(vk::enter, 70);
+  EXPECT_FALSE(g_plat.overlay.open);
+  g_options.hidden = false;
+  g_plat.win.active = true;
+  g_settings.autofire = false;
+  g_plat.raw.key_state['K'] = 0x80;
+  control_state cs{};
+  poll_input_at(cs, 1000);
+  EXPECT_EQ(cs.firel, 1);
+  g_plat.raw.key_state['K'] = 0;
+  g_options.hidden = true;
+  restore_default_bindings(g_settings, false);
+  save_control_settings(g_settings);
+}
+
+// Every text the CONTROLS page can show is in the stroke font.
+TEST(ControlsPageFont, EveryNameAndTextHasItsGlyphs) {
+  std::vector<std::string> texts = {"PRESS A KEY, BUTTON OR AXIS...", "CONTROLS", "DEFAULTS", "BACK", "+ ADD",
+                                    "CLEAR", "NONE", "> MOVE <", "ESC: CANCEL", "LEFT/RIGHT: CHOOSE   ENTER: CONFIRM",
+                                    "ENTER: ADD/REMOVE/CLEAR   DEL: REMOVE   ESC: BACK   F1: CLOSE",
+                                    "NOTHING PRESSED: CANCELLED", "HAS 4 BINDINGS: REMOVE ONE FIRST"};
+  for (int c = 0; c < control_count; ++c) texts.push_back(control_label(static_cast<control_id>(c)));
+  for (int code = 1; code < 255; ++code) texts.push_back(binding_name(key_binding(code)));
+  for (int bit : {1, 2, 4}) texts.push_back(binding_name(mouse_binding(bit)));
+  for (int b = 0; b < 32; ++b) texts.push_back(binding_name(joy_button_binding(b)));
+  for (int a = 0; a < max_joystick_axes; ++a) texts.push_back(binding_name(joy_axis_binding(a, -1)));
+  for (const std::string& text : texts)
+    for (char ch : text) EXPECT_TRUE(ch == ' ' || stroke_glyph(ch) != nullptr) << "'" << ch << "' in " << text;
+  EXPECT_EQ(launcher_glyph(','), nullptr);  // the launcher's table stays as it was
 }
 
 // The controls line lies between PLAY and the key help, centred, inside the 4:3 screen.

@@ -1,6 +1,6 @@
 // The player's keys through injected SDL events: P and Pause pause and resume, F12 writes the
-// next snapshot in the screen's shape, neither acts while the options overlay is open; and the
-// key map a first start logs.
+// next snapshot in the screen's shape, neither acts while the options overlay is open; and no
+// key map logged by a hidden first start.
 #include <cstring>
 
 #include "platform/mixer.h"
@@ -96,19 +96,14 @@ TEST_F(PlayerKeys, NeitherActsWhileTheOverlayIsOpen) {
   EXPECT_TRUE(plat_paused());
 }
 
-// The platform of this program started in a fresh folder: a first start, which logs the key
-// map once, with the joystick buttons the settings file was given.
-TEST(FirstStart, LogsTheKeyMapOnce) {
+// The platform of this program started hidden in a fresh folder: a first start, but not one the
+// player sees, so it leaves the key map for the first windowed start (window_test.cpp).
+TEST(FirstStart, HiddenLeavesTheKeyMapToTheFirstWindowedStart) {
   REQUIRE_PLATFORM();
   EXPECT_TRUE(g_settings.first_start);
   const std::string log = slurp(the_platform().dir / "corvane.log");
-  const auto at = log.find("[INFO ] key_map.cpp:");
-  ASSERT_NE(at, std::string::npos) << log;
-  EXPECT_EQ(log.find("[INFO ] key_map.cpp:", at + 1), std::string::npos);
-  EXPECT_NE(log.find("log_key_map_on_first_start: key map:\nyoke: mouse, arrow keys, joystick stick\n"
-                     "right trigger: left Ctrl, left mouse button, joystick button 1\n"),
-            std::string::npos)
-      << log;
+  EXPECT_EQ(log.find("key map:"), std::string::npos) << log;
+  EXPECT_NE(the_platform().first_ini.find("\nkey_map_logged=0\n"), std::string::npos) << the_platform().first_ini;
 }
 
 }  // namespace

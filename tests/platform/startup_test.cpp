@@ -24,6 +24,8 @@ TEST(PlatformStartUp, FirstStartWritesEveryKeyInOrder) {
             "\n[vector] phosphor_ms brightness linewidth line_smoothing gain corner_strength fire_point_size"
             "\n[input] mouse_sensitivity key_rate invert_pitch autofire autofire_hz mouse_capture"
             "\n[joystick] button_fire_r button_fire_l button_thumb_r button_thumb_l button_coin ignore deadzone"
+            "\n[controls] fire_r fire_l thumb_r thumb_l coin_l coin_r coin_aux slam yoke_left yoke_right yoke_up"
+            " yoke_down pause snapshot key_map_logged"
             "\n[sound] volume pokey_volume speech_volume latency_blocks");
 }
 

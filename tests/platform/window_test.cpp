@@ -145,6 +145,30 @@ TEST(GameWindow, ShowsThePresentedPicture) {
   EXPECT_NE(log.find("plat_shutdown: closing"), std::string::npos);
 }
 
+// The key map is logged on the first start the player sees: a hidden first start (the launcher's
+// logo recording) leaves it, the first windowed start logs it and notes that, the next does not.
+TEST(GameWindow, KeyMapIsLoggedOnTheFirstWindowedStart) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  const std::filesystem::path dir = demo_dir("key_map_windowed");
+  const auto run = [&dir](std::vector<std::string> args) {
+    int out = -1;
+    const pid_t pid = start_demo(dir, {}, std::move(args), out);
+    EXPECT_GT(pid, 0);
+    return pid > 0 ? wait_exit(pid, out) : -1;
+  };
+  ASSERT_EQ(run({"--hidden", "--passes", "3", "--no-nvram"}), 0);
+  EXPECT_EQ(slurp(dir / "corvane.log").find("key map:"), std::string::npos);
+  EXPECT_NE(slurp(dir / "corvane.ini").find("\nkey_map_logged=0\n"), std::string::npos);
+  ASSERT_EQ(run({"--quit-after-ms", "1200", "--no-nvram"}), 0);
+  const std::string log = slurp(dir / "corvane.log");
+  EXPECT_NE(log.find("log_key_map_on_first_start: key map:\nyoke: mouse, arrow keys, joystick stick\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(slurp(dir / "corvane.ini").find("\nkey_map_logged=1\n"), std::string::npos);
+  ASSERT_EQ(run({"--quit-after-ms", "1200", "--no-nvram"}), 0);
+  EXPECT_EQ(slurp(dir / "corvane.log").find("key map:"), std::string::npos);
+}
+
 TEST(GameWindow, WithoutOpenGL33StartUpEndsWithTheRendererMessage) {
   const std::filesystem::path dir = demo_dir("gl32");
   int out = -1;

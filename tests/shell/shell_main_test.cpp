@@ -437,6 +437,9 @@ TEST_F(ShellMain, FirstStartWritesEverySetting) {
       "[input]\nmouse_sensitivity=0.250000\nkey_rate=400.000000\ninvert_pitch=0\nautofire=1\n"
       "autofire_hz=10.000000\nmouse_capture=1\n\n"
       "[joystick]\nbutton_fire_r=1\nbutton_fire_l=2\nbutton_thumb_r=3\nbutton_thumb_l=4\nbutton_coin=7\nignore=\n\n"
+      "[controls]\nfire_r=LCTRL, MOUSE L\nfire_l=LALT\nthumb_r=SPACE, MOUSE R\nthumb_l=LSHIFT, RSHIFT, MOUSE M\n"
+      "coin_l=5\ncoin_r=6\ncoin_aux=7\nslam=F3\nyoke_left=LEFT, AXIS 1-\nyoke_right=RIGHT, AXIS 1+\n"
+      "yoke_up=UP, AXIS 2-\nyoke_down=DOWN, AXIS 2+\npause=P, PAUSE\nsnapshot=F12\nkey_map_logged=0\n\n"
       "[sound]\nvolume=100\npokey_volume=100\nspeech_volume=100\nlatency_blocks=6\n");
 }
 

@@ -132,6 +132,14 @@ int joystick_poll(joystick_module& joy) {
     apply_deadzone(x, y, joy.deadzone);
     info.x = x;
     info.y = y;
+    info.axes = d.has_stick ? std::min(2 + d.extra_axes, joystick_axis_count) : 0;
+    info.axis[0] = x;
+    info.axis[1] = y;
+    for (int a = 2; a < joystick_axis_count; ++a)
+      info.axis[a] = a < info.axes ? stick_value(SDL_JoystickGetAxis(d.handle, a)) : 0;
+    const Uint8 hat = d.has_hat ? SDL_JoystickGetHat(d.handle, 0) : SDL_HAT_CENTERED;
+    info.hat_x = (hat & SDL_HAT_RIGHT ? 1 : 0) - (hat & SDL_HAT_LEFT ? 1 : 0);
+    info.hat_y = (hat & SDL_HAT_DOWN ? 1 : 0) - (hat & SDL_HAT_UP ? 1 : 0);
     for (int b = 0; b < max_joystick_buttons; ++b)
       info.button[b] = b < d.buttons && SDL_JoystickGetButton(d.handle, b) ? 1 : 0;
   }

@@ -184,6 +184,25 @@ int joystick_poll(joystick_module& joy) {
     apply_deadzone(x, y, joy.deadzone);
     info.x = x;
     info.y = y;
+    // The extra axes run 0..255 (their range property); bindings read them centred.
+    info.axes = d.has_stick ? std::min(2 + d.extra_axes, joystick_axis_count) : 0;
+    info.axis[0] = x;
+    info.axis[1] = y;
+    for (int a = 2; a < joystick_axis_count; ++a) {
+      LONG v = 128;
+      if (a < info.axes) std::memcpy(&v, reinterpret_cast<const uint8_t*>(&state) + d.extra_axis_offset[a - 2], sizeof v);
+      info.axis[a] = clamp_axis(static_cast<int>(v) - 128);
+    }
+    // The first point-of-view control in hundredths of a degree clockwise from up; centred when
+    // its low word is 0xFFFF. The eight directions count, each half way between two as both.
+    const DWORD pov = state.rgdwPOV[0];
+    info.hat_x = info.hat_y = 0;
+    if (d.has_hat && LOWORD(pov) != 0xFFFF) {
+      const int octant = static_cast<int>(((pov % 36000) + 2250) / 4500) % 8;  // 0 up, 2 right, 4 down, 6 left
+      const int xs[8] = {0, 1, 1, 1, 0, -1, -1, -1}, ys[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+      info.hat_x = xs[octant];
+      info.hat_y = ys[octant];
+    }
     for (int b = 0; b < max_joystick_buttons; ++b)
       info.button[b] = b < d.buttons && (state.rgbButtons[b] & 0x80) ? 1 : 0;
   }

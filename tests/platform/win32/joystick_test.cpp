@@ -398,6 +398,37 @@ TEST_F(DirectInputJoysticks, PollReadsUnplugsAndComesBack) {
   EXPECT_EQ(joystick_state(joy, 0).button[2], 1);
 }
 
+// The extra axes (range 0..255) read centred, in their registration order, for bindings.
+TEST_F(DirectInputJoysticks, ExtraAxesReadCentred) {
+  pads = {make_pad("Pad")};
+  pads[0].axes = {&GUID_XAxis, &GUID_YAxis, &GUID_RzAxis, &GUID_ZAxis, &GUID_Slider};
+  ASSERT_EQ(install_joystick(joy, window), 0);
+  pads[0].state.lZ = 255;
+  pads[0].state.lRz = 0;
+  pads[0].state.rglSlider[0] = 128;
+  ASSERT_EQ(joystick_poll(joy), 0);
+  const joystick_info& info = joystick_state(joy, 0);
+  EXPECT_EQ(info.axes, 5);
+  EXPECT_EQ(info.axis[2], 127);   // Z
+  EXPECT_EQ(info.axis[3], -128);  // Rz
+  EXPECT_EQ(info.axis[4], 0);     // the slider
+  EXPECT_EQ(info.axis[5], 0);     // none
+  // The D-pad (a point-of-view control): centred, the four directions and one between two.
+  pads[0].povs = 1;
+  joystick_shutdown(joy);
+  ASSERT_EQ(install_joystick(joy, window), 0);
+  const struct {
+    DWORD pov;
+    int x, y;
+  } rows[] = {{0xFFFFFFFFu, 0, 0}, {0, 0, -1}, {9000, 1, 0}, {18000, 0, 1}, {27000, -1, 0}, {13500, 1, 1}, {35999, 0, -1}};
+  for (const auto& r : rows) {
+    pads[0].state.rgdwPOV[0] = r.pov;
+    ASSERT_EQ(joystick_poll(joy), 0);
+    EXPECT_EQ(joystick_state(joy, 0).hat_x, r.x) << r.pov;
+    EXPECT_EQ(joystick_state(joy, 0).hat_y, r.y) << r.pov;
+  }
+}
+
 TEST_F(DirectInputJoysticks, InstallRefusalsAndShutdown) {
   pads = {make_pad("Pad")};
   EXPECT_EQ(install_joystick(joy, nullptr), -1);
