@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int max_levels = 6;
+constexpr int max_levels = 6;  // the composite's samplers
+static_assert(crt_bloom_levels <= max_levels);
 
 // A float texture with its framebuffer.
 struct crt_target {
@@ -37,7 +38,7 @@ struct crt_state {
   GLuint empty_vao = 0;  // the full-screen triangle needs no vertex data
   crt_target scene;      // oversampled
   crt_target resolved;   // screen size
-  crt_target down[max_levels], across[max_levels], glow[max_levels];
+  crt_target down[crt_bloom_levels], across[crt_bloom_levels], glow[crt_bloom_levels];
   int screen_w = 0, screen_h = 0, oversample = 0;
   bool failed_size_logged = false;
   // The frame in progress.
@@ -80,7 +81,7 @@ bool make_target(crt_target& t, int width, int height) {
 void free_targets() {
   free_target(g_crt.scene);
   free_target(g_crt.resolved);
-  for (int i = 0; i < max_levels; ++i) {
+  for (int i = 0; i < crt_bloom_levels; ++i) {
     free_target(g_crt.down[i]);
     free_target(g_crt.across[i]);
     free_target(g_crt.glow[i]);
@@ -163,7 +164,7 @@ bool size_targets(int w, int h, int oversample) {
   if (w == g_crt.screen_w && h == g_crt.screen_h && oversample == g_crt.oversample) return true;
   free_targets();
   bool ok = make_target(g_crt.scene, w * oversample, h * oversample) && make_target(g_crt.resolved, w, h);
-  for (int i = 0; ok && i < max_levels; ++i) {
+  for (int i = 0; ok && i < crt_bloom_levels; ++i) {
     const int lw = std::max(1, w >> (i + 1)), lh = std::max(1, h >> (i + 1));
     ok = make_target(g_crt.down[i], lw, lh) && make_target(g_crt.across[i], lw, lh) &&
          make_target(g_crt.glow[i], lw, lh);
@@ -195,9 +196,9 @@ void pass(const crt_target& target, GLuint program, const crt_target& source) {
 
 }  // namespace
 
-int crt_bloom_levels(float radius_px) {
-  if (!(radius_px >= 2.0f)) return 1;
-  return std::clamp(static_cast<int>(std::floor(std::log2(radius_px))), 1, max_levels);
+float crt_level_sigma(float radius_px) {
+  if (!(radius_px > 0.0f)) return 0.25f;
+  return std::clamp(radius_px / static_cast<float>(1 << crt_bloom_levels), 0.25f, 16.0f);
 }
 
 bool crt_begin(const crt_settings& s) {
@@ -244,11 +245,9 @@ void crt_end() {
   glUniform1i(p.resolve_factor, g_crt.oversample);
   pass(g_crt.resolved, p.resolve, g_crt.scene);
 
-  // Every level blurs with the same sigma in its own texels, so the sigma in screen pixels
-  // doubles from level to level and the widest reaches the radius.
   const float radius_px = std::max(0.0f, s.bloom_radius) * static_cast<float>(g_crt.screen_h) / 720.0f;
-  const int levels = crt_bloom_levels(radius_px);
-  const float sigma = std::max(0.25f, radius_px / static_cast<float>(1 << levels));
+  const int levels = crt_bloom_levels;
+  const float sigma = crt_level_sigma(radius_px);
   const bool glowing = s.bloom > 0.0f && radius_px > 0.0f;
   for (int i = 0; glowing && i < levels; ++i) {
     pass(g_crt.down[i], p.down, i == 0 ? g_crt.resolved : g_crt.down[i - 1]);
@@ -272,7 +271,7 @@ void crt_end() {
   glUniform3f(p.tint, 0.010f, 0.013f, 0.016f);
   for (int i = 0; i < max_levels; ++i) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE1 + i));
-    glBindTexture(GL_TEXTURE_2D, g_crt.glow[i].texture);
+    glBindTexture(GL_TEXTURE_2D, g_crt.glow[std::min(i, crt_bloom_levels - 1)].texture);  // weight 0 past the last
   }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g_crt.resolved.texture);

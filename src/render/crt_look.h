@@ -21,9 +21,12 @@ inline float crt_overdrive_width(float energy, float overdrive) {
 }
 // How much brighter a dot (a stroke of no length) is than a stroke: the beam dwells there.
 inline float crt_dot_gain(float overdrive) { return 1.0f + 2.0f * std::clamp(overdrive, 0.0f, 1.0f); }
-// The bloom levels for a radius of radius_px screen pixels: each level halves the size, and the
-// widest has the radius as its sigma. 1 to 6.
-int crt_bloom_levels(float radius_px);
+// The bloom has four levels, each half the size of the one before (1/2 to 1/16 of the screen).
+// All blur with the same sigma in their own texels, so the sigma in screen pixels doubles from
+// level to level and the widest reaches radius_px: the glow keeps its shape at any radius.
+constexpr int crt_bloom_levels = 4;
+// That sigma in texels of a level for a radius of radius_px screen pixels, at least 0.25.
+float crt_level_sigma(float radius_px);
 
 // Starts a frame in the look for the framebuffer and viewport now current: binds the
 // oversampled buffer (cleared), sets the renderer's stroke programs. False when the look cannot
