@@ -118,7 +118,8 @@ inline constexpr const char* crt_down_fragment_source =
     "out vec4 frag;\n"
     "void main() { frag = vec4(texture(uSource, vUV).rgb, 1.0); }\n";
 
-// One direction of a Gaussian blur of sigma uSigma texels (uStep is one texel along it).
+// One direction of a Gaussian blur of sigma uSigma texels (uStep is one texel along it). Texels
+// are taken in pairs, each pair with one bilinear tap between them at its weighted centre.
 inline constexpr const char* crt_blur_fragment_source =
     "#version 330 core\n"
     "in vec2 vUV;\n"
@@ -131,10 +132,12 @@ inline constexpr const char* crt_blur_fragment_source =
     "    float k = -0.5 / (uSigma * uSigma);\n"
     "    vec3 sum = texture(uSource, vUV).rgb;\n"
     "    float total = 1.0;\n"
-    "    for (int i = 1; i <= reach; ++i) {\n"
-    "        float w = exp(k * float(i * i));\n"
-    "        sum += w * (texture(uSource, vUV + uStep * float(i)).rgb + texture(uSource, vUV - uStep * "
-    "float(i)).rgb);\n"
+    "    for (int i = 1; i <= reach; i += 2) {\n"
+    "        float w0 = exp(k * float(i * i));\n"
+    "        float w1 = (i + 1 <= reach) ? exp(k * float((i + 1) * (i + 1))) : 0.0;\n"
+    "        float w = w0 + w1;\n"
+    "        vec2 at = uStep * ((float(i) * w0 + float(i + 1) * w1) / w);\n"
+    "        sum += w * (texture(uSource, vUV + at).rgb + texture(uSource, vUV - at).rgb);\n"
     "        total += 2.0 * w;\n"
     "    }\n"
     "    frag = vec4(sum / total, 1.0);\n"
