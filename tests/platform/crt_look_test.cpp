@@ -4,7 +4,6 @@
 #include <GL/glew.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
