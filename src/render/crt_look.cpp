@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int max_levels = 6;  // the composite's samplers
-static_assert(crt_bloom_levels <= max_levels);
-
 // A float texture with its framebuffer.
 struct crt_target {
   GLuint texture = 0, framebuffer = 0;
@@ -28,7 +25,7 @@ struct crt_programs {
   GLuint resolve = 0, down = 0, blur = 0, composite = 0;
   GLint resolve_factor = -1, blur_step = -1, blur_sigma = -1;
   GLint curvature = -1, overdrive = -1, pixels = -1, tint = -1;
-  GLint weight[max_levels] = {-1, -1, -1, -1, -1, -1};
+  GLint weight[crt_bloom_levels] = {-1, -1, -1, -1};
 };
 
 struct crt_state {
@@ -133,7 +130,7 @@ bool build_programs() {
                p.strokes.join_aa >= 0 && p.strokes.join_strength >= 0 && p.strokes.join_premult >= 0 &&
                p.resolve_factor >= 0 && p.blur_step >= 0 && p.blur_sigma >= 0 && p.curvature >= 0 && p.overdrive >= 0 &&
                p.pixels >= 0 && p.tint >= 0;
-  for (int i = 0; i < max_levels; ++i) {
+  for (int i = 0; i < crt_bloom_levels; ++i) {
     char name[16] = "uWeight[0]";
     name[8] = static_cast<char>('0' + i);
     p.weight[i] = glGetUniformLocation(p.composite, name);
@@ -141,7 +138,7 @@ bool build_programs() {
   }
   found = found && sampler(p.resolve, "uSource", 0) >= 0 && sampler(p.down, "uSource", 0) >= 0 &&
           sampler(p.blur, "uSource", 0) >= 0 && sampler(p.composite, "uScene", 0) >= 0;
-  for (int i = 0; i < max_levels; ++i) {
+  for (int i = 0; i < crt_bloom_levels; ++i) {
     char name[16] = "uLevel0";
     name[6] = static_cast<char>('0' + i);
     found = found && sampler(p.composite, name, i + 1) >= 0;
@@ -262,22 +259,22 @@ void crt_end() {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(g_crt.framebuffer));
   glViewport(g_crt.viewport[0], g_crt.viewport[1], g_crt.viewport[2], g_crt.viewport[3]);
   glUseProgram(p.composite);
-  for (int i = 0; i < max_levels; ++i)
+  for (int i = 0; i < crt_bloom_levels; ++i)
     glUniform1f(p.weight[i],
                 glowing && i < levels ? std::clamp(s.bloom, 0.0f, 4.0f) / static_cast<float>(levels) : 0.0f);
   glUniform1f(p.curvature, std::clamp(s.curvature, 0.0f, 0.25f));
   glUniform1f(p.overdrive, std::clamp(s.overdrive, 0.0f, 1.0f));
   glUniform2f(p.pixels, static_cast<float>(g_crt.screen_w), static_cast<float>(g_crt.screen_h));
   glUniform3f(p.tint, 0.010f, 0.013f, 0.016f);
-  for (int i = 0; i < max_levels; ++i) {
+  for (int i = 0; i < crt_bloom_levels; ++i) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE1 + i));
-    glBindTexture(GL_TEXTURE_2D, g_crt.glow[std::min(i, crt_bloom_levels - 1)].texture);  // weight 0 past the last
+    glBindTexture(GL_TEXTURE_2D, g_crt.glow[i].texture);
   }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g_crt.resolved.texture);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 
-  for (int i = max_levels; i >= 0; --i) {
+  for (int i = crt_bloom_levels; i >= 0; --i) {
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
     glBindTexture(GL_TEXTURE_2D, 0);
   }
