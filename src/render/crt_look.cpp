@@ -38,6 +38,7 @@ struct crt_state {
   crt_target down[crt_bloom_levels], across[crt_bloom_levels], glow[crt_bloom_levels];
   int screen_w = 0, screen_h = 0, oversample = 0;
   bool failed_size_logged = false;
+  int failed_w = 0, failed_h = 0, failed_oversample = 0;  // a size the driver refused: not tried again
   // The frame in progress.
   crt_settings settings;
   GLint viewport[4] = {0, 0, 0, 0};
@@ -159,7 +160,9 @@ bool size_targets(int w, int h, int oversample) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
   while (oversample > 1 && (w * oversample > max_size || h * oversample > max_size)) --oversample;
   if (w == g_crt.screen_w && h == g_crt.screen_h && oversample == g_crt.oversample) return true;
+  if (w == g_crt.failed_w && h == g_crt.failed_h && oversample == g_crt.failed_oversample) return false;
   free_targets();
+  while (glGetError() != GL_NO_ERROR) {}  // only this allocation's errors count below
   bool ok = make_target(g_crt.scene, w * oversample, h * oversample) && make_target(g_crt.resolved, w, h);
   for (int i = 0; ok && i < crt_bloom_levels; ++i) {
     const int lw = std::max(1, w >> (i + 1)), lh = std::max(1, h >> (i + 1));
@@ -172,6 +175,9 @@ bool size_targets(int w, int h, int oversample) {
       LOG_WARN_F("no float buffers of %dx%d for the CRT look; drawing the classic look", w * oversample,
                  h * oversample);
     g_crt.failed_size_logged = true;
+    g_crt.failed_w = w;
+    g_crt.failed_h = h;
+    g_crt.failed_oversample = oversample;
     free_targets();
     return false;
   }

@@ -237,6 +237,22 @@ TEST_F(CrtLook, ShotsUseTheLookAndClassicIgnoresTheCrtSettings) {
   EXPECT_GT(crt.at(0, 0)[2], 0);  // the flat glass's tint reaches the corner
 }
 
+// Where the look cannot run (here: an empty viewport) it changes nothing and the caller draws
+// the classic look.
+TEST_F(CrtLook, RefusedOnAnEmptyViewportLeavingTheFramebufferAlone) {
+  GLint before = -1, after = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &before);
+  glViewport(0, 0, 0, 0);
+  EXPECT_FALSE(crt_begin(look_settings()));
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+  EXPECT_EQ(after, before);
+  SetGLViewport(g_plat.gl, g_plat.win.client_w, g_plat.win.client_h, g_plat.screen.logical_width, 720);
+  EXPECT_TRUE(crt_begin(look_settings()));  // a real viewport again
+  crt_end();
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
+  EXPECT_EQ(after, before);
+}
+
 TEST(CrtSettings, ReadWithTheirLimitsInOneBlock) {
   REQUIRE_PLATFORM();
   const std::filesystem::path dir = test_dir("crt_keys_" + std::to_string(getpid()));
