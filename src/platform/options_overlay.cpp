@@ -16,7 +16,10 @@ namespace {
 
 constexpr const char* labels[overlay_entries] = {"PRESET",   "FULLSCREEN",   "SCREEN",     "VSYNC",    "SMOOTHNESS",
                                                  "PHOSPHOR", "LINE WIDTH",   "BRIGHTNESS", "AUTOFIRE", "FIRE RATE",
-                                                 "MOUSE",    "INVERT PITCH", "PLAY"};
+                                                 "MOUSE",    "INVERT PITCH", "LOOK",       "PLAY"};
+constexpr const char* looks[3] = {"CLASSIC", "CRT", "CRT CURVED"};
+// Thirteen rows between the title and PLAY.
+constexpr float row_pitch = 25.5f, row_scale = 3.2f;
 
 constexpr uint32_t red = 0xFF2828FF, green = 0xFF3CFF28, yellow = 0xFF32E6FF, light_blue = 0xFFFFDC3C,
                    dark_red = 0xFF2828AA;
@@ -84,6 +87,7 @@ void overlay_value_text(const overlay_state& o, const platform_settings& s, bool
     case 9: std::snprintf(out, size, "%d/S", static_cast<int>(s.autofire_hz)); break;
     case 10: std::snprintf(out, size, "%.2f", static_cast<double>(s.mouse_sensitivity)); break;
     case 11: std::snprintf(out, size, "%s", s.invert_pitch ? "ON" : "OFF"); break;
+    case overlay_look: std::snprintf(out, size, "%s", looks[std::clamp(s.look, 0, 2)]); break;
     default: out[0] = '\0'; break;
   }
 }
@@ -125,7 +129,8 @@ overlay_result options_adjust(overlay_state& o, platform_settings& s, int direct
     case 9: s.autofire_hz = std::clamp(s.autofire_hz + d, 1.0f, 30.0f); break;
     case 10: s.mouse_sensitivity = std::clamp(s.mouse_sensitivity + 0.05f * d, 0.05f, 1.5f); break;
     case 11: s.invert_pitch = !s.invert_pitch; break;
-    default: return r;  // PLAY
+    case overlay_look: s.look = (std::clamp(s.look, 0, 2) + direction + 3) % 3; break;  // not part of a preset
+    default: return r;                                                                  // PLAY
   }
   if (e >= 1 && e <= 11) o.preset = -1;
   r.save = true;
@@ -133,7 +138,7 @@ overlay_result options_adjust(overlay_state& o, platform_settings& s, int direct
 }
 
 void options_save(const platform_settings& s) {
-  // One rewrite of the file for all eleven keys: the overlay saves on every change, also every
+  // One rewrite of the file for all the keys: the overlay saves on every change, also every
   // 60 ms while an arrow is held and inside the machine step when a coin closes it.
   const config_value values[] = {
       config_int("main", "vsync", s.vsync),
@@ -147,6 +152,7 @@ void options_save(const platform_settings& s) {
       config_float("input", "autofire_hz", s.autofire_hz),
       config_float("input", "mouse_sensitivity", s.mouse_sensitivity),
       config_int("input", "invert_pitch", s.invert_pitch),
+      config_int("vector", "look", s.look),
   };
   write_config_values(values);
 }
@@ -169,7 +175,7 @@ overlay_result options_handle_keys(overlay_state& o, platform_settings& s, const
     r.closed = r.save = true;
     return r;
   }
-  if (up) o.selection = (o.selection + 12) % overlay_entries;
+  if (up) o.selection = (o.selection + overlay_entries - 1) % overlay_entries;
   if (down) o.selection = (o.selection + 1) % overlay_entries;
   if (left || right) {
     merge(r, options_adjust(o, s, right ? +1 : -1));
@@ -179,7 +185,7 @@ overlay_result options_handle_keys(overlay_state& o, platform_settings& s, const
     o.repeat_ms = now + 60;
   }
   if (enter) {
-    if (o.selection == 12) {
+    if (o.selection == overlay_play) {
       options_close(o);
       r.closed = r.save = true;
     } else {
@@ -198,25 +204,25 @@ void options_draw(const overlay_state& o, const platform_settings& s, bool fulls
   stroke_text(-126.0f, 232.0f, 6.0f, red, "OPTIONS");
   std::snprintf(text, sizeof text, "%s %s", g_options.sequel ? "DREVANTH" : "CORVANE", s.widescreen ? "16:9" : "4:3");
   stroke_text(-(static_cast<float>(std::strlen(text)) * 6.0f * 2.8f) / 2.0f, 207.0f, 2.8f, green, text);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < overlay_play; ++i) {
     const bool selected = o.selection == i;
-    const float y = 135.0f - 28.0f * static_cast<float>(i);
-    stroke_text(-290.0f, y, 3.4f, selected ? yellow : green, labels[i]);
+    const float y = 135.0f - row_pitch * static_cast<float>(i);
+    stroke_text(-290.0f, y, row_scale, selected ? yellow : green, labels[i]);
     overlay_value_text(o, s, fullscreen, i, text, sizeof text);
-    stroke_text(60.0f, y, 3.4f, selected ? yellow : light_blue, text);
+    stroke_text(60.0f, y, row_scale, selected ? yellow : light_blue, text);
     if (selected) {
-      stroke_text(36.0f, y, 3.4f, yellow, "<");
-      stroke_text(60.0f + static_cast<float>(std::strlen(text)) * 6.0f * 3.4f + 10.0f, y, 3.4f, yellow, ">");
+      stroke_text(36.0f, y, row_scale, yellow, "<");
+      stroke_text(60.0f + static_cast<float>(std::strlen(text)) * 6.0f * row_scale + 10.0f, y, row_scale, yellow, ">");
     }
   }
-  const bool play = o.selection == 12 && !o.controls_button;
+  const bool play = o.selection == overlay_play && !o.controls_button;
   const float play_x = -(4.0f * 6.0f * 4.4f) / 2.0f;
   stroke_text(play_x, -211.0f, 4.4f, play ? yellow : green, "PLAY");
   if (play) {
     stroke_text(play_x - 40.0f, -211.0f, 4.4f, yellow, ">");
     stroke_text(4.0f * 6.0f * 4.4f / 2.0f + 16.0f, -211.0f, 4.4f, yellow, "<");
   }
-  draw_controls_button(o.selection == 12 && o.controls_button);
+  draw_controls_button(o.selection == overlay_play && o.controls_button);
   // The game's controls under the entries, small enough for the 4:3 screen's 800 units.
   const std::string controls = overlay_controls_text(s, g_options.sequel);
   const float scale = std::min(controls_scale, 780.0f / (static_cast<float>(controls.size()) * 6.0f));

@@ -9,7 +9,8 @@
 #include "platform/joystick.h"
 #include "shell/settings.h"
 
-constexpr int overlay_entries = 13;  // 0 PRESET .. 11 INVERT PITCH, 12 PLAY
+constexpr int overlay_entries = 14;  // 0 PRESET .. 11 INVERT PITCH, 12 LOOK, 13 PLAY
+constexpr int overlay_look = 12, overlay_play = 13;
 // The controls line between PLAY and the key help at the foot of the page.
 constexpr float controls_y = -245.0f, controls_scale = 1.5f;
 

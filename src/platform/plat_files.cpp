@@ -68,8 +68,7 @@ int render_and_write(const char* path, int width, int height) {
   update_line_metrics(width);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  draw_persistence(plat_clock_ms());
-  beam_flush(g_plat.screen.projection);
+  draw_screen(plat_clock_ms(), false);
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());

@@ -79,6 +79,7 @@ int plat_init() {
 
   read_line_settings(s);
   read_beam_settings(s);
+  read_look_settings(s);
   const beam_settings beam{s.linewidth, s.line_smoothing, s.gain, s.corner_strength, s.fire_point_size};
   if (!beam_init(beam))
     return fail_with("Beam renderer failed to build (needs OpenGL 3.3) - see the .log next to the exe.");
@@ -107,6 +108,7 @@ void plat_shutdown() {
   release_mouse_clip(p.win);
   if (p.fine_timer) fine_timer_end();
   p.fine_timer = false;
+  crt_shutdown();
   beam_shutdown();
   joystick_shutdown(p.joy);
   mixer_end();

@@ -62,11 +62,15 @@ void switch_fullscreen() {
   force_foreground(g_plat.win);
 }
 
-void draw_persistence(double now) {
+namespace {
+
+// The ring's pictures; overdrive >= 0 widens strokes past full brightness (the CRT look).
+void add_persistence(double now, float overdrive) {
   beam_reset();
   const picture_ring& ring = g_plat.screen.ring;
   const double phosphor = g_settings.phosphor_ms;
   const double brightness = g_settings.brightness;
+  const float half = beam_line_width() * 0.5f;
   for (int i = 0; i < ring_slots; ++i) {
     const int s = (ring.last_closed + 1 + i) % ring_slots;
     const picture_slot& slot = ring.slots[s];
@@ -79,14 +83,55 @@ void draw_persistence(double now) {
     }
     for (int k = 0; k < slot.count; ++k) {
       const picture_line& line = slot.lines[k];
-      const double l = std::min(1.0, line.intensity / 255.0 * f * brightness);
+      const double energy = line.intensity / 255.0 * f * brightness;
+      const double l = std::min(1.0, energy);
       uint32_t c[3];
       for (int ch = 0; ch < 3; ++ch)
         c[ch] = static_cast<uint32_t>(std::floor(((line.colour >> (8 * ch)) & 0xFFu) * l + 0.5));
       if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
-      beam_add_line_default(line.x0, line.y0, line.x1, line.y1, 255, 0xFF000000u | c[2] << 16 | c[1] << 8 | c[0]);
+      const uint32_t colour = 0xFF000000u | c[2] << 16 | c[1] << 8 | c[0];
+      if (overdrive < 0) beam_add_line_default(line.x0, line.y0, line.x1, line.y1, 255, colour);
+      else
+        beam_add_line(line.x0, line.y0, line.x1, line.y1, 255, colour,
+                      half * crt_overdrive_width(static_cast<float>(energy), overdrive));
     }
   }
+}
+
+void add_screen(double now, bool overlay, float overdrive) {
+  if (overlay) {
+    beam_reset();
+    options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+  } else {
+    add_persistence(now, overdrive);
+  }
+}
+
+}  // namespace
+
+void draw_persistence(double now) { add_persistence(now, -1.0f); }
+
+crt_settings look_settings() {
+  crt_settings c;
+  c.bloom = g_settings.crt_bloom;
+  c.bloom_radius = g_settings.crt_bloom_radius;
+  c.overdrive = g_settings.crt_overdrive;
+  c.curvature = g_settings.look == 2 ? g_settings.crt_curvature : 0.0f;
+  return c;
+}
+
+void draw_screen(double now, bool overlay) {
+  if (g_settings.look != 0) {
+    const crt_settings c = look_settings();
+    if (crt_begin(c)) {
+      add_screen(now, overlay, std::clamp(c.overdrive, 0.0f, 1.0f));
+      beam_flush(g_plat.screen.projection);
+      crt_end();
+      return;
+    }
+  }
+  add_screen(now, overlay, -1.0f);
+  beam_flush(g_plat.screen.projection);
 }
 
 void plat_present() {
@@ -94,17 +139,12 @@ void plat_present() {
   if (gl_context_exists(g_plat.gl)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (g_plat.overlay.open) {
-      beam_reset();
-      options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
-    } else {
-      draw_persistence(plat_clock_ms());
-      if (screen.ring.picture_count != screen.presented_picture) {
-        screen.presented_picture = screen.ring.picture_count;
-        ++screen.presented;
-      }
+    const bool overlay = g_plat.overlay.open;
+    draw_screen(plat_clock_ms(), overlay);
+    if (!overlay && screen.ring.picture_count != screen.presented_picture) {
+      screen.presented_picture = screen.ring.picture_count;
+      ++screen.presented;
     }
-    beam_flush(screen.projection);
     SwapGLBuffers(g_plat.gl);
   }
   g_plat.win.dirty = false;

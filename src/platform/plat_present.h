@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/crt_look.h"
 #include "shell/picture_ring.h"
 
 struct screen_state {
@@ -28,4 +29,9 @@ void switch_fullscreen();
 void update_mouse_clip();
 // Adds the ring's pictures to the renderer, older ones faded by phosphor persistence.
 void draw_persistence(double now_ms);
+// The CRT look's settings from the settings record (its curvature only in the curved look).
+crt_settings look_settings();
+// Draws the options page (overlay) or the picture ring at now_ms in the look in force into the
+// bound framebuffer's viewport, which the caller has cleared.
+void draw_screen(double now_ms, bool overlay);
 void plat_present();

@@ -13,6 +13,7 @@
 
 // The entry points beyond OpenGL 1.1: X(name, pointer type).
 #define CORVANE_GL_ENTRY_POINTS(X)                               \
+  X(glActiveTexture, PFNGLACTIVETEXTUREPROC)                     \
   X(glAttachShader, PFNGLATTACHSHADERPROC)                       \
   X(glBindBuffer, PFNGLBINDBUFFERPROC)                           \
   X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                 \
@@ -34,6 +35,7 @@
   X(glDrawArraysInstanced, PFNGLDRAWARRAYSINSTANCEDPROC)         \
   X(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC) \
   X(glFramebufferRenderbuffer, PFNGLFRAMEBUFFERRENDERBUFFERPROC) \
+  X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)       \
   X(glGenBuffers, PFNGLGENBUFFERSPROC)                           \
   X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)                 \
   X(glGenRenderbuffers, PFNGLGENRENDERBUFFERSPROC)               \
@@ -47,6 +49,9 @@
   X(glRenderbufferStorage, PFNGLRENDERBUFFERSTORAGEPROC)         \
   X(glShaderSource, PFNGLSHADERSOURCEPROC)                       \
   X(glUniform1f, PFNGLUNIFORM1FPROC)                             \
+  X(glUniform1i, PFNGLUNIFORM1IPROC)                             \
+  X(glUniform2f, PFNGLUNIFORM2FPROC)                             \
+  X(glUniform3f, PFNGLUNIFORM3FPROC)                             \
   X(glUniformMatrix4fv, PFNGLUNIFORMMATRIX4FVPROC)               \
   X(glUseProgram, PFNGLUSEPROGRAMPROC)                           \
   X(glVertexAttribDivisor, PFNGLVERTEXATTRIBDIVISORPROC)         \
@@ -57,6 +62,7 @@
 CORVANE_GL_ENTRY_POINTS(CORVANE_GL_DECLARE)
 #undef CORVANE_GL_DECLARE
 
+#define glActiveTexture corvane_glActiveTexture
 #define glAttachShader corvane_glAttachShader
 #define glBindBuffer corvane_glBindBuffer
 #define glBindFramebuffer corvane_glBindFramebuffer
@@ -78,6 +84,7 @@ CORVANE_GL_ENTRY_POINTS(CORVANE_GL_DECLARE)
 #define glDrawArraysInstanced corvane_glDrawArraysInstanced
 #define glEnableVertexAttribArray corvane_glEnableVertexAttribArray
 #define glFramebufferRenderbuffer corvane_glFramebufferRenderbuffer
+#define glFramebufferTexture2D corvane_glFramebufferTexture2D
 #define glGenBuffers corvane_glGenBuffers
 #define glGenFramebuffers corvane_glGenFramebuffers
 #define glGenRenderbuffers corvane_glGenRenderbuffers
@@ -91,6 +98,9 @@ CORVANE_GL_ENTRY_POINTS(CORVANE_GL_DECLARE)
 #define glRenderbufferStorage corvane_glRenderbufferStorage
 #define glShaderSource corvane_glShaderSource
 #define glUniform1f corvane_glUniform1f
+#define glUniform1i corvane_glUniform1i
+#define glUniform2f corvane_glUniform2f
+#define glUniform3f corvane_glUniform3f
 #define glUniformMatrix4fv corvane_glUniformMatrix4fv
 #define glUseProgram corvane_glUseProgram
 #define glVertexAttribDivisor corvane_glVertexAttribDivisor

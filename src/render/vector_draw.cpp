@@ -33,6 +33,7 @@ struct beam_renderer {
   int gain = 0;
   float corner_strength = 1.0f;
   float fire_point_size = 10.0f;
+  const beam_stroke_programs* strokes = nullptr;  // another look's programs, or null
 };
 
 // The renderer on the process's one GL context (a process-wide service).
@@ -259,20 +260,30 @@ void beam_flush(const float* projection) {
   const beam_batches& b = g_beam.batches;
   if (b.lines.count == 0 && b.joins.count == 0 && b.shots.count == 0) return;
   const beam_gl& gl = g_beam.gl;
+  beam_stroke_programs own;
+  own.line = gl.line_program;
+  own.join = gl.join_program;
+  own.line_proj = gl.line_proj;
+  own.line_aa = gl.line_aa;
+  own.join_proj = gl.join_proj;
+  own.join_aa = gl.join_aa;
+  own.join_strength = gl.join_strength;
+  own.join_premult = gl.join_premult;
+  const beam_stroke_programs& p = g_beam.strokes ? *g_beam.strokes : own;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   if (b.lines.count > 0) {
-    glUseProgram(gl.line_program);
-    glUniformMatrix4fv(gl.line_proj, 1, GL_FALSE, projection);
-    glUniform1f(gl.line_aa, g_beam.smoothing);
+    glUseProgram(p.line);
+    glUniformMatrix4fv(p.line_proj, 1, GL_FALSE, projection);
+    glUniform1f(p.line_aa, g_beam.smoothing);
     draw_instances(0, b.lines);
   }
   if (b.joins.count > 0) {
-    glUseProgram(gl.join_program);
-    glUniformMatrix4fv(gl.join_proj, 1, GL_FALSE, projection);
-    glUniform1f(gl.join_aa, g_beam.smoothing);
-    glUniform1f(gl.join_strength, 1.0f);
-    glUniform1f(gl.join_premult, 1.0f);
+    glUseProgram(p.join);
+    glUniformMatrix4fv(p.join_proj, 1, GL_FALSE, projection);
+    glUniform1f(p.join_aa, g_beam.smoothing);
+    glUniform1f(p.join_strength, 1.0f);
+    glUniform1f(p.join_premult, 1.0f);
     glBlendEquation(GL_MAX);
     draw_instances(1, b.joins);
     glBlendEquation(GL_FUNC_ADD);
@@ -293,6 +304,7 @@ void beam_flush(const float* projection) {
 void beam_set_additive(bool on) { g_beam.additive = on; }
 void beam_set_line_width(float width) { g_beam.line_width = width; }
 void beam_set_smoothing(float width) { g_beam.smoothing = width; }
+void beam_use_stroke_programs(const beam_stroke_programs* programs) { g_beam.strokes = programs; }
 
 void beam_shutdown() {
   if (g_beam.ready || g_beam.gl.line_program) delete_gl_objects();
@@ -301,6 +313,7 @@ void beam_shutdown() {
   release(g_beam.batches.joins);
   release(g_beam.batches.shots);
   g_beam.ready = false;
+  g_beam.strokes = nullptr;
 }
 
 void beam_ortho(float* m, float l, float r, float b, float t, float n, float f) {

@@ -64,6 +64,14 @@ void beam_flush(const float* projection);
 void beam_set_additive(bool on);
 void beam_set_line_width(float width);
 void beam_set_smoothing(float width);
+// Programs that draw the line and join batches in place of the renderer's own, with the same
+// attribute layout and uniforms (the CRT look's); null goes back to the renderer's own.
+struct beam_stroke_programs {
+  unsigned line = 0, join = 0;
+  int line_proj = -1, line_aa = -1;
+  int join_proj = -1, join_aa = -1, join_strength = -1, join_premult = -1;
+};
+void beam_use_stroke_programs(const beam_stroke_programs* programs);
 // Releases the GL objects and the batch memory.
 void beam_shutdown();
 // Orthographic projection, column-major; the identity when a range is empty.

@@ -133,3 +133,13 @@ void save_control_settings(const platform_settings& s) {
   values.push_back(config_int("controls", "key_map_logged", s.controls.key_map_logged ? 1 : 0));
   write_config_values(values);
 }
+
+// The look's keys, in a block of their own after the renderer's.
+void read_look_settings(platform_settings& s) {
+  s.look = std::clamp(read_config_int("vector", "look", 0), 0, 2);
+  write_config_int("vector", "look", s.look);
+  s.crt_bloom = echo_float("vector", "crt_bloom", 2.0f, 0.0f, 4.0f);
+  s.crt_bloom_radius = echo_float("vector", "crt_bloom_radius", 16.0f, 0.0f, 64.0f);
+  s.crt_overdrive = echo_float("vector", "crt_overdrive", 0.5f, 0.0f, 1.0f);
+  s.crt_curvature = echo_float("vector", "crt_curvature", 0.06f, 0.0f, 0.25f);
+}

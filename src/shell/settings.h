@@ -30,6 +30,12 @@ struct platform_settings {
   int gain = 0;
   float corner_strength = 1;
   float fire_point_size = 10;
+  // [vector] the look: 0 classic, 1 CRT, 2 CRT with curved glass; the CRT look's settings
+  int look = 0;
+  float crt_bloom = 2.0f;
+  float crt_bloom_radius = 16.0f;
+  float crt_overdrive = 0.5f;
+  float crt_curvature = 0.06f;
   // [input]
   float mouse_sensitivity = 0.25f;
   float key_rate = 400;
@@ -68,3 +74,6 @@ void read_line_settings(platform_settings& s);
 // [vector] gain, corner_strength and fire_point_size: the rest of what the beam renderer is
 // set up with (after read_line_settings, in that order).
 void read_beam_settings(platform_settings& s);
+// [vector] look, crt_bloom, crt_bloom_radius, crt_overdrive, crt_curvature (after
+// read_beam_settings), each limited to its range.
+void read_look_settings(platform_settings& s);

@@ -111,13 +111,13 @@ TEST_F(Overlay, HeldRightRepeatsOnValuesOnly) {
 
 TEST_F(Overlay, SelectionWrapsAndEnterActs) {
   tap(vk::up, 0);
-  EXPECT_EQ(g_plat.overlay.selection, 12);
+  EXPECT_EQ(g_plat.overlay.selection, overlay_play);
   tap(vk::down, 0);
   EXPECT_EQ(g_plat.overlay.selection, 0);
   g_plat.overlay.selection = 3;  // VSYNC: Enter toggles like Right (refused under Xvfb: stays OFF)
   tap(vk::enter, 0);
   EXPECT_EQ(value(3), g_settings.vsync ? "ON" : "OFF");
-  g_plat.overlay.selection = 12;
+  g_plat.overlay.selection = overlay_play;
   tap(vk::enter, 0);
   EXPECT_FALSE(g_plat.overlay.open);
   // F1 opens it again on PRESET.
@@ -164,7 +164,7 @@ TEST_F(Overlay, EveryChangeRewritesTheFileOnce) {
   release(vk::right, 1400);
   EXPECT_EQ(rewrites.count(), 2);  // no change, no write
   EXPECT_FLOAT_EQ(read_config_float("vector", "brightness", 0), g_settings.brightness);
-  g_plat.overlay.selection = 12;
+  g_plat.overlay.selection = overlay_play;
   tap(vk::enter, 2000);  // PLAY closes and saves
   EXPECT_FALSE(g_plat.overlay.open);
   EXPECT_EQ(rewrites.count(), 3);
@@ -191,7 +191,7 @@ TEST(OverlayChanges, ReportWhatTheWindowAndTheFileNeed) {
       {3, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 1 lines 0 closed 0 esc 0 save 1"},
       {4, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 1"},
       {6, -1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 1 closed 0 esc 0 save 1"},
-      {12, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 0"},
+      {overlay_play, +1, "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 0 esc 0 save 0"},
   };
   for (const row& r : rows) {
     overlay_state o;
@@ -237,7 +237,7 @@ TEST(OverlayChanges, KeyPassesCloseLatchAndMerge) {
             "fullscreen 0 widescreen 0 vsync_on 0 vsync 2 lines 0 closed 0 esc 0 save 1");
   // Enter on PLAY closes and saves.
   pass({}, 0);
-  o.selection = 12;
+  o.selection = overlay_play;
   EXPECT_EQ(pass({vk::enter}, 0), "fullscreen 0 widescreen 0 vsync_on 0 vsync 0 lines 0 closed 1 esc 0 save 1");
 }
 

@@ -21,7 +21,8 @@ TEST(PlatformStartUp, FirstStartWritesEveryKeyInOrder) {
   EXPECT_EQ(layout,
             "\n[main] rom_dir vsync present_monitor fullscreen widescreen"
             "\n[dips] dsw0 dsw1"
-            "\n[vector] phosphor_ms brightness linewidth line_smoothing gain corner_strength fire_point_size"
+            "\n[vector] phosphor_ms brightness linewidth line_smoothing gain corner_strength fire_point_size look"
+            " crt_bloom crt_bloom_radius crt_overdrive crt_curvature"
             "\n[input] mouse_sensitivity key_rate invert_pitch autofire autofire_hz mouse_capture"
             "\n[joystick] button_fire_r button_fire_l button_thumb_r button_thumb_l button_coin ignore deadzone"
             "\n[controls] fire_r fire_l thumb_r thumb_l coin_l coin_r coin_aux slam yoke_left yoke_right yoke_up"

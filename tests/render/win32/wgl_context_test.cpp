@@ -9,6 +9,7 @@
 
 #include "log_capture.h"
 #include "platform/sys_gl.h"
+#include "render/crt_look.h"
 #include "render/gl_api.h"
 #include "render/vector_draw.h"
 
@@ -220,6 +221,48 @@ TEST_F(WglContext, RendererDrawsBeamsWhereTheStrokesAre) {
   beam_flush(projection);
   SwapGLBuffers(gl);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The CRT look's float buffers and passes on WGL: the stroke is lit, its glow reaches beside
+// it, the glass far away has only its faint tint, and nothing raises a GL error.
+TEST_F(WglContext, CrtLookBloomsAroundAStroke) {
+  create();
+  ASSERT_EQ(beam_init(beam_settings{}), 1) << log.text();
+  constexpr int w = 320, h = 240;
+  GLuint fbo = 0, rbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &rbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, rbo);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  float projection[16];
+  beam_ortho(projection, 0, w, 0, h, -1, 1);
+  crt_settings crt;
+  crt.bloom_radius = 24;  // 8 pixels of this 240-row picture
+  ASSERT_TRUE(crt_begin(crt)) << log.text();
+  beam_reset();
+  beam_add_line(40, 120, 280, 120, 255, 0xFF0000FFu, 1.5f);
+  beam_flush(projection);
+  crt_end();
+  std::vector<uint8_t> px(w * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &rbo);
+  glDeleteFramebuffers(1, &fbo);
+  auto red = [&](int x, int y) { return static_cast<int>(px[(static_cast<size_t>(y) * w + x) * 4]); };
+  EXPECT_GT(red(160, 120), 200);
+  EXPECT_GT(red(160, 126), 10);  // the glow, 6 pixels off the stroke
+  EXPECT_LT(red(160, 126), red(160, 120));
+  EXPECT_GT(red(160, 126), red(160, 140));
+  EXPECT_LE(red(10, 10), 6);  // the tint only
+  crt_shutdown();
 }
 
 TEST_F(WglContext, SwapModeIsWhatTheDriverGrantsAndIsInForce) {
