@@ -56,6 +56,12 @@ void key_pressed(const key_press& k) {
     case vk::f12:
       if (!g_plat.overlay.open) take_snapshot();
       break;
+    case vk::f1 + 4:  // F5: save the state to the quick slot (the run loop does it)
+      if (!g_plat.overlay.open) g_plat.state_request = state_key::save;
+      break;
+    case vk::f1 + 6:  // F7: load the quick slot
+      if (!g_plat.overlay.open) g_plat.state_request = state_key::load;
+      break;
     default: break;
   }
 }

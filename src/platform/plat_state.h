@@ -11,6 +11,7 @@
 #include "platform/raw_input.h"
 #include "platform/sys_gl.h"
 #include "platform/window_system.h"
+#include "shell/platform.h"
 
 struct platform_state {
   window_state win;
@@ -21,6 +22,7 @@ struct platform_state {
   overlay_state overlay;
   screen_state screen;
   bool paused = false;      // P or Pause: the run loop leaves the machine alone
+  state_key state_request = state_key::none;  // F5 or F7, until the run loop takes it
   bool fine_timer = false;  // the 1 ms timer resolution was asked for
 };
 

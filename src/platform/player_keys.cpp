@@ -17,6 +17,12 @@ void toggle_pause() {
 
 bool plat_paused() { return g_plat.paused; }
 
+state_key plat_take_state_key() {
+  const state_key k = g_plat.state_request;
+  g_plat.state_request = state_key::none;
+  return k;
+}
+
 int take_snapshot() {
   char path[max_path + 1];
   if (!next_snapshot_path(exe_dir(), g_options.sequel ? "drv" : "corvane", path, sizeof path)) return 1;

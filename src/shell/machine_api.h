@@ -1,7 +1,9 @@
 // The interface every machine offers the shell, its start parameters and its counters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct machine_config {
   int32_t rev = 2;               // ROM revision: 1, or 2
@@ -36,6 +38,12 @@ struct machine_api {
   void (*stats)(machine_stats& out);
   void (*run)(double now_ms);  // runs up to the given wall-clock time
   void (*stop)();
+  // Save states, null on a machine that has none. save_state appends the machine's whole state to
+  // out (what the state file wraps); load_state reads such bytes back, and only when they are
+  // complete, of this machine's ROM set and readable does it replace the running state: otherwise
+  // it returns 1 with the reason in error and the machine runs on untouched. 0 on success.
+  int (*save_state)(std::vector<uint8_t>& out);
+  int (*load_state)(const uint8_t* data, size_t size, char* error, size_t error_size);
 };
 
 constexpr int machine_error_size = 300;

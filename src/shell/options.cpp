@@ -17,7 +17,8 @@ const char* const usage_text =
     "                  [--nvram FILE] [--no-nvram]\n"
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
     "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
-    "                  [--engine auto|recompiled|interpreted]";
+    "                  [--engine auto|recompiled|interpreted]\n"
+    "  save states:    [--state FILE] [--save-state PASS FILE]";
 
 const char* const help_text =
     "usage: [--game corvane|drv] [--rev 1|2] [--romdir DIR] [--test]\n"
@@ -25,6 +26,7 @@ const char* const help_text =
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
     "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
     "                  [--engine auto|recompiled|interpreted]\n"
+    "  save states:    [--state FILE] [--save-state PASS FILE]\n"
     "  information:    [--help] [--version]\n";
 
 namespace {
@@ -101,7 +103,7 @@ int option_arity(const char* a) {
   } table[] = {{"--rev", 1},    {"--romdir", 1},    {"--test", 0},          {"--nvram", 1}, {"--no-nvram", 0},
                {"--script", 1}, {"--passes", 1},    {"--quit-after-ms", 1}, {"--turbo", 0}, {"--hidden", 0},
                {"--shot", 2},   {"--shot-size", 1}, {"--stats", 1},         {"--wav", 1},   {"--engine", 1},
-               {"--game", 1},   {"--help", 0},      {"--version", 0}};
+               {"--game", 1},   {"--help", 0},      {"--version", 0},       {"--state", 1}, {"--save-state", 2}};
   for (const auto& o : table)
     if (!std::strcmp(a, o.name)) return o.arguments;
   return -1;
@@ -157,6 +159,11 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
       if (!parse_unsigned(s.by_picture ? count + 1 : count, s.number)) return bad_value(problem, count, a);
       copy_path(s.path, argv[++i]);
       ++o.shot_count;
+    } else if (!std::strcmp(a, "--state")) {
+      copy_path(o.state, argv[++i]);
+    } else if (!std::strcmp(a, "--save-state")) {
+      if (!parse_unsigned(argv[++i], o.save_state_pass)) return bad_value(problem, argv[i], a);
+      copy_path(o.save_state, argv[++i]);
     } else if (!std::strcmp(a, "--shot-size")) {
       o.shot_size_given = true;
       if (!parse_shot_size(argv[++i], o.shot_width, o.shot_height)) {

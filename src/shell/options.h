@@ -40,6 +40,9 @@ struct run_options {
   int32_t shot_width = 960;
   int32_t shot_height = 720;
   bool shot_size_given = false;  // --shot-size was on the command line
+  char state[max_path + 1] = {};       // --state: the run starts from this save state
+  char save_state[max_path + 1] = {};  // --save-state: saved here at save_state_pass
+  uint32_t save_state_pass = 0;
   bool quit = false;
 };
 

@@ -64,6 +64,9 @@ bool plat_self_test_on();
 bool plat_sound_test_on();
 // The player paused the game (P or Pause): the run loop then leaves the machine alone.
 bool plat_paused();
+// A save-state key pressed since the last call (F5 save, F7 load, the quick slot), taken once.
+enum class state_key { none, save, load };
+state_key plat_take_state_key();
 
 // ---- machine services --------------------------------------------------------------------
 void plat_begin_picture();

@@ -51,6 +51,7 @@ void read_display_input_settings(platform_settings& s) {
   s.present_monitor = echo_config_flag("main", "present_monitor", 0);
   s.fullscreen = echo_config_flag("main", "fullscreen", 0);
   s.widescreen = echo_config_flag("main", "widescreen", 1);
+  s.save_states = echo_config_flag("main", "save_states", 0);
 
   s.dsw[0] = static_cast<uint8_t>(read_config_int("dips", "dsw0", g_options.sequel ? 243 : 132));
   write_config_int("dips", "dsw0", s.dsw[0]);

@@ -14,6 +14,7 @@
 #include "shell/platform.h"
 #include "shell/program_name.h"
 #include "shell/report.h"
+#include "shell/state_actions.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct loop_state {
   double t0;
   int next_shot = 0;
   pause_clock pause;
+  bool state_saved = false;  // the --save-state pass was reached
 };
 
 // Follows the platform's pause switch; true while the machine is to be left alone.
@@ -92,11 +94,13 @@ void run_loop(loop_state& loop) {
     if (!follow_pause(loop.pause, now_ms)) m.run(now_ms - loop.pause.held_ms);
     m.stats(now);
     take_due_shots(loop, now);
+    save_state_when_due(m, now, loop.state_saved);
     if (end_condition(loop, now, now_ms)) g_options.quit = true;
     if (g_options.turbo) continue;
 
     if (!g_options.hidden) {
       plat_overlay_keys();
+      state_key_pressed(m, plat_take_state_key(), now.passes);
       plat_redraw_if_needed();
     }
     if (loop.pause.paused) {
@@ -215,7 +219,9 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
     return 1;
   }
 
-  loop_state loop{machine, plat_clock_ms(), 0, pause_clock{}};
+  if (g_options.state[0]) load_state_file(*machine, g_options.state);
+
+  loop_state loop{machine, plat_clock_ms(), 0, pause_clock{}, false};
   run_loop(loop);
   exit_sequence(loop);
   return 0;

@@ -197,8 +197,10 @@ void recompiled_stop() {
   if (g_board.audio_open) plat_audio_close();
 }
 
-const machine_api recompiled_api{recompiled_name,  recompiled_start, recompiled_error,
-                                 recompiled_stats, recompiled_run,   recompiled_stop};
+// No save states: the generated code keeps its return addresses on the fibers' native stacks, so
+// its state is not a 6809 state by itself. Runs that use states take the interpreted cores.
+const machine_api recompiled_api{recompiled_name, recompiled_start, recompiled_error, recompiled_stats,
+                                 recompiled_run,  recompiled_stop,  nullptr,          nullptr};
 
 }  // namespace
 

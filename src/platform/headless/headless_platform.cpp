@@ -92,6 +92,11 @@ display_counts plat_display_counts() {
 bool plat_self_test_on() { return g_headless.self_test || g_options.test; }
 bool plat_sound_test_on() { return g_headless.sound_test; }
 bool plat_paused() { return g_headless.paused; }
+state_key plat_take_state_key() {
+  const state_key k = g_headless.state_request;
+  g_headless.state_request = state_key::none;
+  return k;
+}
 
 void plat_begin_picture() { ring_begin_picture(g_headless.ring); }
 void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity) {
