@@ -35,7 +35,8 @@ std::string key_map_text(const platform_settings& s, bool sequel) {
                 static_cast<int>(s.autofire_hz));
   t += autofire;
   t += "switches: F1 diagnostic (and the options page), F2 self test, F3 slam, F4 sound board test\n";
-  t += "window: F8 mouse capture, Alt+Enter full screen, P or Pause pause, F12 snapshot to snap/, Esc quit";
+  t += "window: F8 mouse capture, Alt+Enter full screen, P or Pause pause, F12 snapshot to snap/, F5 / F7 save / load "
+       "the state (sta/), Esc quit";
   return t;
 }
 

@@ -18,6 +18,7 @@ struct PlayerKeys : ::testing::Test {
     g_options.quit = false;
     g_plat.overlay.open = false;
     g_plat.paused = false;
+    g_plat.state_request = state_key::none;
     pump();
     RawInput_ReleaseKeys(g_plat.raw);
     std::filesystem::remove_all(the_platform().dir / "snap");
@@ -94,6 +95,24 @@ TEST_F(PlayerKeys, NeitherActsWhileTheOverlayIsOpen) {
   options_open(g_plat.overlay);
   tap(SDL_SCANCODE_P);
   EXPECT_TRUE(plat_paused());
+}
+
+// F5 and F7 ask the run loop for the quick slot's save and load, each once; not while the
+// options overlay is open.
+TEST_F(PlayerKeys, F5SavesAndF7LoadsTheQuickSlot) {
+  EXPECT_EQ(plat_take_state_key(), state_key::none);
+  tap(SDL_SCANCODE_F5);
+  EXPECT_EQ(plat_take_state_key(), state_key::save);
+  EXPECT_EQ(plat_take_state_key(), state_key::none);
+  tap(SDL_SCANCODE_F7);
+  EXPECT_EQ(plat_take_state_key(), state_key::load);
+  tap(SDL_SCANCODE_F6);  // between them: nothing
+  EXPECT_EQ(plat_take_state_key(), state_key::none);
+  options_open(g_plat.overlay);
+  tap(SDL_SCANCODE_F5);
+  tap(SDL_SCANCODE_F7);
+  EXPECT_EQ(plat_take_state_key(), state_key::none);
+  options_close(g_plat.overlay);
 }
 
 // The platform of this program started in a fresh folder: a first start, which logs the key

@@ -1,0 +1,100 @@
+// F5 and F7 in the run loop, on the headless platform with a machine whose state is its pass
+// count: F5 writes the quick slot beside the executable, F7 brings the saved pass back, and a
+// machine without states says so and runs on.
+#include <string>
+#include <vector>
+
+#include "base/paths.h"
+#include "platform/headless/headless.h"
+#include "shell/options.h"
+#include "shell/platform.h"
+#include "shell/settings.h"
+#include "shell/shell_main.h"
+#include "shell/state_file.h"
+#include "support/test_util.h"
+
+namespace {
+
+struct counting_machine {
+  machine_stats live{};
+  std::vector<uint32_t> loaded;  // passes brought back by load_state
+};
+counting_machine g_counting;
+
+const char* counting_name() { return "counting"; }
+int counting_start(const machine_config&) { return 0; }
+const char* counting_error() { return ""; }
+void counting_stats(machine_stats& out) { out = g_counting.live; }
+void counting_run(double) { ++g_counting.live.passes; }
+void counting_stop() {}
+int counting_save(std::vector<uint8_t>& out) {
+  const uint32_t p = g_counting.live.passes;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(p >> (8 * i)));
+  return 0;
+}
+int counting_load(const uint8_t* data, size_t size, char* error, size_t error_size) {
+  if (size != 4) {
+    std::snprintf(error, error_size, "wrong size");
+    return 1;
+  }
+  g_counting.live.passes = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+  g_counting.loaded.push_back(g_counting.live.passes);
+  return 0;
+}
+const machine_api with_states{counting_name, counting_start, counting_error, counting_stats,
+                              counting_run,  counting_stop,  counting_save,  counting_load};
+const machine_api without_states{counting_name, counting_start, counting_error, counting_stats,
+                                 counting_run,  counting_stop,  nullptr,        nullptr};
+const machine_api* g_chosen = nullptr;
+const machine_api* choose(bool) { return g_chosen; }
+
+// Runs the game window (not hidden, paced) with F5 pressed at pump 20 and F7 at pump 60.
+std::filesystem::path run_with_keys(const machine_api& m) {
+  const std::filesystem::path dir = fresh_dir(test_name());
+  set_exe_dir((dir.generic_string() + "/").c_str());
+  g_options = run_options{};
+  g_settings = platform_settings{};
+  headless() = headless_state{};
+  g_counting = counting_machine{};
+  g_chosen = &m;
+  headless().quit_after_pumps = 100;
+  headless().on_pump = [] {
+    if (headless().pumps == 20) headless().state_request = state_key::save;
+    if (headless().pumps == 60) headless().state_request = state_key::load;
+  };
+  std::string args[] = {"VantorrCorvaneArcadeRE", "--no-nvram"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose, nullptr}), 0);
+  return dir;
+}
+
+TEST(StateKeys, F5SavesTheQuickSlotAndF7LoadsIt) {
+  const std::filesystem::path dir = run_with_keys(with_states);
+  const std::filesystem::path slot = dir / "sta" / "corvane-1.sta";
+  ASSERT_TRUE(std::filesystem::exists(slot));
+  std::vector<uint8_t> state;
+  std::string why;
+  ASSERT_TRUE(read_state_file(slot.generic_string().c_str(), "corvane", state, why)) << why;
+  ASSERT_EQ(state.size(), 4u);
+  const uint32_t saved = state[0] | state[1] << 8;
+  EXPECT_GT(saved, 10u);
+  ASSERT_EQ(g_counting.loaded.size(), 1u);
+  EXPECT_EQ(g_counting.loaded[0], saved);
+  EXPECT_LT(g_counting.live.passes, 100u - 20u);  // the passes after the save came again
+  const std::string log = read_file(dir / "corvane.log");
+  EXPECT_NE(log.find("state: pass " + std::to_string(saved) + " saved to " + slot.generic_string()), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("state: loaded " + slot.generic_string() + " (pass " + std::to_string(saved) + ")"),
+            std::string::npos);
+}
+
+TEST(StateKeys, AMachineWithoutStatesSaysSoAndRunsOn) {
+  const std::filesystem::path dir = run_with_keys(without_states);
+  EXPECT_FALSE(std::filesystem::exists(dir / "sta"));
+  EXPECT_GE(g_counting.live.passes, 99u);
+  const std::string log = read_file(dir / "corvane.log");
+  EXPECT_NE(log.find("state: the machine 'counting' keeps no save states"), std::string::npos) << log;
+}
+
+}  // namespace
