@@ -97,6 +97,9 @@ void plat_present() {
     if (g_plat.overlay.open) {
       beam_reset();
       options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+    } else if (g_plat.chooser.open) {
+      beam_reset();
+      slot_chooser_draw(g_plat.chooser);
     } else {
       draw_persistence(plat_clock_ms());
       if (screen.ring.picture_count != screen.presented_picture) {
@@ -112,7 +115,7 @@ void plat_present() {
 
 void plat_redraw_if_needed() {
   if (g_options.turbo || g_options.hidden || !g_plat.win.window) return;
-  if (g_plat.win.dirty || g_settings.present_monitor || g_plat.overlay.open) plat_present();
+  if (g_plat.win.dirty || g_settings.present_monitor || g_plat.overlay.open || g_plat.chooser.open) plat_present();
 }
 
 display_counts plat_display_counts() {

@@ -9,6 +9,7 @@
 #include "platform/plat_present.h"
 #include "platform/program_window.h"
 #include "platform/raw_input.h"
+#include "platform/slot_chooser.h"
 #include "platform/sys_gl.h"
 #include "platform/window_system.h"
 #include "shell/platform.h"
@@ -22,7 +23,8 @@ struct platform_state {
   overlay_state overlay;
   screen_state screen;
   bool paused = false;      // P or Pause: the run loop leaves the machine alone
-  state_key state_request = state_key::none;  // F5 or F7, until the run loop takes it
+  state_request state = {};  // F5, F7 or a slot chosen, until the run loop takes it
+  slot_chooser chooser;      // Shift+F5, Shift+F7
   bool fine_timer = false;  // the 1 ms timer resolution was asked for
 };
 

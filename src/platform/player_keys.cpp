@@ -17,10 +17,10 @@ void toggle_pause() {
 
 bool plat_paused() { return g_plat.paused; }
 
-state_key plat_take_state_key() {
-  const state_key k = g_plat.state_request;
-  g_plat.state_request = state_key::none;
-  return k;
+state_request plat_take_state_request() {
+  const state_request r = g_plat.state;
+  g_plat.state = state_request{};
+  return r;
 }
 
 int take_snapshot() {

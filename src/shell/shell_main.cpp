@@ -100,7 +100,7 @@ void run_loop(loop_state& loop) {
 
     if (!g_options.hidden) {
       plat_overlay_keys();
-      state_key_pressed(m, plat_take_state_key(), now.passes);
+      state_requested(m, plat_take_state_request(), now.passes);
       plat_redraw_if_needed();
     }
     if (loop.pause.paused) {

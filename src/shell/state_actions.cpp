@@ -2,6 +2,7 @@
 #include "shell/state_actions.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ bool save_state_file(const machine_api& m, const char* path, uint32_t pass) {
   std::vector<uint8_t> state;
   std::string why;
   if (m.save_state(state) != 0) why = "the machine could not save its state";
-  else if (write_state_file(path, state_game_name(), state, why)) why.clear();
+  else if (write_state_file(path, state_game_name(), {pass, static_cast<int64_t>(std::time(nullptr))}, state, why))
+    why.clear();
   else why = "cannot write " + std::string(path) + ": " + why;
   if (!why.empty()) {
     LOG_ERROR_CONSOLE_F("state: pass %lu not saved: %s", static_cast<unsigned long>(pass), why.c_str());
@@ -76,9 +78,9 @@ void save_state_when_due(const machine_api& m, const machine_stats& now, bool& d
   save_state_file(m, g_options.save_state, now.passes);
 }
 
-void state_key_pressed(const machine_api& m, state_key key, uint32_t pass) {
-  if (key == state_key::none) return;
-  const std::string path = state_slot_path(exe_dir(), state_game_name(), 1);
-  if (key == state_key::save) save_state_file(m, path.c_str(), pass);
+void state_requested(const machine_api& m, const state_request& request, uint32_t pass) {
+  if (request.key == state_key::none || request.slot < 1 || request.slot > 9) return;
+  const std::string path = state_slot_path(exe_dir(), state_game_name(), request.slot);
+  if (request.key == state_key::save) save_state_file(m, path.c_str(), pass);
   else load_state_file(m, path.c_str());
 }

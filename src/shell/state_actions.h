@@ -19,5 +19,5 @@ bool load_state_file(const machine_api& m, const char* path);
 // The --save-state pass: saves once the machine has reached it. done is set once it was tried.
 void save_state_when_due(const machine_api& m, const machine_stats& now, bool& done);
 
-// F5 (save) or F7 (load) on the quick slot, <exe dir>sta/<game>-1.sta.
-void state_key_pressed(const machine_api& m, state_key key, uint32_t pass);
+// A save or load the player asked for: slot n is <exe dir>sta/<game>-<n>.sta (F5 and F7 take 1).
+void state_requested(const machine_api& m, const state_request& request, uint32_t pass);

@@ -23,14 +23,21 @@ uint32_t get_u32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
+uint64_t get_u64(const uint8_t* p) { return get_u32(p) | static_cast<uint64_t>(get_u32(p + 4)) << 32; }
+
 }  // namespace
 
-std::vector<uint8_t> encode_state_file(const char* game, const std::vector<uint8_t>& machine_state) {
+std::vector<uint8_t> encode_state_file(const char* game, const state_info& info,
+                                       const std::vector<uint8_t>& machine_state) {
   std::vector<uint8_t> out(magic, magic + sizeof magic);
   put_u32(out, state_format_version);
   char name[8] = {};
   std::memcpy(name, game, std::min(std::strlen(game), sizeof name));
   out.insert(out.end(), name, name + sizeof name);
+  put_u32(out, info.pass);
+  const uint64_t t = static_cast<uint64_t>(info.saved_time);
+  put_u32(out, static_cast<uint32_t>(t));
+  put_u32(out, static_cast<uint32_t>(t >> 32));
   put_u32(out, static_cast<uint32_t>(machine_state.size()));
   out.insert(out.end(), machine_state.begin(), machine_state.end());
   put_u32(out, zip_crc32(out.data(), out.size()));
@@ -38,14 +45,14 @@ std::vector<uint8_t> encode_state_file(const char* game, const std::vector<uint8
 }
 
 bool decode_state_file(const std::vector<uint8_t>& file, const char* game, std::vector<uint8_t>& machine_state,
-                       std::string& why) {
+                       std::string& why, state_info* info) {
   if (file.size() < state_header_size + 4 || std::memcmp(file.data(), magic, sizeof magic) != 0) {
     why = "not a save state";
     return false;
   }
   const uint8_t* p = file.data();
   const uint32_t version = get_u32(p + 8);
-  const uint32_t length = get_u32(p + 20);
+  const uint32_t length = get_u32(p + state_length_at);
   // The version is looked at first: a newer format may have another layout after it.
   if (version > state_format_version) {
     why = "written by a newer program (format " + std::to_string(version) + ", this program reads up to " +
@@ -69,14 +76,19 @@ bool decode_state_file(const std::vector<uint8_t>& file, const char* game, std::
     return false;
   }
   machine_state.assign(p + state_header_size, p + end);
+  if (info) {
+    info->pass = get_u32(p + 20);
+    info->saved_time = static_cast<int64_t>(get_u64(p + 24));
+  }
   return true;
 }
 
-bool write_state_file(const char* path, const char* game, const std::vector<uint8_t>& machine_state, std::string& why) {
+bool write_state_file(const char* path, const char* game, const state_info& info,
+                      const std::vector<uint8_t>& machine_state, std::string& why) {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  const std::vector<uint8_t> bytes = encode_state_file(game, machine_state);
+  const std::vector<uint8_t> bytes = encode_state_file(game, info, machine_state);
   const std::string temp = std::string(path) + ".tmp";
   errno = 0;
   std::FILE* f = std::fopen(temp.c_str(), "wb");
@@ -95,7 +107,8 @@ bool write_state_file(const char* path, const char* game, const std::vector<uint
   return true;
 }
 
-bool read_state_file(const char* path, const char* game, std::vector<uint8_t>& machine_state, std::string& why) {
+bool read_state_file(const char* path, const char* game, std::vector<uint8_t>& machine_state, std::string& why,
+                     state_info* info) {
   errno = 0;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
@@ -114,7 +127,7 @@ bool read_state_file(const char* path, const char* game, std::vector<uint8_t>& m
     why = "read error";
     return false;
   }
-  return decode_state_file(bytes, game, machine_state, why);
+  return decode_state_file(bytes, game, machine_state, why, info);
 }
 
 std::string state_slot_path(const char* folder, const char* game, int slot) {

@@ -113,7 +113,7 @@ TEST_F(Game, BadStatesAreRefusedAndTheGameGoesOn) {
   other_set(dir);
   ASSERT_EQ(run(base + "--romdir other --passes 50 --save-state 50 other.sta"), 0);
   const std::string good = read_file(dir / "good.sta");
-  ASSERT_GT(good.size(), 28u);
+  ASSERT_GT(good.size(), 40u);
   const size_t crc_at = good.size() - 4;
 
   std::string flipped = good;
@@ -123,7 +123,7 @@ TEST_F(Game, BadStatesAreRefusedAndTheGameGoesOn) {
   put_u32(newer, crc_at, crc32(newer, crc_at));
   // A whole, correctly checksummed file whose machine part stops short.
   std::string short_body = good.substr(0, good.size() - 1000);
-  put_u32(short_body, 20, static_cast<uint32_t>(short_body.size() - 24));
+  put_u32(short_body, 32, static_cast<uint32_t>(short_body.size() - 36));
   short_body.append(4, '\0');
   put_u32(short_body, short_body.size() - 4, crc32(short_body, short_body.size() - 4));
 

@@ -24,17 +24,20 @@ void fix_crc(std::vector<uint8_t>& f) { set_u32(f, f.size() - 4, zip_crc32(f.dat
 TEST(StateFile, ReadsBackWhatItWrapped) {
   for (size_t n : {size_t{0}, size_t{1}, size_t{100000}}) {
     const std::vector<uint8_t> body = body_of(n);
-    const std::vector<uint8_t> file = encode_state_file("drv", body);
+    const std::vector<uint8_t> file = encode_state_file("drv", {7, 1700000000}, body);
     EXPECT_EQ(file.size(), state_header_size + n + 4);
     std::vector<uint8_t> out;
     std::string why;
-    ASSERT_TRUE(decode_state_file(file, "drv", out, why)) << why;
+    state_info info;
+    ASSERT_TRUE(decode_state_file(file, "drv", out, why, &info)) << why;
     EXPECT_EQ(out, body);
+    EXPECT_EQ(info.pass, 7u);
+    EXPECT_EQ(info.saved_time, 1700000000);
   }
 }
 
 TEST(StateFile, RefusesWhatIsNotWholeOrNotItsOwn) {
-  const std::vector<uint8_t> good = encode_state_file("corvane", body_of(64));
+  const std::vector<uint8_t> good = encode_state_file("corvane", {}, body_of(64));
   struct row {
     const char* name;
     std::vector<uint8_t> file;
@@ -44,11 +47,11 @@ TEST(StateFile, RefusesWhatIsNotWholeOrNotItsOwn) {
   rows.push_back({"as written", good, ""});
   auto cut = good;
   cut.pop_back();
-  rows.push_back({"one byte short", cut, "damaged: the file is 91 bytes, its header says 92"});
+  rows.push_back({"one byte short", cut, "damaged: the file is 103 bytes, its header says 104"});
   auto longer = good;
   longer.push_back(0);
-  rows.push_back({"one byte over", longer, "damaged: the file is 93 bytes"});
-  rows.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 27), "not a save state"});
+  rows.push_back({"one byte over", longer, "damaged: the file is 105 bytes"});
+  rows.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 39), "not a save state"});
   for (size_t at : {size_t{30}, good.size() - 5, good.size() - 1}) {
     auto flipped = good;
     flipped[at] ^= 1;
@@ -69,8 +72,8 @@ TEST(StateFile, RefusesWhatIsNotWholeOrNotItsOwn) {
   set_u32(zero, 8, 0);
   fix_crc(zero);
   rows.push_back({"version 0", zero, "damaged"});
-  rows.push_back({"another game", encode_state_file("drv", body_of(64)), "saved from the game 'drv', not 'corvane'"});
-  rows.push_back({"a longer name", encode_state_file("corvanes", body_of(64)), "saved from the game 'corvanes'"});
+  rows.push_back({"another game", encode_state_file("drv", {}, body_of(64)), "saved from the game 'drv', not 'corvane'"});
+  rows.push_back({"a longer name", encode_state_file("corvanes", {}, body_of(64)), "saved from the game 'corvanes'"});
   for (const row& r : rows) {
     std::vector<uint8_t> out;
     std::string why;
@@ -89,15 +92,18 @@ TEST(StateFile, WritesWholeFilesIntoANewFolder) {
   const std::string path = state_slot_path((dir.string() + "/").c_str(), "drv", 3);
   EXPECT_EQ(path, dir.string() + "/sta/drv-3.sta");
   std::string why;
-  ASSERT_TRUE(write_state_file(path.c_str(), "drv", body_of(5000), why)) << why;
-  ASSERT_TRUE(write_state_file(path.c_str(), "drv", body_of(10), why)) << why;
+  ASSERT_TRUE(write_state_file(path.c_str(), "drv", {1, 2}, body_of(5000), why)) << why;
+  ASSERT_TRUE(write_state_file(path.c_str(), "drv", {500, 0x123456789}, body_of(10), why)) << why;
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   std::vector<uint8_t> out;
-  ASSERT_TRUE(read_state_file(path.c_str(), "drv", out, why)) << why;
+  state_info info;
+  ASSERT_TRUE(read_state_file(path.c_str(), "drv", out, why, &info)) << why;
   EXPECT_EQ(out, body_of(10));
+  EXPECT_EQ(info.pass, 500u);
+  EXPECT_EQ(info.saved_time, 0x123456789);
   // A folder in the way: nothing written, the reason said.
   std::filesystem::create_directories(dir / "sta" / "drv-4.sta");
-  EXPECT_FALSE(write_state_file(state_slot_path((dir.string() + "/").c_str(), "drv", 4).c_str(), "drv", out, why));
+  EXPECT_FALSE(write_state_file(state_slot_path((dir.string() + "/").c_str(), "drv", 4).c_str(), "drv", {}, out, why));
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(read_state_file((dir / "missing.sta").string().c_str(), "drv", out, why));
 }

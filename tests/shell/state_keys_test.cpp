@@ -59,8 +59,9 @@ std::filesystem::path run_with_keys(const machine_api& m) {
   g_chosen = &m;
   headless().quit_after_pumps = 100;
   headless().on_pump = [] {
-    if (headless().pumps == 20) headless().state_request = state_key::save;
-    if (headless().pumps == 60) headless().state_request = state_key::load;
+    if (headless().pumps == 20) headless().state = {state_key::save, 1};
+    if (headless().pumps == 40) headless().state = {state_key::save, 9};
+    if (headless().pumps == 60) headless().state = {state_key::load, 1};
   };
   std::string args[] = {"VantorrCorvaneArcadeRE", "--no-nvram"};
   std::vector<char*> argv;
@@ -73,6 +74,7 @@ TEST(StateKeys, F5SavesTheQuickSlotAndF7LoadsIt) {
   const std::filesystem::path dir = run_with_keys(with_states);
   const std::filesystem::path slot = dir / "sta" / "corvane-1.sta";
   ASSERT_TRUE(std::filesystem::exists(slot));
+  EXPECT_TRUE(std::filesystem::exists(dir / "sta" / "corvane-9.sta"));  // a slot the chooser named
   std::vector<uint8_t> state;
   std::string why;
   ASSERT_TRUE(read_state_file(slot.generic_string().c_str(), "corvane", state, why)) << why;

@@ -21,7 +21,7 @@ struct headless_state {
   int pumps = 0;
   std::function<void()> on_pump;  // called at every message pump (a test's player)
   bool paused = false;            // what plat_paused answers
-  state_key state_request = state_key::none;  // what plat_take_state_key answers next (once)
+  state_request state = {};       // what plat_take_state_request answers next (once)
   bool self_test = false;
   bool sound_test = false;
   bool stream_open = false;

@@ -92,10 +92,10 @@ display_counts plat_display_counts() {
 bool plat_self_test_on() { return g_headless.self_test || g_options.test; }
 bool plat_sound_test_on() { return g_headless.sound_test; }
 bool plat_paused() { return g_headless.paused; }
-state_key plat_take_state_key() {
-  const state_key k = g_headless.state_request;
-  g_headless.state_request = state_key::none;
-  return k;
+state_request plat_take_state_request() {
+  const state_request r = g_headless.state;
+  g_headless.state = state_request{};
+  return r;
 }
 
 void plat_begin_picture() { ring_begin_picture(g_headless.ring); }
