@@ -47,6 +47,9 @@ void key_pressed(const key_press& k) {
       plat_set_title(m.sound_test ? "sound board test switch ON: it plays every sound in turn"
                                   : "sound board test switch off");
       break;
+    case vk::f1 + 8:  // F9: a recording starts or stops (the run loop does it)
+      if (!g_plat.overlay.open && !g_plat.chooser.open) g_plat.state = {state_key::record, 1};
+      break;
     case vk::f1 + 7:
       g_settings.mouse_capture = !g_settings.mouse_capture;  // not saved
       update_mouse_clip();

@@ -5,6 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+struct control_state;
+
+// A recording's or a playback's hold on the machine, at each pass (the point where the main
+// program's frame wait ends, where scripts apply, the same on every engine): the controls for the
+// pass come from here instead of the live input of each run call, and every 60th pass hands
+// over a checksum of what the game has made of them.
+struct pass_input {
+  void (*controls)(void* context, uint32_t pass, control_state& out);
+  void (*checksum)(void* context, uint32_t pass, uint32_t crc);
+  void* context;
+};
+constexpr uint32_t checksum_period = 60;
+
 struct machine_config {
   int32_t rev = 2;               // ROM revision: 1, or 2
   const char* romdir = "";       // ROM directory resolved at platform start-up
@@ -12,6 +25,7 @@ struct machine_config {
   int32_t turbo = 0;             // 1: run unpaced
   int32_t pokey_volume = 100;    // POKEY mix level in percent
   int32_t speech_volume = 100;   // speech mix level in percent
+  const uint8_t* nvram = nullptr;      // 256 bytes: the NOVRAM's stored copy instead of the NVRAM file
 };
 
 struct machine_stats {
@@ -44,6 +58,11 @@ struct machine_api {
   // it returns 1 with the reason in error and the machine runs on untouched. 0 on success.
   int (*save_state)(std::vector<uint8_t>& out);
   int (*load_state)(const uint8_t* data, size_t size, char* error, size_t error_size);
+  // The ROM set's identity after a start: each image's size and CRC-32, in the machine's order
+  // (the same on every engine of a game).
+  void (*rom_identity)(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs);
+  // Recording or playback from the next pass on (null: live input at every run call again).
+  void (*set_input)(const pass_input* input);
 };
 
 constexpr int machine_error_size = 300;

@@ -18,7 +18,8 @@ const char* const usage_text =
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
     "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
     "                  [--engine auto|recompiled|interpreted]\n"
-    "  save states:    [--state FILE] [--save-state PASS FILE]";
+    "  save states:    [--state FILE] [--save-state PASS FILE]\n"
+    "  recordings:     [--record FILE] [--playback FILE]";
 
 const char* const help_text =
     "usage: [--game corvane|drv] [--rev 1|2] [--romdir DIR] [--test]\n"
@@ -27,6 +28,7 @@ const char* const help_text =
     "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
     "                  [--engine auto|recompiled|interpreted]\n"
     "  save states:    [--state FILE] [--save-state PASS FILE]\n"
+    "  recordings:     [--record FILE] [--playback FILE]\n"
     "  information:    [--help] [--version]\n";
 
 namespace {
@@ -103,7 +105,8 @@ int option_arity(const char* a) {
   } table[] = {{"--rev", 1},    {"--romdir", 1},    {"--test", 0},          {"--nvram", 1}, {"--no-nvram", 0},
                {"--script", 1}, {"--passes", 1},    {"--quit-after-ms", 1}, {"--turbo", 0}, {"--hidden", 0},
                {"--shot", 2},   {"--shot-size", 1}, {"--stats", 1},         {"--wav", 1},   {"--engine", 1},
-               {"--game", 1},   {"--help", 0},      {"--version", 0},       {"--state", 1}, {"--save-state", 2}};
+               {"--game", 1},   {"--help", 0},      {"--version", 0},       {"--state", 1}, {"--save-state", 2},
+               {"--record", 1}, {"--playback", 1}};
   for (const auto& o : table)
     if (!std::strcmp(a, o.name)) return o.arguments;
   return -1;
@@ -161,6 +164,10 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
       ++o.shot_count;
     } else if (!std::strcmp(a, "--state")) {
       copy_path(o.state, argv[++i]);
+    } else if (!std::strcmp(a, "--record")) {
+      copy_path(o.record, argv[++i]);
+    } else if (!std::strcmp(a, "--playback")) {
+      copy_path(o.playback, argv[++i]);
     } else if (!std::strcmp(a, "--save-state")) {
       if (!parse_unsigned(argv[++i], o.save_state_pass)) return bad_value(problem, argv[i], a);
       copy_path(o.save_state, argv[++i]);
@@ -188,6 +195,7 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
   }
   if (o.shot_count > 0) o.turbo = true;
   if ((o.shot_count > 0 || o.turbo || o.hidden || o.script[0]) && !o.nvram[0]) o.no_nvram = true;
+  if (o.playback[0]) o.no_nvram = true;  // a playback's NVRAM is the recording's, and is not saved
   sort_shots(o);
   return 0;
 }

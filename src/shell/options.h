@@ -43,6 +43,11 @@ struct run_options {
   char state[max_path + 1] = {};       // --state: the run starts from this save state
   char save_state[max_path + 1] = {};  // --save-state: saved here at save_state_pass
   uint32_t save_state_pass = 0;
+  char record[max_path + 1] = {};    // --record: the run's inputs into this file
+  char playback[max_path + 1] = {};  // --playback: the inputs come from this recording
+  // A playback's settings, in force over the settings file's (which keeps its own): -1 none.
+  int forced_widescreen = -1;
+  int forced_dsw[2] = {-1, -1};
   bool quit = false;
 };
 

@@ -66,7 +66,7 @@ bool plat_sound_test_on();
 bool plat_paused();
 // A save-state request of the player's since the last call, taken once: F5 saves and F7 loads
 // the quick slot (1); the slot chooser (Shift+F5, Shift+F7) names another.
-enum class state_key { none, save, load };
+enum class state_key { none, save, load, record };  // record: F9 starts or stops a recording
 struct state_request {
   state_key key = state_key::none;
   int slot = 1;  // 1-9

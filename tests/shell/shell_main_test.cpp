@@ -60,7 +60,7 @@ void fake_run(double) {
 }
 void fake_stop() { g_fake.stopped = true; }
 
-const machine_api fake_api{fake_name, fake_start, fake_error, fake_stats, fake_run, fake_stop, nullptr, nullptr};
+const machine_api fake_api{fake_name, fake_start, fake_error, fake_stats, fake_run, fake_stop, nullptr, nullptr, nullptr, nullptr};
 const machine_api* choose_fake(bool) { return &fake_api; }
 int g_launcher_calls = 0;
 int fake_launcher(int, char**) {

@@ -42,9 +42,9 @@ int counting_load(const uint8_t* data, size_t size, char* error, size_t error_si
   return 0;
 }
 const machine_api with_states{counting_name, counting_start, counting_error, counting_stats,
-                              counting_run,  counting_stop,  counting_save,  counting_load};
+                              counting_run,  counting_stop,  counting_save,  counting_load, nullptr, nullptr};
 const machine_api without_states{counting_name, counting_start, counting_error, counting_stats,
-                                 counting_run,  counting_stop,  nullptr,        nullptr};
+                                 counting_run,  counting_stop,  nullptr,        nullptr, nullptr, nullptr};
 const machine_api* g_chosen = nullptr;
 const machine_api* choose(bool) { return g_chosen; }
 

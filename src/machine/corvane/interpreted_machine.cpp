@@ -135,8 +135,15 @@ int corvane_load_state(const uint8_t* data, size_t size, char* error, size_t err
   return interp::load_state(g_corvane, corvane_identity(g_corvane), own, data, size, error, error_size);
 }
 
-const machine_api corvane_api{corvane_name, corvane_start, corvane_error,      corvane_stats,
-                              corvane_run,  corvane_stop,  corvane_save_state, corvane_load_state};
+void corvane_rom_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  rom_images_identity(*g_corvane.images, sizes, crcs);
+}
+
+void corvane_set_input(const pass_input* input) { g_corvane.session.input = input; }
+
+const machine_api corvane_api{corvane_name,       corvane_start,        corvane_error,    corvane_stats,
+                              corvane_run,        corvane_stop,         corvane_save_state, corvane_load_state,
+                              corvane_rom_identity, corvane_set_input};
 
 }  // namespace
 

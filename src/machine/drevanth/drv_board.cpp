@@ -148,8 +148,17 @@ int drv_load_state(const uint8_t* data, size_t size, char* error, size_t error_s
   return interp::load_state(g_drv, drv_identity(g_drv), g_drv.banks, data, size, error, error_size);
 }
 
-const machine_api drv_api{drv_name, drv_start, drv_error,      drv_stats,
-                          drv_run,  drv_stop,  drv_save_state, drv_load_state};
+void drv_rom_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  const drv_images& i = g_drv.loaded;
+  sizes = {sizeof i.main, sizeof i.alt_low, sizeof i.alt_high, sizeof i.bank, sizeof i.sound, sizeof i.avgprom,
+           sizeof i.mathbox};
+  crcs = drv_identity(g_drv);
+}
+
+void drv_set_input(const pass_input* input) { g_drv.session.input = input; }
+
+const machine_api drv_api{drv_name,  drv_start,      drv_error,      drv_stats,        drv_run,
+                          drv_stop,  drv_save_state, drv_load_state, drv_rom_identity, drv_set_input};
 
 }  // namespace
 

@@ -20,6 +20,7 @@ struct headless_state {
   int quit_after_pumps = -1;               // a quit message arrives at this pump (negative: never)
   int pumps = 0;
   std::function<void()> on_pump;  // called at every message pump (a test's player)
+  std::function<void(control_state&)> on_poll;  // called at every control snapshot (a test's player)
   bool paused = false;            // what plat_paused answers
   state_request state = {};       // what plat_take_state_request answers next (once)
   bool self_test = false;

@@ -105,6 +105,7 @@ void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int
 void plat_end_picture() { ring_end_picture(g_headless.ring, plat_clock_ms()); }
 
 void plat_poll_input(control_state& out) {
+  if (g_headless.on_poll) g_headless.on_poll(g_headless.controls);
   out = g_headless.controls;
   if (g_options.test) out.test = 1;
 }
