@@ -1,6 +1,7 @@
 // Save states of the machines on the interpreted cores: the time to take a state (the machine's
 // bytes, without the file) and to load one back (into a copy, then swapped in), after a few
-// seconds of play so the vector list and the rings are filled; and the size of a state.
+// seconds of play so the vector list and the rings are filled; the size of a state; and what the
+// rewind history costs a second of play and takes per second of history.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "program.h"
 #include "shell/options.h"
+#include "shell/rewind.h"
 #include "shell/settings.h"
 
 extern const char drv_rom_table_text[];
@@ -61,6 +63,32 @@ void load(benchmark::State& state, const machine_api* m) {
   m->stop();
 }
 
+// One emulated second per iteration, the rewind history taken after every run call as the shell
+// takes it (a state every two passes), against the same second without: the cost per second of
+// play, and the history's bytes per emulated second.
+void rewind_second(benchmark::State& state, const machine_api* m, bool history) {
+  if (!start_and_play(state, m)) return;
+  rewind_buffer r;
+  r.limit = size_t{1} << 30;
+  machine_stats before{}, now{};
+  m->stats(before);
+  for (auto _ : state) {
+    for (int i = 0; i < 246; ++i) {
+      m->run(0);
+      if (history) {
+        m->stats(now);
+        rewind_capture(r, *m, now);
+      }
+    }
+  }
+  m->stats(now);
+  const double seconds = static_cast<double>(now.cycles - before.cycles) / 1.512e6;
+  state.counters["emulated_s_per_wall_s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+  if (history && rewind_history_seconds(r) > 0)
+    state.counters["history_bytes_per_s"] = static_cast<double>(r.bytes) / rewind_history_seconds(r);
+  m->stop();
+}
+
 const machine_api* corvane() { return corvane_interp_machine({corvane_program().rom_table_text, 0x602F}); }
 
 void BM_CorvaneStateSave(benchmark::State& s) { save(s, corvane()); }
@@ -68,6 +96,15 @@ void BM_CorvaneStateLoad(benchmark::State& s) { load(s, corvane()); }
 void BM_DrvStateSave(benchmark::State& s) { save(s, drv_machine(drv_rom_table_text)); }
 void BM_DrvStateLoad(benchmark::State& s) { load(s, drv_machine(drv_rom_table_text)); }
 
+void BM_DrvPlay(benchmark::State& s) { rewind_second(s, drv_machine(drv_rom_table_text), false); }
+void BM_DrvPlayWithRewind(benchmark::State& s) { rewind_second(s, drv_machine(drv_rom_table_text), true); }
+void BM_CorvanePlay(benchmark::State& s) { rewind_second(s, corvane(), false); }
+void BM_CorvanePlayWithRewind(benchmark::State& s) { rewind_second(s, corvane(), true); }
+
+BENCHMARK(BM_DrvPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrvPlayWithRewind)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorvanePlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorvanePlayWithRewind)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CorvaneStateSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CorvaneStateLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrvStateSave)->Unit(benchmark::kMicrosecond);

@@ -63,6 +63,8 @@ struct machine_api {
   void (*rom_identity)(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs);
   // Recording or playback from the next pass on (null: live input at every run call again).
   void (*set_input)(const pass_input* input);
+  // The picture of the state now (after a load: what a rewind shows) to the display again.
+  void (*show_picture)();
 };
 
 constexpr int machine_error_size = 300;

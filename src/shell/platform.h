@@ -72,6 +72,8 @@ struct state_request {
   int slot = 1;  // 1-9
 };
 state_request plat_take_state_request();
+// Backspace is held (and the options page and the slot chooser are closed): the game steps back.
+bool plat_rewind_held();
 
 // ---- machine services --------------------------------------------------------------------
 void plat_begin_picture();

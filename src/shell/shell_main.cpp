@@ -16,6 +16,8 @@
 #include "base/paths.h"
 #include "shell/recording_session.h"
 #include "shell/report.h"
+#include "shell/rewind.h"
+#include "shell/settings.h"
 #include "shell/state_actions.h"
 
 namespace {
@@ -36,10 +38,47 @@ struct loop_state {
   pause_clock pause;
   bool state_saved = false;  // the --save-state pass was reached
   recording_session* rec = nullptr;
+  // Rewind: on in a window for a machine that keeps states; while Backspace is held the machine
+  // does not run and a step back is due at rewind_due_ms, the emulated time between the states
+  // after the step before.
+  bool rewind_on = false;
+  rewind_buffer rewind;
+  bool rewinding = false;
+  double rewind_due_ms = 0;
+  uint32_t rewind_from = 0;
 };
+
+// While Backspace is held: steps back at the speed the game was played, each state's picture
+// shown, the machine silent (it does not run). True while rewinding.
+bool follow_rewind(loop_state& loop, const machine_api& m, double now_ms) {
+  const bool held = plat_rewind_held() && loop.rec->mode == recording_mode::off;
+  machine_stats before{};
+  m.stats(before);
+  if (!held) {
+    if (loop.rewinding)
+      LOG_INFO_F("rewind: from pass %lu back to pass %lu (%.1f s of history left)",
+                 static_cast<unsigned long>(loop.rewind_from), static_cast<unsigned long>(before.passes),
+                 rewind_history_seconds(loop.rewind));
+    loop.rewinding = false;
+    return false;
+  }
+  if (!loop.rewinding) {
+    loop.rewinding = true;
+    loop.rewind_from = before.passes;
+    loop.rewind_due_ms = now_ms;
+  }
+  if (now_ms >= loop.rewind_due_ms && rewind_step(loop.rewind, m)) {
+    machine_stats after{};
+    m.stats(after);
+    m.show_picture();
+    loop.rewind_due_ms = now_ms + static_cast<double>(before.cycles - after.cycles) / 1512.0;
+  }
+  return true;
+}
 
 // The title's word for a recording or a playback in progress.
 const char* recording_word(const loop_state& loop) {
+  if (loop.rewinding) return " - REWIND";
   switch (loop.rec->mode) {
     case recording_mode::recording: return " - RECORDING";
     case recording_mode::playback: return " - PLAYBACK";
@@ -128,8 +167,12 @@ void run_loop(loop_state& loop) {
       break;
     }
     const double now_ms = plat_clock_ms();
-    if (!follow_pause(loop.pause, now_ms)) m.run(now_ms - loop.pause.held_ms);
+    const bool paused = follow_pause(loop.pause, now_ms);
+    const bool rewinding = !paused && loop.rewind_on && follow_rewind(loop, m, now_ms);
+    if (!paused && !rewinding) m.run(now_ms - loop.pause.held_ms);
     m.stats(now);
+    if (!paused && !rewinding && loop.rewind_on && loop.rec->mode == recording_mode::off)
+      rewind_capture(loop.rewind, m, now);
     take_due_shots(loop, now);
     save_state_when_due(m, now, loop.state_saved);
     if (end_condition(loop, now, now_ms)) g_options.quit = true;
@@ -312,7 +355,10 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
   if (g_options.record[0] && !recording_begin(rec, *machine, why))
     LOG_ERROR_CONSOLE_F("recording: %s not started: %s", g_options.record, why.c_str());
 
-  loop_state loop{machine, plat_clock_ms(), 0, pause_clock{}, false, &rec};
+  loop_state loop{machine, plat_clock_ms(), 0, pause_clock{}, false, &rec, false, rewind_buffer{}};
+  loop.rewind_on = machine->save_state && machine->load_state && machine->show_picture && g_settings.rewind_mib > 0 &&
+                   !g_options.turbo && !g_options.hidden;
+  loop.rewind.limit = static_cast<size_t>(g_settings.rewind_mib) << 20;
   run_loop(loop);
   const int code = playback_result(rec, *machine);
   exit_sequence(loop);

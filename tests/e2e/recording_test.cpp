@@ -13,6 +13,7 @@
 #include "program.h"
 #include "shell/options.h"
 #include "shell/recording_file.h"
+#include "shell/rewind.h"
 #include "shell/settings.h"
 #include "shell/shell_main.h"
 
@@ -118,6 +119,7 @@ TEST_F(Recording, ForeignOrDamagedRecordingsAreRefused) {
   record_here("recompiled", "live.inp");
   ASSERT_EQ(run("--game drv --turbo --passes 120 --record drv.inp"), 0);
   const std::vector<uint8_t> good = bytes_of(dir / "live.inp");
+  ASSERT_GT(good.size(), 400u);
   std::vector<uint8_t> flipped = good;
   flipped[flipped.size() / 2] ^= 4;
   recording r;
@@ -161,6 +163,97 @@ TEST_F(Recording, ARecordingFromAStateCarriesTheState) {
     EXPECT_EQ(run(g + "--playback fromstate.inp"), 0) << out();
     EXPECT_NE(out().find("playback matches the recording: 600 passes, 10 checksums equal"), std::string::npos) << out();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rewind history on the 1983 game's interpreted cores, run call by run call as the shell's
+// loop takes it: after 10 s of play, 5 s of steps back give the state taken 5 s earlier, byte for
+// byte; the history holds at most 30 s, and no more than its byte limit.
+class Rewind : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_options = run_options{};
+    g_options.turbo = g_options.hidden = g_options.no_nvram = true;
+    g_settings = platform_settings{};
+    headless() = headless_state{};
+    ASSERT_TRUE(ring_init(headless().ring));
+    m = corvane_interp_machine({corvane_program().rom_table_text, 0x602F});
+    machine_config config;
+    config.romdir = romdir.c_str();
+    config.turbo = 1;
+    ASSERT_EQ(m->start(config), 0) << m->error();
+  }
+  void TearDown() override { m->stop(); }
+  machine_stats stats() {
+    machine_stats s{};
+    m->stats(s);
+    return s;
+  }
+  // Runs until the machine has run the given emulated seconds, capturing after every call.
+  void play_until(rewind_buffer& r, double seconds) {
+    while (stats().cycles < static_cast<uint64_t>(seconds * 1512000)) {
+      m->run(0);
+      rewind_capture(r, *m, stats());
+    }
+  }
+  const std::string romdir = std::string(CORVANE_BINARY_DIR) + "/bin/roms";
+  const machine_api* m = nullptr;
+};
+
+TEST_F(Rewind, FiveSecondsBackIsTheStateOfFiveSecondsBefore) {
+  rewind_buffer r;
+  play_until(r, 5.0);
+  for (const uint64_t taken = r.captures; r.captures == taken;) {  // up to the next state taken
+    m->run(0);
+    rewind_capture(r, *m, stats());
+  }
+  const std::vector<uint8_t> then = r.newest;  // the state the history took last
+  const uint64_t then_cycles = r.newest_cycles;
+  std::vector<uint8_t> now_state;
+  m->save_state(now_state);
+  EXPECT_EQ(then, now_state);
+  play_until(r, 10.0);
+  EXPECT_GT(r.captures, 250u);
+  const uint32_t passes_before = stats().passes;
+  int steps = 0;
+  while (r.newest_cycles > then_cycles) {
+    ASSERT_TRUE(rewind_step(r, *m)) << "step " << steps;
+    ++steps;
+  }
+  EXPECT_EQ(r.newest_cycles, then_cycles);
+  EXPECT_GT(steps, 100);  // picture by picture: a state every two passes
+  EXPECT_LT(stats().passes, passes_before);
+  now_state.clear();
+  m->save_state(now_state);
+  EXPECT_EQ(now_state, then);  // the machine itself is back there
+  // And plays on from there as it did.
+  play_until(r, 10.0);
+  EXPECT_EQ(stats().passes, passes_before);
+}
+
+TEST_F(Rewind, TheHistoryIsBoundedInTimeAndBytes) {
+  rewind_buffer r;
+  play_until(r, 40.0);
+  EXPECT_LE(rewind_history_seconds(r), 30.0);
+  EXPECT_GT(rewind_history_seconds(r), 29.5);
+  const size_t per_second = r.bytes / 30;
+  EXPECT_GT(per_second, 0u);
+  RecordProperty("rewind_bytes_per_second", static_cast<int>(per_second));
+  // A limit of a third of that keeps about a third of the time.
+  rewind_buffer small;
+  small.limit = r.bytes / 3;
+  play_until(small, 80.0);
+  EXPECT_LE(small.bytes, small.limit);
+  EXPECT_LT(rewind_history_seconds(small), 15.0);
+  EXPECT_GT(rewind_history_seconds(small), 5.0);
+  // Stepping back through all of it ends where the history ends.
+  int steps = 0;
+  while (rewind_step(small, *m)) ++steps;
+  EXPECT_TRUE(small.older.empty());
+  EXPECT_GT(steps, 50);
 }
 
 }  // namespace

@@ -124,6 +124,19 @@ TEST_F(PlayerKeys, F5SavesAndF7LoadsTheQuickSlot) {
   options_close(g_plat.overlay);
 }
 
+// Backspace held is a rewind; not while the options page is open.
+TEST_F(PlayerKeys, BackspaceHeldRewinds) {
+  EXPECT_FALSE(plat_rewind_held());
+  key_event(SDL_SCANCODE_BACKSPACE, true);
+  EXPECT_TRUE(plat_rewind_held());
+  options_open(g_plat.overlay);
+  EXPECT_FALSE(plat_rewind_held());
+  options_close(g_plat.overlay);
+  EXPECT_TRUE(plat_rewind_held());
+  key_event(SDL_SCANCODE_BACKSPACE, false);
+  EXPECT_FALSE(plat_rewind_held());
+}
+
 // Shift+F5 and Shift+F7 open the slot chooser: it shows each slot's pass or EMPTY, Down and
 // Enter take a slot, an empty slot cannot be loaded, and the Esc that closes it does not quit.
 TEST_F(PlayerKeys, ShiftOpensTheSlotChooser) {

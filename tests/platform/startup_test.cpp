@@ -19,7 +19,7 @@ TEST(PlatformStartUp, FirstStartWritesEveryKeyInOrder) {
     layout += line[0] == '[' ? line : line.substr(0, line.find('='));
   }
   EXPECT_EQ(layout,
-            "\n[main] rom_dir vsync present_monitor fullscreen widescreen save_states"
+            "\n[main] rom_dir vsync present_monitor fullscreen widescreen save_states rewind_mib"
             "\n[dips] dsw0 dsw1"
             "\n[vector] phosphor_ms brightness linewidth line_smoothing gain corner_strength fire_point_size"
             "\n[input] mouse_sensitivity key_rate invert_pitch autofire autofire_hz mouse_capture"

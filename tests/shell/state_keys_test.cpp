@@ -18,6 +18,8 @@ namespace {
 struct counting_machine {
   machine_stats live{};
   std::vector<uint32_t> loaded;  // passes brought back by load_state
+  int runs = 0;
+  int pictures_shown = 0;
 };
 counting_machine g_counting;
 
@@ -25,7 +27,13 @@ const char* counting_name() { return "counting"; }
 int counting_start(const machine_config&) { return 0; }
 const char* counting_error() { return ""; }
 void counting_stats(machine_stats& out) { out = g_counting.live; }
-void counting_run(double) { ++g_counting.live.passes; }
+// A pass per run call, 1/60 s of cycles each.
+void counting_run(double) {
+  ++g_counting.runs;
+  ++g_counting.live.passes;
+  g_counting.live.cycles = g_counting.live.passes * 25200ull;
+}
+void counting_show_picture() { ++g_counting.pictures_shown; }
 void counting_stop() {}
 int counting_save(std::vector<uint8_t>& out) {
   const uint32_t p = g_counting.live.passes;
@@ -38,13 +46,15 @@ int counting_load(const uint8_t* data, size_t size, char* error, size_t error_si
     return 1;
   }
   g_counting.live.passes = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+  g_counting.live.cycles = g_counting.live.passes * 25200ull;
   g_counting.loaded.push_back(g_counting.live.passes);
   return 0;
 }
 const machine_api with_states{counting_name, counting_start, counting_error, counting_stats,
-                              counting_run,  counting_stop,  counting_save,  counting_load, nullptr, nullptr};
+                              counting_run,  counting_stop,  counting_save,  counting_load, nullptr, nullptr,
+                              counting_show_picture};
 const machine_api without_states{counting_name, counting_start, counting_error, counting_stats,
-                                 counting_run,  counting_stop,  nullptr,        nullptr, nullptr, nullptr};
+                                 counting_run,  counting_stop,  nullptr,        nullptr, nullptr, nullptr, nullptr};
 const machine_api* g_chosen = nullptr;
 const machine_api* choose(bool) { return g_chosen; }
 
@@ -97,6 +107,53 @@ TEST(StateKeys, AMachineWithoutStatesSaysSoAndRunsOn) {
   EXPECT_GE(g_counting.live.passes, 99u);
   const std::string log = read_file(dir / "corvane.log");
   EXPECT_NE(log.find("state: the machine 'counting' keeps no save states"), std::string::npos) << log;
+}
+
+// Backspace held in the window: the machine does not run, the states of the passes before come
+// back one by one at the pace they were played, each picture shown; released, the game plays on.
+TEST(StateKeys, BackspaceStepsBackAndPlaysOnWhenReleased) {
+  const std::filesystem::path dir = fresh_dir(test_name());
+  set_exe_dir((dir.generic_string() + "/").c_str());
+  g_options = run_options{};
+  g_settings = platform_settings{};
+  headless() = headless_state{};
+  g_counting = counting_machine{};
+  g_chosen = &with_states;
+  headless().quit_after_pumps = 400;
+  uint32_t held_at = 0, released_at = 0;
+  int runs_when_held = 0, runs_while_held = 0;
+  double held_ms = 0, released_ms = 0;
+  headless().on_pump = [&] {
+    const int p = headless().pumps;
+    if (p == 200) {
+      held_at = g_counting.live.passes;
+      held_ms = plat_clock_ms();
+      runs_when_held = g_counting.runs;
+      headless().rewind_held = true;
+    }
+    if (p == 330) {
+      released_at = g_counting.live.passes;
+      released_ms = plat_clock_ms();
+      runs_while_held = g_counting.runs - runs_when_held;
+      headless().rewind_held = false;
+    }
+  };
+  std::string args[] = {"VantorrCorvaneArcadeRE", "--no-nvram"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose, nullptr}), 0);
+  EXPECT_EQ(runs_while_held, 0);
+  EXPECT_LT(released_at, held_at);
+  // A step per 2 passes of 1/60 s, the first at once: as many as the time held allows, each shown.
+  const double most_steps = (released_ms - held_ms) / (2 * 1000.0 / 60) + 1;
+  EXPECT_GE(held_at - released_at, 2u * 2u);
+  EXPECT_LE(held_at - released_at, 2.0 * most_steps);
+  EXPECT_EQ(g_counting.pictures_shown, static_cast<int>(g_counting.loaded.size()));
+  EXPECT_GT(g_counting.live.passes, released_at);  // played on
+  const std::string log = read_file(dir / "corvane.log");
+  EXPECT_NE(log.find("rewind: from pass " + std::to_string(held_at) + " back to pass " + std::to_string(released_at)),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

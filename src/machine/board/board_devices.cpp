@@ -17,6 +17,12 @@ struct display_sink {
   void end_picture() { plat_end_picture(); }
 };
 
+}  // namespace
+
+void devices_show_picture(const board_devices& d) { vector_list_draw(d.avg.list, display_sink{}); }
+
+namespace {
+
 void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
 void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
 

@@ -63,6 +63,9 @@ void devices_init_inputs(board_devices& d);
 // The start-up links to the platform, the same on every machine: both DIP switch banks, the
 // NVRAM file into the NOVRAM's stored copy, the four POKEYs (1,512,000 Hz clock, 44,100 Hz out,
 // 20 Hz DC filter) and the audio assembly with its two volumes, pushing to the platform's stream.
+// The vector generator's picture as it stands (a state just loaded) to the display again, uncounted.
+void devices_show_picture(const board_devices& d);
+
 // nvram (256 bytes), when given, is the stored copy instead of the file's.
 void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume, const uint8_t* nvram);
 

@@ -140,10 +140,11 @@ void corvane_rom_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& c
 }
 
 void corvane_set_input(const pass_input* input) { g_corvane.session.input = input; }
+void corvane_show_picture() { devices_show_picture(g_corvane.board.dev); }
 
 const machine_api corvane_api{corvane_name,       corvane_start,        corvane_error,    corvane_stats,
                               corvane_run,        corvane_stop,         corvane_save_state, corvane_load_state,
-                              corvane_rom_identity, corvane_set_input};
+                              corvane_rom_identity, corvane_set_input,    corvane_show_picture};
 
 }  // namespace
 

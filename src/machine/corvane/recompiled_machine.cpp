@@ -146,6 +146,7 @@ const char* recompiled_error() { return g_board.error; }
 int recompiled_start(const machine_config& config) {
   recompiled_board& m = g_board;
   m.config = config;
+  m.live = machine_stats{};  // a start begins at pass 0, also a second one in the same process
   m.images = std::make_unique<rom_images>();
 
   std::vector<std::string> notes;
@@ -215,7 +216,7 @@ void recompiled_set_input(const pass_input* input) { g_board.input = input; }
 
 const machine_api recompiled_api{recompiled_name,     recompiled_start,    recompiled_error, recompiled_stats,
                                  recompiled_run,      recompiled_stop,     nullptr,          nullptr,
-                                 recompiled_identity, recompiled_set_input};
+                                 recompiled_identity, recompiled_set_input, nullptr};
 
 }  // namespace
 

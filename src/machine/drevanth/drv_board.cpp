@@ -156,9 +156,11 @@ void drv_rom_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs)
 }
 
 void drv_set_input(const pass_input* input) { g_drv.session.input = input; }
+void drv_show_picture() { devices_show_picture(g_drv.board.dev); }
 
 const machine_api drv_api{drv_name,  drv_start,      drv_error,      drv_stats,        drv_run,
-                          drv_stop,  drv_save_state, drv_load_state, drv_rom_identity, drv_set_input};
+                          drv_stop,  drv_save_state, drv_load_state, drv_rom_identity, drv_set_input,
+                          drv_show_picture};
 
 }  // namespace
 

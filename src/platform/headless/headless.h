@@ -23,6 +23,7 @@ struct headless_state {
   std::function<void(control_state&)> on_poll;  // called at every control snapshot (a test's player)
   bool paused = false;            // what plat_paused answers
   state_request state = {};       // what plat_take_state_request answers next (once)
+  bool rewind_held = false;       // what plat_rewind_held answers
   bool self_test = false;
   bool sound_test = false;
   bool stream_open = false;
