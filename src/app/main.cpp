@@ -29,7 +29,7 @@ const machine_api* corvane_machine() {
   }
   // The recompiled code keeps its return addresses on native stacks, so a state of it is not a
   // 6809 state: runs that save or load states take the interpreted cores, the same game.
-  if (g_options.state[0] || g_options.save_state[0] || g_settings.save_states) {
+  if (g_options.state[0] || g_options.save_state[0] || g_options.playback_needs_states || g_settings.save_states) {
     LOG_INFO_F("save states on: the 1983 game runs on the interpreted 6809 cores");
     return corvane_interp_machine(setup);
   }

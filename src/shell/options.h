@@ -47,6 +47,7 @@ struct run_options {
   char playback[max_path + 1] = {};  // --playback: the inputs come from this recording
   // A playback's settings, in force over the settings file's (which keeps its own): -1 none.
   int forced_widescreen = -1;
+  bool playback_needs_states = false;  // the recording starts from a save state
   int forced_dsw[2] = {-1, -1};
   bool quit = false;
 };

@@ -96,6 +96,7 @@ bool playback_prepare(recording_session& s, const char* path, std::string& why) 
     return false;
   }
   g_options.revision = s.rec.revision;
+  g_options.playback_needs_states = !s.rec.state.empty();
   g_options.forced_widescreen = s.rec.widescreen ? 1 : 0;
   g_options.forced_dsw[0] = s.rec.dsw0;
   g_options.forced_dsw[1] = s.rec.dsw1;

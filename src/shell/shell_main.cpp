@@ -46,10 +46,21 @@ struct loop_state {
   bool rewinding = false;
   double rewind_due_ms = 0;
   uint32_t rewind_from = 0;
+  bool rewind_refused = false;  // Backspace on a machine without states was answered
 };
 
 // While Backspace is held: steps back at the speed the game was played, each state's picture
 // shown, the machine silent (it does not run). True while rewinding.
+// Backspace on a machine without states: said once, in the log and the title.
+void rewind_unavailable(loop_state& loop, const machine_api& m) {
+  if (loop.rewind_on || loop.rewind_refused || m.save_state || !plat_rewind_held()) return;
+  loop.rewind_refused = true;
+  LOG_INFO_F("rewind: the machine '%s' keeps no states; set save_states=1 in [main] of corvane.ini (the 1983 game "
+             "then runs on the interpreted 6809 cores)",
+             m.name());
+  plat_set_title((std::string(g_options.title) + " - NO REWIND on this engine (corvane.ini [main] save_states=1)").c_str());
+}
+
 bool follow_rewind(loop_state& loop, const machine_api& m, double now_ms) {
   const bool held = plat_rewind_held() && loop.rec->mode == recording_mode::off;
   machine_stats before{};
@@ -180,6 +191,7 @@ void run_loop(loop_state& loop) {
 
     if (!g_options.hidden) {
       plat_overlay_keys();
+      rewind_unavailable(loop, m);
       const state_request request = plat_take_state_request();
       if (request.key == state_key::record) toggle_recording(loop);
       else if (loop.rec->mode != recording_mode::playback) state_requested(m, request, now.passes);

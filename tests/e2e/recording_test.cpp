@@ -152,15 +152,16 @@ TEST_F(Recording, ForeignOrDamagedRecordingsAreRefused) {
 }
 
 // A recording that starts from a save state carries it: the playback starts there too, on the
-// sequel and on the 1983 game's interpreted cores.
+// sequel and on the 1983 game's interpreted cores, which the playback takes by itself.
 TEST_F(Recording, ARecordingFromAStateCarriesTheState) {
-  for (const char* game : {"drv", "corvane --engine interpreted"}) {
+  for (const char* game : {"drv", "corvane"}) {
     SCOPED_TRACE(game);
     const std::string g = std::string("--game ") + game + " --turbo ";
     ASSERT_EQ(run(g + "--passes 300 --save-state 300 s.sta"), 0);
     ASSERT_EQ(run(g + "--state s.sta --passes 900 --record fromstate.inp"), 0);
     fs::remove(dir / "s.sta");  // the playback needs only the recording
-    EXPECT_EQ(run(g + "--playback fromstate.inp"), 0) << out();
+    EXPECT_EQ(run(g + "--playback fromstate.inp --stats p.txt"), 0) << out();
+    EXPECT_NE(stats("p.txt").at("machine"), "recompiled 6809");
     EXPECT_NE(out().find("playback matches the recording: 600 passes, 10 checksums equal"), std::string::npos) << out();
   }
 }

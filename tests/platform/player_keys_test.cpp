@@ -117,9 +117,12 @@ TEST_F(PlayerKeys, F5SavesAndF7LoadsTheQuickSlot) {
   EXPECT_EQ(take(), kv(state_key::load, 1));
   tap(SDL_SCANCODE_F6);  // between them: nothing
   EXPECT_EQ(take(), kv(state_key::none, 1));
+  tap(SDL_SCANCODE_F9);  // a recording starts or stops
+  EXPECT_EQ(take(), kv(state_key::record, 1));
   options_open(g_plat.overlay);
   tap(SDL_SCANCODE_F5);
   tap(SDL_SCANCODE_F7);
+  tap(SDL_SCANCODE_F9);
   EXPECT_EQ(take(), kv(state_key::none, 1));
   options_close(g_plat.overlay);
 }

@@ -1,6 +1,7 @@
 // F5 and F7 in the run loop, on the headless platform with a machine whose state is its pass
 // count: F5 writes the quick slot beside the executable, F7 brings the saved pass back, and a
 // machine without states says so and runs on.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 #include "shell/shell_main.h"
+#include "shell/recording_file.h"
 #include "shell/state_file.h"
 #include "support/test_util.h"
 
@@ -20,6 +22,7 @@ struct counting_machine {
   std::vector<uint32_t> loaded;  // passes brought back by load_state
   int runs = 0;
   int pictures_shown = 0;
+  const pass_input* input = nullptr;  // a recording's hold on the controls
 };
 counting_machine g_counting;
 
@@ -32,6 +35,16 @@ void counting_run(double) {
   ++g_counting.runs;
   ++g_counting.live.passes;
   g_counting.live.cycles = g_counting.live.passes * 25200ull;
+  if (const pass_input* in = g_counting.input) {
+    control_state c;
+    in->controls(in->context, g_counting.live.passes, c);
+    if (g_counting.live.passes % checksum_period == 0) in->checksum(in->context, g_counting.live.passes, 7);
+  }
+}
+void counting_set_input(const pass_input* in) { g_counting.input = in; }
+void counting_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  sizes = {16};
+  crcs = {0x1234};
 }
 void counting_show_picture() { ++g_counting.pictures_shown; }
 void counting_stop() {}
@@ -51,8 +64,8 @@ int counting_load(const uint8_t* data, size_t size, char* error, size_t error_si
   return 0;
 }
 const machine_api with_states{counting_name, counting_start, counting_error, counting_stats,
-                              counting_run,  counting_stop,  counting_save,  counting_load, nullptr, nullptr,
-                              counting_show_picture};
+                              counting_run,  counting_stop,  counting_save,  counting_load, counting_identity,
+                              counting_set_input, counting_show_picture};
 const machine_api without_states{counting_name, counting_start, counting_error, counting_stats,
                                  counting_run,  counting_stop,  nullptr,        nullptr, nullptr, nullptr, nullptr};
 const machine_api* g_chosen = nullptr;
@@ -154,6 +167,48 @@ TEST(StateKeys, BackspaceStepsBackAndPlaysOnWhenReleased) {
   EXPECT_NE(log.find("rewind: from pass " + std::to_string(held_at) + " back to pass " + std::to_string(released_at)),
             std::string::npos)
       << log;
+}
+
+// F9 starts a recording into the first free inp/<game>NNNN.inp, with the state of that moment,
+// and F9 again stops it and writes the file; the title says RECORDING meanwhile.
+TEST(StateKeys, F9RecordsIntoTheFirstFreeFile) {
+  const std::filesystem::path dir = fresh_dir(test_name());
+  std::filesystem::create_directories(dir / "inp");
+  std::ofstream(dir / "inp" / "corvane0001.inp") << "taken";
+  set_exe_dir((dir.generic_string() + "/").c_str());
+  g_options = run_options{};
+  g_settings = platform_settings{};
+  headless() = headless_state{};
+  g_counting = counting_machine{};
+  g_chosen = &with_states;
+  headless().quit_after_pumps = 1300;
+  uint32_t started = 0, stopped = 0;
+  std::string title_while_recording;
+  headless().on_pump = [&] {
+    const int p = headless().pumps;
+    if (p == 20) headless().state = {state_key::record, 1}, started = g_counting.live.passes;
+    if (p == 1250) title_while_recording = headless().title;
+    if (p == 1260) headless().state = {state_key::record, 1}, stopped = g_counting.live.passes;
+  };
+  std::string args[] = {"VantorrCorvaneArcadeRE", "--no-nvram"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose, nullptr}), 0);
+  const std::filesystem::path file = dir / "inp" / "corvane0002.inp";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string text = read_file(file);
+  recording r;
+  std::string why;
+  ASSERT_TRUE(decode_recording(std::vector<uint8_t>(text.begin(), text.end()), r, why)) << why;
+  EXPECT_FALSE(r.state.empty());  // it began mid-run
+  EXPECT_EQ(r.first_pass, started + 1);  // the key is taken after the run call of its loop pass
+  EXPECT_EQ(r.final_pass, stopped + 1);
+  EXPECT_EQ(r.controls.size(), stopped - started);
+  EXPECT_FALSE(r.checksums.empty());
+  EXPECT_EQ(g_counting.input, nullptr);  // live input again
+  EXPECT_NE(title_while_recording.find(" - RECORDING"), std::string::npos) << title_while_recording;
+  const std::string log = read_file(dir / "corvane.log");
+  EXPECT_NE(log.find("recording into " + (dir / "inp" / "corvane0002.inp").generic_string()), std::string::npos) << log;
 }
 
 }  // namespace
