@@ -8,12 +8,12 @@
 #include <string>
 
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/os_files.h"
 #include "shell/audio_output.h"
 #include "shell/options.h"
 #include "shell/platform.h"
 #include "shell/program_name.h"
-#include "base/paths.h"
 #include "shell/recording_session.h"
 #include "shell/report.h"
 #include "shell/rewind.h"
@@ -49,8 +49,6 @@ struct loop_state {
   bool rewind_refused = false;  // Backspace on a machine without states was answered
 };
 
-// While Backspace is held: steps back at the speed the game was played, each state's picture
-// shown, the machine silent (it does not run). True while rewinding.
 // Backspace on a machine without states: said once, in the log and the title.
 void rewind_unavailable(loop_state& loop, const machine_api& m) {
   if (loop.rewind_on || loop.rewind_refused || m.save_state || !plat_rewind_held()) return;
@@ -61,6 +59,8 @@ void rewind_unavailable(loop_state& loop, const machine_api& m) {
   plat_set_title((std::string(g_options.title) + " - NO REWIND on this engine (corvane.ini [main] save_states=1)").c_str());
 }
 
+// While Backspace is held: steps back at the speed the game was played, each state's picture
+// shown, the machine silent (it does not run). True while rewinding.
 bool follow_rewind(loop_state& loop, const machine_api& m, double now_ms) {
   const bool held = plat_rewind_held() && loop.rec->mode == recording_mode::off;
   machine_stats before{};
@@ -193,8 +193,14 @@ void run_loop(loop_state& loop) {
       plat_overlay_keys();
       rewind_unavailable(loop, m);
       const state_request request = plat_take_state_request();
-      if (request.key == state_key::record) toggle_recording(loop);
-      else if (loop.rec->mode != recording_mode::playback) state_requested(m, request, now.passes);
+      if (request.key == state_key::record) {
+        toggle_recording(loop);
+      } else if (request.key == state_key::load && loop.rec->mode != recording_mode::off) {
+        LOG_INFO_F("state: not loaded during a recording or a playback (F9 stops a recording)");
+        plat_set_title((std::string(g_options.title) + " - NO STATE LOADS while recording (F9 stops it)").c_str());
+      } else if (loop.rec->mode != recording_mode::playback) {
+        state_requested(m, request, now.passes);
+      }
       plat_redraw_if_needed();
     }
     if (loop.pause.paused) {

@@ -187,7 +187,10 @@ class Rewind : public ::testing::Test {
     config.turbo = 1;
     ASSERT_EQ(m->start(config), 0) << m->error();
   }
-  void TearDown() override { m->stop(); }
+  void TearDown() override {
+    if (m) m->stop();
+    ring_free(headless().ring);
+  }
   machine_stats stats() {
     machine_stats s{};
     m->stats(s);
