@@ -6,6 +6,7 @@
 #include "program.h"
 #include "shell/options.h"
 #include "shell/platform.h"
+#include "shell/settings.h"
 #include "shell/shell_main.h"
 #if CORVANE_LAUNCHER
 #include "launcher/menu/selector_main.h"
@@ -26,6 +27,12 @@ const machine_api* corvane_machine() {
     case engine_choice::recompiled: return recompiled_machine(program);
     case engine_choice::interpreted: return corvane_interp_machine(setup);
     case engine_choice::automatic: break;
+  }
+  // The recompiled code keeps its return addresses on native stacks, so a state of it is not a
+  // 6809 state: runs that save or load states take the interpreted cores, the same game.
+  if (g_options.state[0] || g_options.save_state[0] || g_options.playback_needs_states || g_settings.save_states) {
+    LOG_INFO_F("save states on: the 1983 game runs on the interpreted 6809 cores");
+    return corvane_interp_machine(setup);
   }
   char why[machine_error_size];
   const int rev = g_options.revision == 1 ? 1 : 2;

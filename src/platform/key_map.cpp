@@ -210,7 +210,7 @@ std::string key_map_text(const platform_settings& s, bool sequel) {
   names pause = words_of(bindings_of(s, control_id::pause, sequel), false);
   for (const std::string& j : words_of(bindings_of(s, control_id::pause, sequel), true)) pause.push_back(j);
   t += "window: F8 mouse capture, Alt+Enter full screen, " + (pause.empty() ? std::string("none") : join(pause, " or ")) +
-       " pause, " + control_line(s, control_id::snapshot, sequel) + " snapshot to snap/, Esc quit";
+       " pause, " + control_line(s, control_id::snapshot, sequel) + " snapshot to snap/, F5 / F7 save / load the state (sta/), Esc quit";
   return t;
 }
 

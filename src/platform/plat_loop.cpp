@@ -3,6 +3,9 @@
 #include "platform/plat_loop.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "base/paths.h"
 
 #include "base/log.h"
 #include "platform/control_map.h"
@@ -29,7 +32,7 @@ bool key_bound(control_id c, int code) {
 
 // The player's keys wait while the options overlay is open.
 void player_key(int code) {
-  if (g_plat.overlay.open) return;
+  if (g_plat.overlay.open || g_plat.chooser.open) return;
   if (key_bound(control_id::pause, code)) toggle_pause();
   else if (key_bound(control_id::snapshot, code)) take_snapshot();
 }
@@ -71,7 +74,7 @@ void key_pressed(const key_press& k) {
       }
       break;
     case vk::escape:
-      if (!g_plat.overlay.open) g_options.quit = true;
+      if (!g_plat.overlay.open && !g_plat.chooser.open) g_options.quit = true;
       break;
     case vk::f1: toggle_switch(m.diag, "diagnostic switch %s (F1)"); break;
     case vk::f1 + 1:
@@ -85,9 +88,21 @@ void key_pressed(const key_press& k) {
       plat_set_title(m.sound_test ? "sound board test switch ON: it plays every sound in turn"
                                   : "sound board test switch off");
       break;
+    case vk::f1 + 8:  // F9: a recording starts or stops (the run loop does it)
+      if (!g_plat.overlay.open && !g_plat.chooser.open) g_plat.state = {state_key::record, 1};
+      break;
     case vk::f1 + 7:
       g_settings.mouse_capture = !g_settings.mouse_capture;  // not saved
       update_mouse_clip();
+      break;
+    case vk::f1 + 4:  // F5: save the state (the run loop does it); with Shift: choose the slot
+    case vk::f1 + 6:  // F7: load
+      if (!g_plat.overlay.open && !g_plat.chooser.open) {
+        const bool save = k.code == vk::f1 + 4;
+        if (key_down(g_plat.raw, vk::lshift) || key_down(g_plat.raw, vk::rshift))
+          slot_chooser_open(g_plat.chooser, save, exe_dir(), g_options.sequel ? "drv" : "corvane", g_plat.raw.key_state);
+        else g_plat.state = {save ? state_key::save : state_key::load, 1};
+      }
       break;
     default: player_key(k.code); break;
   }
@@ -124,6 +139,14 @@ void apply_overlay_result(const overlay_result& r) {
 }
 
 void plat_overlay_keys_at(double now_ms) {
+  if (g_plat.chooser.open) {
+    const bool saving = g_plat.chooser.saving;
+    const int slot = slot_chooser_keys(g_plat.chooser, g_plat.raw.key_state);
+    if (slot > 0) g_plat.state = {saving ? state_key::save : state_key::load, slot};
+    if (slot < 0) g_plat.map.esc_latch = true;  // the Esc that closed the page does not end the run
+    std::memcpy(g_plat.overlay.previous_keys, g_plat.raw.key_state, sizeof g_plat.overlay.previous_keys);
+    return;
+  }
   // The joysticks are read here too: a paused machine polls nothing, and the overlay and the
   // pause button work from a joystick alone.
   joystick_poll(g_plat.joy);
@@ -145,7 +168,7 @@ void poll_input_at(control_state& out, double now_ms) {
   in.key_state = g_plat.raw.key_state;
   in.mouse_buttons = g_plat.raw.mouse_buttons;
   in.active = g_plat.win.active;
-  in.overlay_open = g_plat.overlay.open;
+  in.overlay_open = g_plat.overlay.open || g_plat.chooser.open;
   in.binding_page = g_plat.overlay.open && g_plat.overlay.controls.open;
   in.sequel = g_options.sequel;
   in.test_option = g_options.test;
@@ -158,6 +181,7 @@ void poll_input_at(control_state& out, double now_ms) {
   const mapping_result r = map_controls(g_plat.map, in, g_settings, g_plat.joy, now_ms);
   out = r.controls;
   if (r.close_overlay) {
+    g_plat.chooser.open = false;
     options_close(g_plat.overlay);
     options_save(g_settings);
   }

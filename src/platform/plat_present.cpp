@@ -101,7 +101,8 @@ void add_persistence(double now, float overdrive) {
 void add_screen(double now, bool overlay, float overdrive) {
   if (overlay) {
     beam_reset();
-    options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+    if (g_plat.overlay.open) options_draw(g_plat.overlay, g_settings, g_plat.win.fullscreen);
+    else slot_chooser_draw(g_plat.chooser);
   } else {
     add_persistence(now, overdrive);
   }
@@ -139,7 +140,7 @@ void plat_present() {
   if (gl_context_exists(g_plat.gl)) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const bool overlay = g_plat.overlay.open;
+    const bool overlay = g_plat.overlay.open || g_plat.chooser.open;  // a page instead of the game
     draw_screen(plat_clock_ms(), overlay);
     if (!overlay && screen.ring.picture_count != screen.presented_picture) {
       screen.presented_picture = screen.ring.picture_count;
@@ -152,7 +153,7 @@ void plat_present() {
 
 void plat_redraw_if_needed() {
   if (g_options.turbo || g_options.hidden || !g_plat.win.window) return;
-  if (g_plat.win.dirty || g_settings.present_monitor || g_plat.overlay.open) plat_present();
+  if (g_plat.win.dirty || g_settings.present_monitor || g_plat.overlay.open || g_plat.chooser.open) plat_present();
 }
 
 display_counts plat_display_counts() {

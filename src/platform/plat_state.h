@@ -10,8 +10,10 @@
 #include "platform/player_keys.h"
 #include "platform/program_window.h"
 #include "platform/raw_input.h"
+#include "platform/slot_chooser.h"
 #include "platform/sys_gl.h"
 #include "platform/window_system.h"
+#include "shell/platform.h"
 
 struct platform_state {
   window_state win;
@@ -23,6 +25,8 @@ struct platform_state {
   screen_state screen;
   player_buttons buttons;   // pause and snapshot on mouse or joystick buttons
   bool paused = false;      // P or Pause: the run loop leaves the machine alone
+  state_request state = {};  // F5, F7 or a slot chosen, until the run loop takes it
+  slot_chooser chooser;      // Shift+F5, Shift+F7
   bool fine_timer = false;  // the 1 ms timer resolution was asked for
 };
 

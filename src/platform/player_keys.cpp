@@ -17,6 +17,16 @@ void toggle_pause() {
 
 bool plat_paused() { return g_plat.paused; }
 
+bool plat_rewind_held() {
+  return key_down(g_plat.raw, vk::back) && !g_plat.overlay.open && !g_plat.chooser.open;
+}
+
+state_request plat_take_state_request() {
+  const state_request r = g_plat.state;
+  g_plat.state = state_request{};
+  return r;
+}
+
 int take_snapshot() {
   char path[max_path + 1];
   if (!next_snapshot_path(exe_dir(), g_options.sequel ? "drv" : "corvane", path, sizeof path)) return 1;

@@ -19,6 +19,8 @@ const char* const usage_text =
     "  testing:        [--script FILE] [--passes N] [--quit-after-ms MS] [--turbo] [--hidden]\n"
     "                  [--shot PASS FILE.png]... [--shot-size WxH] [--stats FILE] [--wav FILE]\n"
     "                  [--engine auto|recompiled|interpreted]\n"
+    "  save states:    [--state FILE] [--save-state PASS FILE]\n"
+    "  recordings:     [--record FILE] [--playback FILE]\n"
     "  information:    [--help] [--version]\n";
 
 namespace {
@@ -95,7 +97,8 @@ int option_arity(const char* a) {
   } table[] = {{"--rev", 1},    {"--romdir", 1},    {"--test", 0},          {"--nvram", 1}, {"--no-nvram", 0},
                {"--script", 1}, {"--passes", 1},    {"--quit-after-ms", 1}, {"--turbo", 0}, {"--hidden", 0},
                {"--shot", 2},   {"--shot-size", 1}, {"--stats", 1},         {"--wav", 1},   {"--engine", 1},
-               {"--game", 1},   {"--help", 0},      {"--version", 0}};
+               {"--game", 1},   {"--help", 0},      {"--version", 0},       {"--state", 1}, {"--save-state", 2},
+               {"--record", 1}, {"--playback", 1}};
   for (const auto& o : table)
     if (!std::strcmp(a, o.name)) return o.arguments;
   return -1;
@@ -151,6 +154,15 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
       if (!parse_unsigned(s.by_picture ? count + 1 : count, s.number)) return bad_value(problem, count, a);
       copy_path(s.path, argv[++i]);
       ++o.shot_count;
+    } else if (!std::strcmp(a, "--state")) {
+      copy_path(o.state, argv[++i]);
+    } else if (!std::strcmp(a, "--record")) {
+      copy_path(o.record, argv[++i]);
+    } else if (!std::strcmp(a, "--playback")) {
+      copy_path(o.playback, argv[++i]);
+    } else if (!std::strcmp(a, "--save-state")) {
+      if (!parse_unsigned(argv[++i], o.save_state_pass)) return bad_value(problem, argv[i], a);
+      copy_path(o.save_state, argv[++i]);
     } else if (!std::strcmp(a, "--shot-size")) {
       o.shot_size_given = true;
       if (!parse_shot_size(argv[++i], o.shot_width, o.shot_height)) {
@@ -178,6 +190,7 @@ int parse_command_line(int argc, char** argv, run_options& o, const char** wav_p
   }
   if (o.shot_count > 0) o.turbo = true;
   if ((o.shot_count > 0 || o.turbo || o.hidden || o.script[0]) && !o.nvram[0]) o.no_nvram = true;
+  if (o.playback[0]) o.no_nvram = true;  // a playback's NVRAM is the recording's, and is not saved
   sort_shots(o);
   return 0;
 }

@@ -40,6 +40,15 @@ struct run_options {
   int32_t shot_width = 960;
   int32_t shot_height = 720;
   bool shot_size_given = false;  // --shot-size was on the command line
+  char state[max_path + 1] = {};       // --state: the run starts from this save state
+  char save_state[max_path + 1] = {};  // --save-state: saved here at save_state_pass
+  uint32_t save_state_pass = 0;
+  char record[max_path + 1] = {};    // --record: the run's inputs into this file
+  char playback[max_path + 1] = {};  // --playback: the inputs come from this recording
+  // A playback's settings, in force over the settings file's (which keeps its own): -1 none.
+  int forced_widescreen = -1;
+  bool playback_needs_states = false;  // the recording starts from a save state
+  int forced_dsw[2] = {-1, -1};
   bool quit = false;
 };
 

@@ -64,6 +64,16 @@ bool plat_self_test_on();
 bool plat_sound_test_on();
 // The player paused the game (P or Pause): the run loop then leaves the machine alone.
 bool plat_paused();
+// A save-state request of the player's since the last call, taken once: F5 saves and F7 loads
+// the quick slot (1); the slot chooser (Shift+F5, Shift+F7) names another.
+enum class state_key { none, save, load, record };  // record: F9 starts or stops a recording
+struct state_request {
+  state_key key = state_key::none;
+  int slot = 1;  // 1-9
+};
+state_request plat_take_state_request();
+// Backspace is held (and the options page and the slot chooser are closed): the game steps back.
+bool plat_rewind_held();
 
 // ---- machine services --------------------------------------------------------------------
 void plat_begin_picture();

@@ -55,11 +55,17 @@ void read_display_input_settings(platform_settings& s) {
   s.present_monitor = echo_config_flag("main", "present_monitor", 0);
   s.fullscreen = echo_config_flag("main", "fullscreen", 0);
   s.widescreen = echo_config_flag("main", "widescreen", 1);
+  s.save_states = echo_config_flag("main", "save_states", 0);
+  s.rewind_mib = std::clamp(read_config_int("main", "rewind_mib", 64), 0, 1024);
+  write_config_int("main", "rewind_mib", s.rewind_mib);
+  if (g_options.forced_widescreen >= 0) s.widescreen = g_options.forced_widescreen != 0;
 
   s.dsw[0] = static_cast<uint8_t>(read_config_int("dips", "dsw0", g_options.sequel ? 243 : 132));
   write_config_int("dips", "dsw0", s.dsw[0]);
   s.dsw[1] = static_cast<uint8_t>(read_config_int("dips", "dsw1", 2));
   write_config_int("dips", "dsw1", s.dsw[1]);
+  for (int i = 0; i < 2; ++i)
+    if (g_options.forced_dsw[i] >= 0) s.dsw[i] = static_cast<uint8_t>(g_options.forced_dsw[i]);
 
   s.phosphor_ms = echo_float("vector", "phosphor_ms", 0);
   s.brightness = echo_float("vector", "brightness", 1.6f);

@@ -20,6 +20,8 @@ struct platform_settings {
   bool present_monitor = false;
   bool fullscreen = false;
   bool widescreen = true;
+  bool save_states = false;  // F5/F7 save states; the 1983 game then runs on the interpreted cores
+  int rewind_mib = 64;       // Backspace's history in MiB (0: no rewind)
   // [dips]
   uint8_t dsw[2] = {132, 2};
   // [vector]

@@ -19,7 +19,7 @@ TEST(PlatformStartUp, FirstStartWritesEveryKeyInOrder) {
     layout += line[0] == '[' ? line : line.substr(0, line.find('='));
   }
   EXPECT_EQ(layout,
-            "\n[main] rom_dir vsync present_monitor fullscreen widescreen"
+            "\n[main] rom_dir vsync present_monitor fullscreen widescreen save_states rewind_mib"
             "\n[dips] dsw0 dsw1"
             "\n[vector] phosphor_ms brightness linewidth line_smoothing gain corner_strength fire_point_size look"
             " crt_bloom crt_bloom_radius crt_overdrive crt_curvature"

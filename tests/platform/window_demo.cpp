@@ -72,7 +72,7 @@ void run(double now_ms) {
 
 void stop() { plat_audio_close(); }
 
-const machine_api demo_machine{name, start, error, stats, run, stop};
+const machine_api demo_machine{name, start, error, stats, run, stop, nullptr, nullptr, nullptr, nullptr, nullptr};
 const machine_api* choose(bool) { return &demo_machine; }
 
 }  // namespace

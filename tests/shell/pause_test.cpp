@@ -44,7 +44,7 @@ void paced_run(double now_ms) {
   g_paced.calls.push_back({plat_clock_ms(), g_paced.live.cycles, plat_paused()});
 }
 void paced_stop() {}
-const machine_api paced_api{paced_name, paced_start, paced_error, paced_stats, paced_run, paced_stop};
+const machine_api paced_api{paced_name, paced_start, paced_error, paced_stats, paced_run, paced_stop, nullptr, nullptr, nullptr, nullptr, nullptr};
 const machine_api* choose_paced(bool) { return &paced_api; }
 
 // Pause windows in milliseconds after the first message pump.

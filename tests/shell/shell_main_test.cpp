@@ -60,7 +60,7 @@ void fake_run(double) {
 }
 void fake_stop() { g_fake.stopped = true; }
 
-const machine_api fake_api{fake_name, fake_start, fake_error, fake_stats, fake_run, fake_stop};
+const machine_api fake_api{fake_name, fake_start, fake_error, fake_stats, fake_run, fake_stop, nullptr, nullptr, nullptr, nullptr, nullptr};
 const machine_api* choose_fake(bool) { return &fake_api; }
 int g_launcher_calls = 0;
 int fake_launcher(int, char**) {
@@ -431,7 +431,7 @@ TEST_F(ShellMain, FirstStartWritesEverySetting) {
   const std::string ini = read_file(dir / "drv.ini");
   EXPECT_EQ(
       ini,
-      "[main]\nrom_dir=roms\nvsync=0\npresent_monitor=0\nfullscreen=0\nwidescreen=1\n\n"
+      "[main]\nrom_dir=roms\nvsync=0\npresent_monitor=0\nfullscreen=0\nwidescreen=1\nsave_states=0\nrewind_mib=64\n\n"
       "[dips]\ndsw0=243\ndsw1=2\n\n"
       "[vector]\nphosphor_ms=0.000000\nbrightness=1.600000\nlinewidth=2.000000\nline_smoothing=1.000000\n\n"
       "[input]\nmouse_sensitivity=0.250000\nkey_rate=400.000000\ninvert_pitch=0\nautofire=1\n"

@@ -2,6 +2,10 @@
 // I/O half and the RIOT's ports.
 #include "machine/board/board_devices.h"
 
+#include <cstring>
+
+#include "base/zip_reader.h"
+
 namespace {
 
 // Hands the vector generator's finished picture to the display.
@@ -12,6 +16,12 @@ struct display_sink {
   }
   void end_picture() { plat_end_picture(); }
 };
+
+}  // namespace
+
+void devices_show_picture(const board_devices& d) { vector_list_draw(d.avg.list, display_sink{}); }
+
+namespace {
 
 void push_audio(void*, const int16_t* samples, int count) { plat_audio_push(samples, count); }
 void report_overruns(void*, const uint64_t* per_pokey, int count) { plat_audio_overruns(per_pokey, count); }
@@ -53,10 +63,11 @@ void devices_init_inputs(board_devices& d) {
   d.sndtest = 0x10;
 }
 
-void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume) {
+void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume, const uint8_t* nvram) {
   d.dsw0 = plat_dip_switch(0);
   d.dsw1 = plat_dip_switch(1);
-  plat_nvram_read(d.novram.shadow, sizeof d.novram.shadow);
+  if (nvram) std::memcpy(d.novram.shadow, nvram, sizeof d.novram.shadow);
+  else plat_nvram_read(d.novram.shadow, sizeof d.novram.shadow);
   for (pokey_state& p : d.pokeys) {
     pokey_init(p, 1512000, 44100);
     pokey_set_output_filter(p, 20.0, 1.0);
@@ -218,3 +229,12 @@ uint8_t main_read_sound_latch(board_devices& d) {
 }
 
 uint8_t main_read_latch_status(const board_devices& d) { return riot_port_a_pins(d.riot) & 0xC0; }
+
+uint32_t devices_pass_checksum(const board_devices& d, const uint8_t* main_memory) {
+  uint8_t all[0x3000 + 0x700 + 0x1000 + 256];
+  std::memcpy(all, main_memory, 0x3000);
+  std::memcpy(all + 0x3000, main_memory + 0x4800, 0x700);
+  std::memcpy(all + 0x3700, main_memory + 0x5000, 0x1000);
+  std::memcpy(all + 0x4700, d.novram.cells, 256);
+  return zip_crc32(all, sizeof all);
+}

@@ -63,7 +63,18 @@ void devices_init_inputs(board_devices& d);
 // The start-up links to the platform, the same on every machine: both DIP switch banks, the
 // NVRAM file into the NOVRAM's stored copy, the four POKEYs (1,512,000 Hz clock, 44,100 Hz out,
 // 20 Hz DC filter) and the audio assembly with its two volumes, pushing to the platform's stream.
-void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume);
+// The vector generator's picture as it stands (a state just loaded) to the display again, uncounted.
+void devices_show_picture(const board_devices& d);
+
+// nvram (256 bytes), when given, is the stored copy instead of the file's.
+void devices_connect_platform(board_devices& d, int pokey_volume, int speech_volume, const uint8_t* nvram);
+
+// What a recording checks every checksum_period passes: the CRC-32 of the main CPU's RAM (vector
+// RAM 0x0000-0x2FFF, work RAM 0x4800-0x4EFF and the mathbox RAM 0x5000-0x5FFF of main_memory)
+// and of the NOVRAM cells: what the game has made of its inputs, on which the engines agree at a
+// pass. Left out are the stack page 0x4F00-0x4FFF (the recompiled code keeps its return
+// addresses natively, so the stacked bytes differ) and the sound board (whose timing differs).
+uint32_t devices_pass_checksum(const board_devices& d, const uint8_t* main_memory);
 
 // Rebuilds the input latches from a control snapshot (dsw0 and dsw1 untouched).
 void devices_live_input(board_devices& d, const control_state& c);

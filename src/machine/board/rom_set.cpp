@@ -342,3 +342,11 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
   }
   return 0;
 }
+
+void rom_images_identity(const rom_images& i, std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  std::vector<uint8_t> main(i.main, i.main + sizeof i.main);
+  apply_widescreen(main.data(), false);
+  sizes = {sizeof i.main, sizeof i.bank1, sizeof i.sound, sizeof i.mathbox, sizeof i.avgprom};
+  crcs = {zip_crc32(main.data(), main.size()), zip_crc32(i.bank1, sizeof i.bank1), zip_crc32(i.sound, sizeof i.sound),
+          zip_crc32(i.mathbox, sizeof i.mathbox), zip_crc32(i.avgprom, sizeof i.avgprom)};
+}

@@ -61,6 +61,11 @@ int load_rom_set(const rom_id_table& table, const char* romdir, int rev, rom_ima
 // memory), high byte first.
 void apply_widescreen(uint8_t* image, bool wide);
 
+// The set's identity for recordings: each image's size and CRC-32 (main, bank 1, sound, mathbox,
+// state PROM), the main image taken with its narrow patch words whatever the setting, so that
+// both engines and both screen modes name a set alike.
+void rom_images_identity(const rom_images& images, std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs);
+
 struct widescreen_patch {
   uint16_t address, wide, narrow;
 };

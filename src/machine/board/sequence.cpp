@@ -12,7 +12,7 @@ int board_start(board_devices& d, const uint8_t* mathbox_prom, uint8_t* mathbox_
   novram_init(d.novram);
   sound_ports_install(d);
   mathbox_init(d.mathbox, mathbox_prom, mathbox_ram);
-  devices_connect_platform(d, config.pokey_volume, config.speech_volume);
+  devices_connect_platform(d, config.pokey_volume, config.speech_volume, config.nvram);
   audio_open = plat_audio_open(44100) == 0;
   script = script_state{};
   names = devices_script_names(d);

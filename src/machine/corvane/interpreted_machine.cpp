@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/zip_reader.h"
 #include "machine/board/rom_set.h"
 #include "machine/board/rom_set_notes.h"
 #include "machine/corvane/wide_variants.h"
 #include "machine/interpreted/interp_hooks.h"
+#include "machine/interpreted/interp_state.h"
 
 namespace {
 
@@ -169,7 +171,39 @@ void corvane_stats(machine_stats& out) { interp::fill_stats(g_corvane, out); }
 void corvane_run(double now_ms) { interp::run(g_corvane, now_ms); }
 void corvane_stop() { interp::stop(g_corvane); }
 
-const machine_api corvane_api{corvane_name, corvane_start, corvane_error, corvane_stats, corvane_run, corvane_stop};
+// Beyond the interpreted board this kind keeps nothing that changes as it runs.
+struct corvane_own {};
+template <class Io>
+void state_fields(Io&, corvane_own&) {}
+
+// The ROM set a state belongs to: the CRC-32 of each image as loaded.
+std::vector<uint32_t> corvane_identity(const corvane_interp& c) {
+  const rom_images& i = *c.images;
+  return {zip_crc32(i.main, sizeof i.main), zip_crc32(i.bank1, sizeof i.bank1), zip_crc32(i.sound, sizeof i.sound),
+          zip_crc32(i.mathbox, sizeof i.mathbox), zip_crc32(i.avgprom, sizeof i.avgprom)};
+}
+
+int corvane_save_state(std::vector<uint8_t>& out) {
+  corvane_own own;
+  interp::save_state(g_corvane, corvane_identity(g_corvane), own, out);
+  return 0;
+}
+
+int corvane_load_state(const uint8_t* data, size_t size, char* error, size_t error_size) {
+  corvane_own own;
+  return interp::load_state(g_corvane, corvane_identity(g_corvane), own, data, size, error, error_size);
+}
+
+void corvane_rom_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  rom_images_identity(*g_corvane.images, sizes, crcs);
+}
+
+void corvane_set_input(const pass_input* input) { g_corvane.session.input = input; }
+void corvane_show_picture() { devices_show_picture(g_corvane.board.dev); }
+
+const machine_api corvane_api{corvane_name,       corvane_start,        corvane_error,    corvane_stats,
+                              corvane_run,        corvane_stop,         corvane_save_state, corvane_load_state,
+                              corvane_rom_identity, corvane_set_input,    corvane_show_picture};
 
 }  // namespace
 

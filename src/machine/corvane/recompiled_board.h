@@ -58,6 +58,7 @@ struct recompiled_board {
   bool reset_requested;
   bool halt_reported[2][2];  // [main, sound][cause]: the first halt of each kind is logged
   script_state script;
+  const pass_input* input;  // a recording's or a playback's controls, or null
 };
 
 // The one running recompiled machine: generated code and the fibers reach it without a context

@@ -34,6 +34,13 @@ const script_actions actions{[] { g_board.reset_requested = true; }, [] { g_boar
 // starts the main CPU afresh.
 void pass_callback() {
   ++g_board.live.passes;
+  if (const pass_input* in = g_board.input) {
+    const uint32_t pass = g_board.live.passes;
+    control_state c;
+    in->controls(in->context, pass, c);
+    devices_live_input(g_board.dev, c);
+    if (pass % checksum_period == 0) in->checksum(in->context, pass, devices_pass_checksum(g_board.dev, main_cpu.memory));
+  }
   if (g_board.script.events.empty()) return;
   apply_script(g_board.script, g_board.live.passes, actions);
   if (!g_board.reset_requested) return;
@@ -182,6 +189,7 @@ int recompiled_start(const machine_config& config) {
   std::memset(m.halt_reported, 0, sizeof m.halt_reported);
   if (machine_start_cpus() != 0) return 1;
   m.pace = pacing{};
+  m.input = nullptr;
   return 0;
 }
 
@@ -191,7 +199,7 @@ void recompiled_stats(machine_stats& out) {
 
 void recompiled_run(double now_ms) {
   recompiled_board& m = g_board;
-  if (m.script.events.empty()) {
+  if (m.script.events.empty() && !m.input) {
     control_state c;
     plat_poll_input(c);
     devices_live_input(g_board.dev, c);
@@ -214,8 +222,17 @@ void recompiled_stop() {
   if (g_board.audio_open) plat_audio_close();
 }
 
-const machine_api recompiled_api{recompiled_name,  recompiled_start, recompiled_error,
-                                 recompiled_stats, recompiled_run,   recompiled_stop};
+// No save states: the generated code keeps its return addresses on the fibers' native stacks, so
+// its state is not a 6809 state by itself. Runs that use states take the interpreted cores.
+void recompiled_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  rom_images_identity(*g_board.images, sizes, crcs);
+}
+
+void recompiled_set_input(const pass_input* input) { g_board.input = input; }
+
+const machine_api recompiled_api{recompiled_name,     recompiled_start,    recompiled_error, recompiled_stats,
+                                 recompiled_run,      recompiled_stop,     nullptr,          nullptr,
+                                 recompiled_identity, recompiled_set_input, nullptr};
 
 }  // namespace
 

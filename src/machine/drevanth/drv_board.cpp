@@ -6,7 +6,15 @@
 #include "machine/drevanth/drv_machine.h"
 #include "machine/drevanth/drv_rom_set.h"
 #include "machine/drevanth/drv_widescreen.h"
+#include "base/zip_reader.h"
 #include "machine/interpreted/interp_hooks.h"
+#include "machine/interpreted/interp_state.h"
+
+// The bank shown and the selections counted.
+template <class Io>
+void state_fields(Io& io, bank_select& b) {
+  io(b.bank), io(b.selections);
+}
 
 namespace {
 
@@ -122,7 +130,37 @@ void drv_stats(machine_stats& out) {
 void drv_run(double now_ms) { interp::run(g_drv, now_ms); }
 void drv_stop() { interp::stop(g_drv); }
 
-const machine_api drv_api{drv_name, drv_start, drv_error, drv_stats, drv_run, drv_stop};
+// The ROM set a state belongs to: the CRC-32 of each image as loaded.
+std::vector<uint32_t> drv_identity(const drv& d) {
+  const drv_images& i = d.loaded;
+  return {zip_crc32(i.main, sizeof i.main),   zip_crc32(i.alt_low, sizeof i.alt_low),
+          zip_crc32(i.alt_high, sizeof i.alt_high), zip_crc32(i.bank, sizeof i.bank),
+          zip_crc32(i.sound, sizeof i.sound), zip_crc32(i.avgprom, sizeof i.avgprom),
+          zip_crc32(i.mathbox, sizeof i.mathbox)};
+}
+
+int drv_save_state(std::vector<uint8_t>& out) {
+  interp::save_state(g_drv, drv_identity(g_drv), g_drv.banks, out);
+  return 0;
+}
+
+int drv_load_state(const uint8_t* data, size_t size, char* error, size_t error_size) {
+  return interp::load_state(g_drv, drv_identity(g_drv), g_drv.banks, data, size, error, error_size);
+}
+
+void drv_rom_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs) {
+  const drv_images& i = g_drv.loaded;
+  sizes = {sizeof i.main, sizeof i.alt_low, sizeof i.alt_high, sizeof i.bank, sizeof i.sound, sizeof i.avgprom,
+           sizeof i.mathbox};
+  crcs = drv_identity(g_drv);
+}
+
+void drv_set_input(const pass_input* input) { g_drv.session.input = input; }
+void drv_show_picture() { devices_show_picture(g_drv.board.dev); }
+
+const machine_api drv_api{drv_name,  drv_start,      drv_error,      drv_stats,        drv_run,
+                          drv_stop,  drv_save_state, drv_load_state, drv_rom_identity, drv_set_input,
+                          drv_show_picture};
 
 }  // namespace
 

@@ -23,6 +23,7 @@ struct session {
   bool audio_open;
   bool widescreen_built;  // the wide-screen setting the live ROM parts were built for
   pacing pace;
+  const pass_input* input;  // a recording's or a playback's controls, or null
 };
 
 // The board's hooks: its I/O window's actions, the sequencing's engine and the script's effects.

@@ -32,6 +32,7 @@ int start_board(machine& m, const machine_config& config, const uint8_t* avg_pro
   session& s = m.session;
   board& b = m.board;
   s.config = config;
+  s.input = nullptr;
   s.widescreen_built = widescreen;
   cpu6809_init(b.main_cpu, 0, m.main_reads, m.main_writes);
   m.variant.direct_pages(m);
@@ -48,7 +49,7 @@ int start_board(machine& m, const machine_config& config, const uint8_t* avg_pro
 void run(machine& m, double now_ms) {
   session& s = m.session;
   board& b = m.board;
-  if (s.script.events.empty()) {
+  if (s.script.events.empty() && !s.input) {
     control_state c;
     plat_poll_input(c);
     devices_live_input(b.dev, c);
@@ -79,6 +80,14 @@ void stop(machine& m) {
 
 void count_pass(machine& m) {
   ++m.board.live.passes;
+  if (const pass_input* in = m.session.input) {
+    const uint32_t pass = m.board.live.passes;
+    sound_catch_up(m);  // the controls may change what the sound CPU reads (the sound-test switch)
+    control_state c;
+    in->controls(in->context, pass, c);
+    devices_live_input(m.board.dev, c);
+    if (pass % checksum_period == 0) in->checksum(in->context, pass, devices_pass_checksum(m.board.dev, m.board.main_mem));
+  }
   if (m.session.script.events.empty()) return;
   sound_catch_up(m);  // an event may change what the sound CPU reads (the sound-test switch)
   apply_script(m.session.script, m.board.live.passes, m.hooks.script);

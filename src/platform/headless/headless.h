@@ -20,7 +20,10 @@ struct headless_state {
   int quit_after_pumps = -1;               // a quit message arrives at this pump (negative: never)
   int pumps = 0;
   std::function<void()> on_pump;  // called at every message pump (a test's player)
+  std::function<void(control_state&)> on_poll;  // called at every control snapshot (a test's player)
   bool paused = false;            // what plat_paused answers
+  state_request state = {};       // what plat_take_state_request answers next (once)
+  bool rewind_held = false;       // what plat_rewind_held answers
   bool self_test = false;
   bool sound_test = false;
   bool stream_open = false;

@@ -91,6 +91,12 @@ display_counts plat_display_counts() {
 bool plat_self_test_on() { return g_headless.self_test || g_options.test; }
 bool plat_sound_test_on() { return g_headless.sound_test; }
 bool plat_paused() { return g_headless.paused; }
+bool plat_rewind_held() { return g_headless.rewind_held; }
+state_request plat_take_state_request() {
+  const state_request r = g_headless.state;
+  g_headless.state = state_request{};
+  return r;
+}
 
 void plat_begin_picture() { ring_begin_picture(g_headless.ring); }
 void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int intensity) {
@@ -99,6 +105,7 @@ void plat_draw_line(float x0, float y0, float x1, float y1, uint32_t colour, int
 void plat_end_picture() { ring_end_picture(g_headless.ring, plat_clock_ms()); }
 
 void plat_poll_input(control_state& out) {
+  if (g_headless.on_poll) g_headless.on_poll(g_headless.controls);
   out = g_headless.controls;
   if (g_options.test) out.test = 1;
 }
