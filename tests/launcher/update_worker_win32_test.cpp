@@ -1,6 +1,8 @@
 // The update worker over WinHTTP, against the tests' HTTPS server running natively beside Wine
 // (skipped when it is absent): a cancellation ends a request to a silent server at once with
 // nothing written, and a slow download shows rising progress.
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,10 +81,15 @@ TEST_F(UpdateWorkerWin32, ACancellationEndsARequestToASilentServerAtOnce) {
 
 TEST_F(UpdateWorkerWin32, ASlowDownloadShowsRisingProgress) {
   config.release_url = base + "/slow_release";
+  // The archive's executable is the tests' stand-in: started with --version before the swap, it
+  // tells the version it is given here.
+  SetEnvironmentVariableA("TELLER_SAYS", "VantorrCorvaneArcadeRE 2.0.1");
   ASSERT_TRUE(update_worker_start(worker, config, exe.string()));
   std::vector<std::string> shown;
   long long slowest = 0;
-  EXPECT_EQ(frames(20000, shown, slowest), update_poll_result::installed) << log_text();
+  const update_poll_result result = frames(20000, shown, slowest);
+  SetEnvironmentVariableA("TELLER_SAYS", nullptr);
+  EXPECT_EQ(result, update_poll_result::installed) << log_text();
   EXPECT_LT(slowest, 50);
   EXPECT_EQ(read_file(exe), read_file(server_dir / "new_exe.bin"));
   std::vector<int> percents;
