@@ -164,43 +164,57 @@ void avg_init(avg_state& s, const uint8_t* prom, const uint8_t* vector_memory) {
   s.done = 1;
 }
 
-void avg_run(avg_state& s, uint64_t t) {
+// PROM row of a step: the halted half (0x00-0x7F) while the halt latch is set, the running half
+// (0x80-0xFF) otherwise, then the opcode. Only a handler step can change either.
+inline unsigned prom_row(unsigned latch, unsigned op) { return ((latch ^ 1u) << 7) | (op << 4); }
+
+void avg_run_steps(avg_state& s, uint64_t t) {
   const uint8_t* const prom = s.prom;
   const uint8_t* const mem = s.vector_memory;
   uint64_t clock = s.clock;
   uint64_t steps = 0;
-  unsigned state = s.state;
+  unsigned cur = s.state & 0x0Fu;
+  unsigned latch = (s.state >> 4) & 1u;
   hot_fields h{s.pc, s.op, s.halt};
+  unsigned row = prom_row(latch, h.op);
   while (clock < t) {
-    const unsigned latch = state & 0x10;
-    // Halted half 0x00-0x7F while the halt latch is set, running half 0x80-0xFF.
-    const unsigned half = (latch ^ 0x10u) << 3;
-    const unsigned next = prom[half | (static_cast<unsigned>(h.op) << 4) | (state & 0x0Fu)] & 0x0Fu;
-    if (!(next & 8) && next == (state & 0x0Fu) && (static_cast<unsigned>(h.halt) << 4) == latch) {
-      // An idle state that leads to itself: the remaining steps only count time.
-      const uint64_t idle = (t - clock + 7) / 8;
-      clock += idle * 8;
-      steps += idle;
-      break;
+    const unsigned next = prom[row | cur] & 0x0Fu;
+    if (!(next & 8)) {
+      if (next == cur && h.halt == latch) {
+        // An idle state that leads to itself: the remaining steps only count time.
+        const uint64_t idle = (t - clock + 7) / 8;
+        clock += idle * 8;
+        steps += idle;
+        break;
+      }
+      // A step without a handler; the latch catches up with the halt flag (after a go or reset).
+      if (h.halt && !latch) s.halt_time = clock;
+      if (latch != h.halt) {
+        latch = h.halt;
+        row = prom_row(latch, h.op);
+      }
+      cur = next;
+      clock += 8;
+      ++steps;
+      continue;
     }
-    uint32_t cycles = 0;
-    if (next & 8) {
-      const uint8_t d = mem[h.pc & 0x3FFF];
-      s.data = d;
-      cycles = run_handler(s, h, next & 7, d);
-    }
+    const uint8_t d = mem[h.pc & 0x3FFF];
+    s.data = d;
+    const uint32_t cycles = run_handler(s, h, next & 7, d);
     if (h.halt && !latch) s.halt_time = clock + cycles;  // the halt has just happened
-    state = (static_cast<unsigned>(h.halt) << 4) | next;
+    latch = h.halt;
+    row = prom_row(latch, h.op);
+    cur = next;
     clock += 8 + cycles;
     ++steps;
   }
-  s.state = static_cast<uint8_t>(state);
+  s.state = static_cast<uint8_t>((latch << 4) | cur);
   s.pc = h.pc;
   s.op = h.op;
   s.halt = h.halt;
   s.clock = clock;
   s.steps += steps;
-  if (s.halt && !s.done && t >= s.halt_time) s.done = 1;
+  avg_update_done(s, t);
 }
 
 void avg_go(avg_state& s, uint64_t t) {
@@ -222,9 +236,4 @@ void avg_reset(avg_state& s, uint64_t t) {
   s.colour = 0;
   s.halt = 1;
   s.done = 1;
-}
-
-uint32_t avg_halted(avg_state& s, uint64_t t) {
-  avg_run(s, t);
-  return s.done;
 }

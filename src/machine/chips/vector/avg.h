@@ -53,8 +53,23 @@ struct avg_state {
 // halted (done 1).
 void avg_init(avg_state& s, const uint8_t* prom, const uint8_t* vector_memory);
 
-// Steps the state machine until clock >= t, then updates done. Nothing runs when clock >= t.
-void avg_run(avg_state& s, uint64_t t);
+// The halted status seen at t: the halt becomes visible at halt_time.
+inline void avg_update_done(avg_state& s, uint64_t t) {
+  if (s.halt && !s.done && t >= s.halt_time) s.done = 1;
+}
+
+// The step loop of avg_run, for clock < t.
+void avg_run_steps(avg_state& s, uint64_t t);
+
+// Steps the state machine until clock >= t, then updates done. Nothing runs when clock >= t; the
+// board calls this at nearly every access, mostly with nothing to do, so that case stays inline.
+inline void avg_run(avg_state& s, uint64_t t) {
+  if (s.clock < t) {
+    avg_run_steps(s, t);
+  } else {
+    avg_update_done(s, t);
+  }
+}
 
 // Go strobe: run to t, then restart the display program at pc 0 with an empty list. The state
 // (and its halt latch) is kept, so the first step still sees the old halt latch.
@@ -64,7 +79,10 @@ void avg_go(avg_state& s, uint64_t t);
 void avg_reset(avg_state& s, uint64_t t);
 
 // Runs to t and returns done (1 = halted).
-uint32_t avg_halted(avg_state& s, uint64_t t);
+inline uint32_t avg_halted(avg_state& s, uint64_t t) {
+  avg_run(s, t);
+  return s.done;
+}
 
 // Picture hand-over, run at every go and reset write after avg_run: hands the list to the sink
 // unless it is empty or the picture of this go was handed over already. Returns the number of
