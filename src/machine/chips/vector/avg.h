@@ -15,6 +15,18 @@
 
 #include "machine/chips/vector/vector_list.h"
 
+// The steps from one PROM position up to the next that can change the PROM row or the time: a
+// latch 1 (the opcode), a strobe 3 (the halt flag and the beam time), an idle state leading to
+// itself, or avg_chain_max steps. Which handlers run is fixed by the PROM alone, so such a run of
+// steps needs no PROM look-up in between. Derived from the PROM at avg_init.
+constexpr int avg_chain_max = 16;
+constexpr uint8_t avg_chain_no_handler = 8;
+struct avg_chain {
+  uint8_t count;                   // steps; 0 = the position is an idle state leading to itself
+  uint8_t end_state;               // PROM state after the last step
+  uint8_t handler[avg_chain_max];  // handler of each step, or avg_chain_no_handler
+};
+
 struct avg_state {
   uint16_t pc;                   // byte address into vector memory (low 14 bits fetch)
   uint8_t sp;                    // subroutine stack pointer, 4 bits; the stack uses its low 2 bits
@@ -39,6 +51,7 @@ struct avg_state {
   uint32_t done;                 // 1 = halted and halt time reached (the board's halted status)
   uint64_t go_time;              // vector clock of the last go; identifies the picture in the list
   vector_list list;
+  avg_chain chains[256];         // by PROM address, for halt flag == halt latch; derived from prom
 
   // Picture hand-over memory: the go time of the picture handed over last.
   uint32_t handed_any;
