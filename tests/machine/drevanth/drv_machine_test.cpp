@@ -185,6 +185,25 @@ TEST_F(DrvMachine, RomSelectAndBanksThenResetsShowThePrimarySetAndBank3) {
   EXPECT_EQ(running_board().main_mem[0x4930], 2);
 }
 
+// The select bit is bit 7 of every address of the latch block whose low three bits are 4; the
+// program ROM the CPU reads follows it at once, whichever mirror set it.
+TEST_F(DrvMachine, EveryMirrorOfTheSelectByteSwitchesTheProgramRom) {
+  ASSERT_EQ(start_with(idle_program, true), 0) << api->error();
+  const struct {
+    uint16_t addr;
+    bool selects;
+  } writes[] = {{0x4684, true},  {0x468C, true},  {0x469C, true},  {0x4683, false},
+                {0x4685, false}, {0x4664, false}, {0x46A4, false}, {0x4484, false}};
+  for (const auto& w : writes) {
+    main_write(w.addr, 0x80);
+    EXPECT_EQ(main_read(0x6000), w.selects ? 0xA1 : 0x5A) << std::hex << w.addr;
+    EXPECT_EQ(main_read(0xFFF0), w.selects ? 0xA2 : 0x5A) << std::hex << w.addr;
+    main_write(w.addr, 0x00);
+    EXPECT_EQ(main_read(0x6000), 0x5A) << std::hex << w.addr;
+    EXPECT_EQ(main_read(0xF000), 0x5A) << std::hex << w.addr;
+  }
+}
+
 TEST_F(DrvMachine, TheMainCpuSeesTheSameMap) {
   // Runs from the primary and the alternate set alike (the same code in both).
   ASSERT_EQ(start_with(R"(
