@@ -51,7 +51,7 @@ struct avg_state {
   uint32_t done;                 // 1 = halted and halt time reached (the board's halted status)
   uint64_t go_time;              // vector clock of the last go; identifies the picture in the list
   vector_list list;
-  avg_chain chains[256];         // by PROM address, for halt flag == halt latch; derived from prom
+  avg_chain chains[256];  // by PROM address, for halt flag == halt latch; derived from prom
 
   // Picture hand-over memory: the go time of the picture handed over last.
   uint32_t handed_any;
