@@ -2,9 +2,6 @@
 #include "machine/cpu6809/cpu6809.h"
 
 #include <array>
-#include <bit>
-#include <cstddef>
-#include <cstring>
 #include <utility>
 
 #include "machine/cpu6809/cpu6809_bus.h"
@@ -462,33 +459,9 @@ constexpr std::array<executor, 256> opcode_table = make_opcode_table(std::make_i
 
 }  // namespace
 
-namespace {
-
-// The interrupt latches and the waits lie within 8 bytes of the record (beside nmi_armed and
-// padding): one load and a mask tell whether any is set, the question of every step.
-constexpr size_t attention_base = offsetof(cpu6809, nmi_pending);
-constexpr size_t attention_fields[] = {offsetof(cpu6809, nmi_pending), offsetof(cpu6809, irq_pending),
-                                       offsetof(cpu6809, firq_pending), offsetof(cpu6809, sync_wait),
-                                       offsetof(cpu6809, cwai_wait)};
-static_assert(attention_base + sizeof(uint64_t) <= sizeof(cpu6809));
-constexpr uint64_t make_attention_mask() {
-  std::array<uint8_t, sizeof(uint64_t)> bytes{};
-  for (const size_t at : attention_fields) bytes.at(at - attention_base) = 0xFF;  // out of range: no constant
-  return std::bit_cast<uint64_t>(bytes);
-}
-constexpr uint64_t attention_mask = make_attention_mask();
-
-inline bool needs_attention(const cpu6809& c) {
-  uint64_t word;
-  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&c) + attention_base, sizeof word);
-  return (word & attention_mask) != 0;
-}
-
-}  // namespace
-
 int cpu6809_step(cpu6809& c) {
   follow_lists(c);
-  if (needs_attention(c)) {
+  if (!cpu6809_quiet(c)) {
     const bool any = c.nmi_pending | c.firq_pending | c.irq_pending;
     if (c.sync_wait) {
       if (!any) return 1;  // idle: no bus activity

@@ -48,8 +48,8 @@ void main_instruction(machine& m, const counting& k) {
   if (b.seq.irq_pending && !(b.main_cpu.cc & flag_i)) b.seq.irq_pending = false;  // taken by this step
   if constexpr (Counting) {
     const uint16_t pc = b.main_cpu.pc;
-    const bool executes = main_step_executes(b.main_cpu);
-    if (executes && k.frame_points && pc == k.frame_address && in_bank0(b, pc)) {
+    const bool executes = cpu6809_quiet(b.main_cpu) || main_step_executes(b.main_cpu);
+    if (pc == k.frame_address && k.frame_points && executes && in_bank0(b, pc)) {
       // The pass begins where the frame wait has ended, before the instruction there (the sound
       // CPU is brought up to it first); a reset the script asks for replaces the instruction.
       count_pass(m);
@@ -57,7 +57,7 @@ void main_instruction(machine& m, const counting& k) {
     }
     const int cycles = cpu6809_step(b.main_cpu);
     // SWI costs 19 cycles, SWI2 and SWI3 20: only such steps are looked at.
-    if (executes && k.count_swi && cycles >= 19 && cycles <= 20 && is_swi(m, pc)) ++b.seq.swi;
+    if (cycles >= 19 && cycles <= 20 && k.count_swi && executes && is_swi(m, pc)) ++b.seq.swi;
     b.main_cycles += static_cast<uint64_t>(cycles);
   } else {
     b.main_cycles += static_cast<uint64_t>(cpu6809_step(b.main_cpu));
