@@ -94,12 +94,16 @@ struct machine {
 TEST(Cpu6809, QuietWhileNoLatchOrWaitIsSet) {
   const struct {
     const char* name;
-    uint8_t cpu6809::* field;
+    uint8_t cpu6809::*field;
     bool quiet_when_set;
-  } fields[] = {{"nmi_pending", &cpu6809::nmi_pending, false},   {"irq_pending", &cpu6809::irq_pending, false},
-                {"firq_pending", &cpu6809::firq_pending, false}, {"sync_wait", &cpu6809::sync_wait, false},
-                {"cwai_wait", &cpu6809::cwai_wait, false},       {"nmi_armed", &cpu6809::nmi_armed, true},
-                {"cc", &cpu6809::cc, true},                      {"dp", &cpu6809::dp, true}};
+  } fields[] = {{"nmi_pending", &cpu6809::nmi_pending, false},
+                {"irq_pending", &cpu6809::irq_pending, false},
+                {"firq_pending", &cpu6809::firq_pending, false},
+                {"sync_wait", &cpu6809::sync_wait, false},
+                {"cwai_wait", &cpu6809::cwai_wait, false},
+                {"nmi_armed", &cpu6809::nmi_armed, true},
+                {"cc", &cpu6809::cc, true},
+                {"dp", &cpu6809::dp, true}};
   for (const auto& f : fields) {
     cpu6809 c;
     std::memset(&c, 0, sizeof c);
