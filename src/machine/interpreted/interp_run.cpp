@@ -214,7 +214,9 @@ void reach_head(board& b, idle_probe& p, uint64_t until, uint64_t step_start) {
     if (b.sound_cycles >= b.seq.next_speech) speech_due(b);
     riot_timer_poll(b.dev.riot, b.sound_cycles);
     cpu6809& c = b.sound_cpu;
-    c.irq_pending = riot_irq(b.dev.riot) ? 1 : 0;
+    // Stored only when it changes: the core reads the latches with one wide load, which a byte
+    // stored just before would stall.
+    if (const uint8_t irq = riot_irq(b.dev.riot) ? 1 : 0; c.irq_pending != irq) c.irq_pending = irq;
     b.dev.sound_time = b.sound_cycles;
     p.interrupted |= (c.irq_pending && !(c.cc & flag_i)) || c.nmi_pending || c.firq_pending;
     const uint64_t step_start = b.sound_cycles;
