@@ -95,6 +95,10 @@ inline bool io_window_reaches_sound_board(uint16_t addr, bool write) {
   return addr == 0x4400 || addr == 0x4401;
 }
 
+// Whether a main write to the I/O window sets the bank latch (the output latch at 0x4684, every
+// 0x4680-0x469F address whose low three bits are 4).
+inline bool io_window_sets_bank_latch(uint16_t addr) { return addr >= 0x4680 && addr <= 0x469F && (addr & 7) == 4; }
+
 // Sound CPU I/O half, addr already reduced to 15 bits and outside RAM and ROM: the latch from the
 // main board, the RIOT and the POKEYs, at d.sound_time.
 uint8_t sound_io_read(board_devices& d, uint16_t addr);

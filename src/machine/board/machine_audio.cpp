@@ -36,10 +36,21 @@ int samples_with_known_speech(const machine_audio& m, const pokey_state& p, uint
   return static_cast<int>(std::min<uint64_t>(end - k, static_cast<uint64_t>(n)));
 }
 
-// Moves the held value to the latest speech sample whose period began at or before the scaled
-// time t. Samples the ring no longer holds are passed over.
-void hold_speech_at(machine_audio& m, uint32_t rate, uint64_t t) {
+// Samples the ring no longer holds are passed over.
+void pass_overwritten_speech(machine_audio& m) {
   if (m.speech_count - m.speech_next > speech_ring_size) m.speech_next = m.speech_count - speech_ring_size;
+}
+
+// The scaled time at which the held value moves next: the begin of the next speech sample, or
+// never when there is none.
+uint64_t next_speech_change(const machine_audio& m, uint32_t rate) {
+  if (m.speech_next >= m.speech_count) return UINT64_MAX;
+  return m.speech_begin[m.speech_next & (speech_ring_size - 1)] * rate;
+}
+
+// Moves the held value to the latest speech sample whose period began at or before the scaled
+// time t (overwritten samples passed over already).
+void hold_speech_at(machine_audio& m, uint32_t rate, uint64_t t) {
   while (m.speech_next < m.speech_count) {
     const uint64_t slot = m.speech_next & (speech_ring_size - 1);
     if (m.speech_begin[slot] * rate > t) break;
@@ -71,8 +82,16 @@ int audio_mix_blocks(machine_audio& m, pokey_state* pokeys, const audio_sink& si
     n = samples_with_known_speech(m, pokeys[0], first, n);
     if (n <= 0) break;
     for (int i = 0; i < 4; ++i) pokey_read_samples(pokeys[i], m.pokey_block[i], n);
-    for (int j = 0; j < n; ++j) {
-      hold_speech_at(m, pokeys[0].rate, scaled_begin(m, pokeys[0], first + static_cast<uint64_t>(j)));
+    // No speech sample arrives while a block is mixed: the hold moves only where the next one begins.
+    const uint32_t rate = pokeys[0].rate;
+    pass_overwritten_speech(m);
+    uint64_t t = scaled_begin(m, pokeys[0], first);
+    uint64_t change = next_speech_change(m, rate);
+    for (int j = 0; j < n; ++j, t += pokeys[0].clock) {
+      if (t >= change) {
+        hold_speech_at(m, rate, t);
+        change = next_speech_change(m, rate);
+      }
       const int64_t p = int64_t{m.pokey_block[0][j]} + m.pokey_block[1][j] + m.pokey_block[2][j] + m.pokey_block[3][j];
       const int64_t v = p * m.pokey_volume / 400 + int64_t{m.speech_hold} * m.speech_volume / 200;
       m.mix_block[j] = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));

@@ -77,6 +77,10 @@ uint8_t board_bank_latch();
 // stack cannot be reserved.
 int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size);
 void cpu_sync_main();
+// The sound CPU up to the main CPU's time (from the CPU fiber only): before every main access
+// that reaches the sound board, a reset and the end of a run, the only points where the main CPU
+// or the host can see the sound board.
+void sound_up_to_main();
 void run_until(uint64_t target);
 void recompiled_reset(reset_kind kind);  // a board reset at the current cycle
 

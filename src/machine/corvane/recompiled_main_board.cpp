@@ -27,6 +27,12 @@ const board_actions actions{
 
 uint8_t board_bank_latch() { return g_board.dev.bank_latch; }
 
-uint8_t board_io_read(uint16_t addr) { return io_window_read(g_board.dev, addr, vector_time()); }
+uint8_t board_io_read(uint16_t addr) {
+  if (io_window_reaches_sound_board(addr, false)) sound_up_to_main();
+  return io_window_read(g_board.dev, addr, vector_time());
+}
 
-void board_io_write(uint16_t addr, uint8_t v) { io_window_write(g_board.dev, actions, addr, v, vector_time()); }
+void board_io_write(uint16_t addr, uint8_t v) {
+  if (io_window_reaches_sound_board(addr, true)) sound_up_to_main();
+  io_window_write(g_board.dev, actions, addr, v, vector_time());
+}

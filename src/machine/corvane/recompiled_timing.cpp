@@ -35,20 +35,19 @@ bool new_cpu_fiber() {
   return true;
 }
 
-// The sound CPU up to the main CPU's time before a reset changes the board under it, as every
-// main access to the sound board does. Only from the CPU fiber, to which the sound fiber hands
-// back: resets come there (a watchdog bite, a pass, a sound-reset write), except power-on, where
-// both CPUs stand at 0.
-void sound_up_to_main() {
-  if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber && fiber_current() == g_board.cpu_fiber)
-    fiber_switch(g_board.sound_fiber);
-}
-
 // What only this engine does at a reset: the sound CPU is brought up to it and restarts on a fresh
 // fiber at once, the main CPU on a fresh fiber before it runs again.
 const board_engine engine{sound_up_to_main, nullptr, sound_cpu_restart, [] { g_board.restart = true; }};
 
 }  // namespace
+
+// Only from the CPU fiber, to which the sound fiber hands back: resets come there (a watchdog
+// bite, a pass, a sound-reset write), except power-on, where both CPUs stand at 0. Between these
+// points the sound CPU runs in long slices: nothing it does is seen earlier.
+void sound_up_to_main() {
+  if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber && fiber_current() == g_board.cpu_fiber)
+    fiber_switch(g_board.sound_fiber);
+}
 
 int timing_power_on(const uint8_t* avg_prom, char* error, size_t error_size) {
   g_board.now = 0;
@@ -92,7 +91,6 @@ void cpu_sync_main() {
     }
     irq_timer(g_board.seq, g_board.now);
     avg_run(g_board.dev.avg, g_board.now * 8);
-    if (sound_cpu.cycles < main_cpu.cycles && g_board.sound_fiber) fiber_switch(g_board.sound_fiber);
     if (g_board.seq.irq_pending && !main_cpu.I) {
       g_board.seq.irq_pending = false;
       irq_enter(irq_pushed_pc);
@@ -100,6 +98,9 @@ void cpu_sync_main() {
     }
     break;
   }
-  if (main_cpu.cycles >= g_board.run_target) fiber_switch(host_fiber());
+  if (main_cpu.cycles >= g_board.run_target) {
+    sound_up_to_main();
+    fiber_switch(host_fiber());
+  }
   main_cpu.deadline = std::min(g_board.seq.next_irq, g_board.run_target);
 }

@@ -461,7 +461,7 @@ constexpr std::array<executor, 256> opcode_table = make_opcode_table(std::make_i
 
 int cpu6809_step(cpu6809& c) {
   follow_lists(c);
-  if (c.sync_wait | c.cwai_wait | c.nmi_pending | c.firq_pending | c.irq_pending) {
+  if (!cpu6809_quiet(c)) {
     const bool any = c.nmi_pending | c.firq_pending | c.irq_pending;
     if (c.sync_wait) {
       if (!any) return 1;  // idle: no bus activity

@@ -3,7 +3,11 @@
 // record's fields and the functions below. Memory and devices are seen through two region lists.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct bus_region;
 
@@ -56,6 +60,29 @@ struct cpu6809 {
   const bus_region* read_page_region[256];
   const bus_region* write_page_region[256];
 };
+
+namespace cpu6809_detail {
+// The interrupt latches and the waits lie within 8 bytes of the record (beside nmi_armed and
+// padding): one load and a mask tell whether any is set, the question of every step.
+constexpr size_t attention_base = offsetof(cpu6809, nmi_pending);
+constexpr size_t attention_fields[] = {offsetof(cpu6809, nmi_pending), offsetof(cpu6809, irq_pending),
+                                       offsetof(cpu6809, firq_pending), offsetof(cpu6809, sync_wait),
+                                       offsetof(cpu6809, cwai_wait)};
+static_assert(attention_base + sizeof(uint64_t) <= sizeof(cpu6809));
+constexpr uint64_t make_attention_mask() {
+  std::array<uint8_t, sizeof(uint64_t)> bytes{};
+  for (const size_t at : attention_fields) bytes.at(at - attention_base) = 0xFF;  // out of range: no constant
+  return std::bit_cast<uint64_t>(bytes);
+}
+constexpr uint64_t attention_mask = make_attention_mask();
+}  // namespace cpu6809_detail
+
+// No interrupt latch and no wait set: the next step executes the instruction at pc.
+inline bool cpu6809_quiet(const cpu6809& c) {
+  uint64_t word;
+  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&c) + cpu6809_detail::attention_base, sizeof word);
+  return (word & cpu6809_detail::attention_mask) == 0;
+}
 
 // A and B as views of D.
 inline uint8_t cpu6809_a(const cpu6809& cpu) { return static_cast<uint8_t>(cpu.d >> 8); }

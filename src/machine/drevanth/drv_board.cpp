@@ -48,28 +48,44 @@ uint8_t drv_read(uint32_t addr, const bus_region& region) {
   }
 }
 
+// The program ROM as the ROM-set select bit (the bank latch) shows it, read plainly: the pages
+// follow the latch at every write that sets it and at every reset (which clears it). Nothing but
+// these pointers depends on them; drv_read serves the same bytes.
+void program_pages(drv& d) {
+  cpu6809& main = d.board.main_cpu;
+  const bool alt = d.board.dev.bank_latch != 0;
+  cpu6809_direct_reads(main, 0x6000, 0x7FFF, alt ? d.alt_low : d.board.main_mem + 0x6000);
+  cpu6809_direct_reads(main, 0xA000, 0xFFFF, alt ? d.alt_high : d.board.main_mem + 0xA000);
+}
+
 // RAM takes writes; ROM drops them, though the bank window still sees every access.
 void drv_write(uint32_t addr, uint8_t value, const bus_region& region) {
   drv& d = drv_of(interp::machine_of(region));
   if (addr < 0x6000) {
     interp::main_low_write(d, addr, value);
+    if (io_window_sets_bank_latch(static_cast<uint16_t>(addr))) program_pages(d);
   } else if (addr >= 0x8000 && addr < 0xA000) {
     bank_select_access(d.banks, static_cast<uint16_t>(addr), bank_access::write);
   }
 }
 
 // RAM and the vector ROM read plainly; RAM at 0x4800-0x5FFF also takes writes plainly (vector RAM
-// writes first bring the generator up to now). The program ROM depends on the ROM-set select bit
-// and the bank window sees every access: both stay with the handlers.
+// writes first bring the generator up to now). The program ROM reads plainly from the part the
+// ROM-set select bit shows; the bank window sees every access and stays with the handlers.
 void drv_direct_pages(interp::machine& m) {
   cpu6809& main = m.board.main_cpu;
   uint8_t* const mem = m.board.main_mem;
   cpu6809_direct_reads(main, 0x0000, 0x3FFF, mem);
   cpu6809_direct_reads(main, 0x4800, 0x5FFF, mem + 0x4800);
   cpu6809_direct_writes(main, 0x4800, 0x5FFF, mem + 0x4800);
+  program_pages(drv_of(m));
 }
 
-void drv_machine_reset(interp::machine& m) { bank_select_reset(drv_of(m).banks); }
+// The board reset has cleared the bank latch just before.
+void drv_machine_reset(interp::machine& m) {
+  bank_select_reset(drv_of(m).banks);
+  program_pages(drv_of(m));
+}
 
 // Builds the images from the unpatched copies (patched when wide) and copies the ROM parts into
 // live memory; RAM is left as it is.

@@ -44,6 +44,10 @@ struct board {
   uint64_t sound_cycles;
   board_sequence seq;  // IRQ timer, watchdog, speech tick and the board's counters
   bool reset_request;  // a script reset, performed by the next main step
+  // Accesses the sound CPU made through its bus handlers (I/O, the RAM beside the RIOT). Only its
+  // changes within one catch-up are looked at: a save state need not keep it.
+  uint64_t sound_bus_calls;
+  uint64_t sound_idle_cycles;  // diagnostics: cycles the sound CPU spent in idle loops run whole
 
   machine_stats live;  // passes, pictures, vectors and quit are kept here as they happen
 };

@@ -19,6 +19,9 @@ void sound_direct_pages(machine& m);
 // board then meets the main board exactly where a catch-up after every main instruction would
 // have it, without the two cores taking turns at every instruction.
 void sound_catch_up(machine& m);
+// Whether the catch-up runs the sound program's idle loops by whole iterations (the same cycles,
+// the same state); off steps every instruction, for tests that compare the two.
+extern bool sound_idle_skip;
 
 // Main-CPU I/O at the current main cycle (vector clock = main_cycles x 8). The accesses that reach
 // the sound board, which first runs up to now, are out of line: the bus handlers' other paths then

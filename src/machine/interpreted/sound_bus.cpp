@@ -12,6 +12,7 @@ bool sound_ram(uint16_t a) { return (a >= 0x1000 && a <= 0x107F) || (a >= 0x2000
 
 uint8_t sound_read(uint32_t addr, const bus_region& region) {
   board& b = machine_of(region).board;
+  ++b.sound_bus_calls;
   if (addr & 0x4000) return b.sound_mem[addr];
   const auto a = static_cast<uint16_t>(addr & 0x3FFF);
   if (sound_ram(a)) return b.sound_mem[a];
@@ -19,8 +20,9 @@ uint8_t sound_read(uint32_t addr, const bus_region& region) {
 }
 
 void sound_write(uint32_t addr, uint8_t value, const bus_region& region) {
-  if (addr & 0x4000) return;  // ROM
   board& b = machine_of(region).board;
+  ++b.sound_bus_calls;
+  if (addr & 0x4000) return;  // ROM
   const auto a = static_cast<uint16_t>(addr & 0x3FFF);
   if (sound_ram(a)) b.sound_mem[a] = value;
   else sound_io_write(b.dev, a, value);

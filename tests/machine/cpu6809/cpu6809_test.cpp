@@ -90,6 +90,31 @@ struct machine {
   }
 };
 
+// Quiet: no interrupt latch and no wait set; NMI armed or not, and whatever the registers hold.
+TEST(Cpu6809, QuietWhileNoLatchOrWaitIsSet) {
+  const struct {
+    const char* name;
+    uint8_t cpu6809::*field;
+    bool quiet_when_set;
+  } fields[] = {{"nmi_pending", &cpu6809::nmi_pending, false},
+                {"irq_pending", &cpu6809::irq_pending, false},
+                {"firq_pending", &cpu6809::firq_pending, false},
+                {"sync_wait", &cpu6809::sync_wait, false},
+                {"cwai_wait", &cpu6809::cwai_wait, false},
+                {"nmi_armed", &cpu6809::nmi_armed, true},
+                {"cc", &cpu6809::cc, true},
+                {"dp", &cpu6809::dp, true}};
+  for (const auto& f : fields) {
+    cpu6809 c;
+    std::memset(&c, 0, sizeof c);
+    EXPECT_TRUE(cpu6809_quiet(c)) << f.name;
+    c.*f.field = 1;
+    EXPECT_EQ(cpu6809_quiet(c), f.quiet_when_set) << f.name;
+    c.*f.field = 0xFF;
+    EXPECT_EQ(cpu6809_quiet(c), f.quiet_when_set) << f.name;
+  }
+}
+
 TEST(Cpu6809, ResetReadsTheVectorHighByteFirstAndClearsTheLatches) {
   machine m;
   m.set_word(0xFFFE, 0x1234);

@@ -185,6 +185,126 @@ TEST_F(DrvMachine, RomSelectAndBanksThenResetsShowThePrimarySetAndBank3) {
   EXPECT_EQ(running_board().main_mem[0x4930], 2);
 }
 
+// The select bit is bit 7 of every address of the latch block whose low three bits are 4; the
+// program ROM the CPU reads follows it at once, whichever mirror set it.
+TEST_F(DrvMachine, EveryMirrorOfTheSelectByteSwitchesTheProgramRom) {
+  ASSERT_EQ(start_with(idle_program, true), 0) << api->error();
+  const struct {
+    uint16_t addr;
+    bool selects;
+  } writes[] = {{0x4684, true},  {0x468C, true},  {0x469C, true},  {0x4683, false},
+                {0x4685, false}, {0x4664, false}, {0x46A4, false}, {0x4484, false}};
+  for (const auto& w : writes) {
+    main_write(w.addr, 0x80);
+    EXPECT_EQ(main_read(0x6000), w.selects ? 0xA1 : 0x5A) << std::hex << w.addr;
+    EXPECT_EQ(main_read(0xFFF0), w.selects ? 0xA2 : 0x5A) << std::hex << w.addr;
+    main_write(w.addr, 0x00);
+    EXPECT_EQ(main_read(0x6000), 0x5A) << std::hex << w.addr;
+    EXPECT_EQ(main_read(0xF000), 0x5A) << std::hex << w.addr;
+  }
+}
+
+// A sound program that idles in a loop polling RAM its timer interrupt changes, through a
+// subroutine (the return address written again each time), and works when it finds a change;
+// the interrupt re-arms the RIOT timer with periods that vary. The main program writes the
+// latch to the sound board at times of its own, so catch-ups end all over the loop.
+const char* const idling_sound = R"(
+        ORG   $C000
+SRESET  LDS   #$27F0
+        LDA   #$20
+        TFR   A,DP
+        LDA   #$40
+        STA   $109D             ; timer, 8 cycles a count, interrupt enabled
+        ANDCC #$EF
+IDLE    LDA   <$10
+        CMPA  <$11
+        BEQ   NOWORK
+        STA   <$11
+        LDX   #20               ; some work: a delay loop, whose registers change
+WORK    LEAX  -1,X
+        BNE   WORK
+        INC   <$12
+NOWORK  JSR   POLL
+        BRA   IDLE
+POLL    LDB   <$13
+        RTS
+SIRQ    INC   <$10
+        LDA   <$10
+        ANDA  #$3F
+        ADDA  #$20
+        STA   $109D             ; re-armed: the flag falls
+        RTI
+        ORG   $FFF8
+        FDB   SIRQ
+        ORG   $FFFE
+        FDB   SRESET
+)";
+
+const char* const latch_writer = R"(
+        ORG   $A000
+RESET   LDS   #$4FFF
+LOOP    LDX   #137
+DELAY   LEAX  -1,X
+        BNE   DELAY
+        INCA
+        STA   $4400
+        STA   $4640
+        BRA   LOOP
+        ORG   $FFFE
+        FDB   RESET
+)";
+
+struct sound_end {
+  uint64_t sound_cycles, main_cycles, next_speech, timer_target, sound_time;
+  uint16_t d, x, y, u, s, pc;
+  uint8_t dp, cc;
+  int timer_state;
+  uint8_t flags;
+  std::vector<uint8_t> sound_ram, main_ram;
+  bool operator==(const sound_end&) const = default;
+};
+
+TEST_F(DrvMachine, SoundIdleLoopsRunWholeEndWhereSteppingEveryInstructionEnds) {
+  ASSERT_EQ(assemble_into(set.sound, idling_sound), "");
+  sound_end ends[2];
+  uint64_t idle_cycles[2] = {};
+  for (const bool skip : {false, true}) {
+    interp::sound_idle_skip = skip;
+    ASSERT_EQ(start_with(latch_writer), 0) << api->error();
+    run_passes(30);
+    const interp::board& b = running_board();
+    const cpu6809& c = b.sound_cpu;
+    ends[skip] = {b.sound_cycles,
+                  b.main_cycles,
+                  b.seq.next_speech,
+                  b.dev.riot.timer_target,
+                  b.dev.sound_time,
+                  c.d,
+                  c.x,
+                  c.y,
+                  c.u,
+                  c.s,
+                  c.pc,
+                  c.dp,
+                  c.cc,
+                  b.dev.riot.timer_state,
+                  b.dev.riot.flags,
+                  std::vector<uint8_t>(b.sound_mem + 0x2000, b.sound_mem + 0x2800),
+                  std::vector<uint8_t>(b.main_mem + 0x4800, b.main_mem + 0x6000)};
+    idle_cycles[skip] = b.sound_idle_cycles;
+    api->stop();
+  }
+  interp::sound_idle_skip = true;
+  EXPECT_EQ(idle_cycles[0], 0u);
+  EXPECT_GT(idle_cycles[1], ends[1].sound_cycles / 4) << "the idle loop was not run whole";
+  EXPECT_GT(ends[1].sound_ram[0x10], 10) << "interrupts";
+  EXPECT_LE(ends[1].sound_ram[0x10] - ends[1].sound_ram[0x12], 1) << "work done after each but perhaps the last";
+  EXPECT_TRUE(ends[0] == ends[1]);
+  EXPECT_EQ(ends[0].sound_cycles, ends[1].sound_cycles);
+  EXPECT_EQ(ends[0].pc, ends[1].pc);
+  EXPECT_EQ(ends[0].sound_ram, ends[1].sound_ram);
+}
+
 TEST_F(DrvMachine, TheMainCpuSeesTheSameMap) {
   // Runs from the primary and the alternate set alike (the same code in both).
   ASSERT_EQ(start_with(R"(

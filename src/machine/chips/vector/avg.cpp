@@ -152,11 +152,36 @@ inline uint32_t run_handler(avg_state& s, hot_fields& h, unsigned n, uint8_t d) 
   }
 }
 
+// PROM row of a step: the halted half (0x00-0x7F) while the halt latch is set, the running half
+// (0x80-0xFF) otherwise, then the opcode. Only a handler step can change either.
+inline unsigned prom_row(unsigned latch, unsigned op) { return ((latch ^ 1u) << 7) | (op << 4); }
+
+// The chain of each PROM position, the halt flag equal to the latch of its half.
+void build_chains(avg_state& s) {
+  for (unsigned at = 0; at < 256; ++at) {
+    avg_chain& c = s.chains[at];
+    const unsigned row = at & 0xF0u;
+    unsigned cur = at & 0x0Fu;
+    unsigned n = 0;
+    while (n < avg_chain_max) {
+      const unsigned next = s.prom[row | cur] & 0x0Fu;
+      if (!(next & 8) && next == cur) break;  // idle from here on
+      const unsigned handler = (next & 8) ? next & 7u : avg_chain_no_handler;
+      c.handler[n++] = static_cast<uint8_t>(handler);
+      cur = next;
+      if (handler == 1 || handler == 7) break;
+    }
+    c.count = static_cast<uint8_t>(n);
+    c.end_state = static_cast<uint8_t>(cur);
+  }
+}
+
 }  // namespace
 
 void avg_init(avg_state& s, const uint8_t* prom, const uint8_t* vector_memory) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
   s.prom = prom;
+  build_chains(s);
   s.vector_memory = vector_memory;
   s.x = beam_centre_x;
   s.y = beam_centre_y;
@@ -164,43 +189,83 @@ void avg_init(avg_state& s, const uint8_t* prom, const uint8_t* vector_memory) {
   s.done = 1;
 }
 
-void avg_run(avg_state& s, uint64_t t) {
+void avg_run_steps(avg_state& s, uint64_t t) {
   const uint8_t* const prom = s.prom;
   const uint8_t* const mem = s.vector_memory;
   uint64_t clock = s.clock;
   uint64_t steps = 0;
-  unsigned state = s.state;
+  unsigned cur = s.state & 0x0Fu;
+  unsigned latch = (s.state >> 4) & 1u;
   hot_fields h{s.pc, s.op, s.halt};
+  unsigned row = prom_row(latch, h.op);
   while (clock < t) {
-    const unsigned latch = state & 0x10;
-    // Halted half 0x00-0x7F while the halt latch is set, running half 0x80-0xFF.
-    const unsigned half = (latch ^ 0x10u) << 3;
-    const unsigned next = prom[half | (static_cast<unsigned>(h.op) << 4) | (state & 0x0Fu)] & 0x0Fu;
-    if (!(next & 8) && next == (state & 0x0Fu) && (static_cast<unsigned>(h.halt) << 4) == latch) {
-      // An idle state that leads to itself: the remaining steps only count time.
-      const uint64_t idle = (t - clock + 7) / 8;
-      clock += idle * 8;
-      steps += idle;
-      break;
+    if (latch == h.halt) {
+      const avg_chain& c = s.chains[row | cur];
+      const unsigned n = c.count;
+      if (n == 0) {
+        const uint64_t idle = (t - clock + 7) / 8;
+        clock += idle * 8;
+        steps += idle;
+        break;
+      }
+      // The whole chain when its last step starts before t: only that step can add beam time or
+      // change the halt flag, so all before it take 8 units each.
+      if (clock + 8u * (n - 1) < t) {
+        uint32_t cycles = 0;
+        for (unsigned i = 0; i < n; ++i) {
+          const unsigned handler = c.handler[i];
+          if (handler == avg_chain_no_handler) continue;
+          const uint8_t d = mem[h.pc & 0x3FFF];
+          s.data = d;
+          cycles = run_handler(s, h, handler, d);
+        }
+        if (h.halt && !latch) s.halt_time = clock + 8u * (n - 1) + cycles;
+        latch = h.halt;
+        row = prom_row(latch, h.op);
+        cur = c.end_state;
+        clock += 8u * n + cycles;
+        steps += n;
+        continue;
+      }
     }
-    uint32_t cycles = 0;
-    if (next & 8) {
-      const uint8_t d = mem[h.pc & 0x3FFF];
-      s.data = d;
-      cycles = run_handler(s, h, next & 7, d);
+    // One step: near t, or while the latch catches up with the halt flag (after a go or reset).
+    const unsigned next = prom[row | cur] & 0x0Fu;
+    if (!(next & 8)) {
+      if (next == cur && h.halt == latch) {
+        // An idle state that leads to itself: the remaining steps only count time.
+        const uint64_t idle = (t - clock + 7) / 8;
+        clock += idle * 8;
+        steps += idle;
+        break;
+      }
+      // A step without a handler.
+      if (h.halt && !latch) s.halt_time = clock;
+      if (latch != h.halt) {
+        latch = h.halt;
+        row = prom_row(latch, h.op);
+      }
+      cur = next;
+      clock += 8;
+      ++steps;
+      continue;
     }
+    const uint8_t d = mem[h.pc & 0x3FFF];
+    s.data = d;
+    const uint32_t cycles = run_handler(s, h, next & 7, d);
     if (h.halt && !latch) s.halt_time = clock + cycles;  // the halt has just happened
-    state = (static_cast<unsigned>(h.halt) << 4) | next;
+    latch = h.halt;
+    row = prom_row(latch, h.op);
+    cur = next;
     clock += 8 + cycles;
     ++steps;
   }
-  s.state = static_cast<uint8_t>(state);
+  s.state = static_cast<uint8_t>((latch << 4) | cur);
   s.pc = h.pc;
   s.op = h.op;
   s.halt = h.halt;
   s.clock = clock;
   s.steps += steps;
-  if (s.halt && !s.done && t >= s.halt_time) s.done = 1;
+  avg_update_done(s, t);
 }
 
 void avg_go(avg_state& s, uint64_t t) {
@@ -222,9 +287,4 @@ void avg_reset(avg_state& s, uint64_t t) {
   s.colour = 0;
   s.halt = 1;
   s.done = 1;
-}
-
-uint32_t avg_halted(avg_state& s, uint64_t t) {
-  avg_run(s, t);
-  return s.done;
 }

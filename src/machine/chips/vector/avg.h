@@ -15,6 +15,18 @@
 
 #include "machine/chips/vector/vector_list.h"
 
+// The steps from one PROM position up to the next that can change the PROM row or the time: a
+// latch 1 (the opcode), a strobe 3 (the halt flag and the beam time), an idle state leading to
+// itself, or avg_chain_max steps. Which handlers run is fixed by the PROM alone, so such a run of
+// steps needs no PROM look-up in between. Derived from the PROM at avg_init.
+constexpr int avg_chain_max = 16;
+constexpr uint8_t avg_chain_no_handler = 8;
+struct avg_chain {
+  uint8_t count;                   // steps; 0 = the position is an idle state leading to itself
+  uint8_t end_state;               // PROM state after the last step
+  uint8_t handler[avg_chain_max];  // handler of each step, or avg_chain_no_handler
+};
+
 struct avg_state {
   uint16_t pc;                   // byte address into vector memory (low 14 bits fetch)
   uint8_t sp;                    // subroutine stack pointer, 4 bits; the stack uses its low 2 bits
@@ -39,6 +51,7 @@ struct avg_state {
   uint32_t done;                 // 1 = halted and halt time reached (the board's halted status)
   uint64_t go_time;              // vector clock of the last go; identifies the picture in the list
   vector_list list;
+  avg_chain chains[256];  // by PROM address, for halt flag == halt latch; derived from prom
 
   // Picture hand-over memory: the go time of the picture handed over last.
   uint32_t handed_any;
@@ -53,8 +66,23 @@ struct avg_state {
 // halted (done 1).
 void avg_init(avg_state& s, const uint8_t* prom, const uint8_t* vector_memory);
 
-// Steps the state machine until clock >= t, then updates done. Nothing runs when clock >= t.
-void avg_run(avg_state& s, uint64_t t);
+// The halted status seen at t: the halt becomes visible at halt_time.
+inline void avg_update_done(avg_state& s, uint64_t t) {
+  if (s.halt && !s.done && t >= s.halt_time) s.done = 1;
+}
+
+// The step loop of avg_run, for clock < t.
+void avg_run_steps(avg_state& s, uint64_t t);
+
+// Steps the state machine until clock >= t, then updates done. Nothing runs when clock >= t; the
+// board calls this at nearly every access, mostly with nothing to do, so that case stays inline.
+inline void avg_run(avg_state& s, uint64_t t) {
+  if (s.clock < t) {
+    avg_run_steps(s, t);
+  } else {
+    avg_update_done(s, t);
+  }
+}
 
 // Go strobe: run to t, then restart the display program at pc 0 with an empty list. The state
 // (and its halt latch) is kept, so the first step still sees the old halt latch.
@@ -64,7 +92,10 @@ void avg_go(avg_state& s, uint64_t t);
 void avg_reset(avg_state& s, uint64_t t);
 
 // Runs to t and returns done (1 = halted).
-uint32_t avg_halted(avg_state& s, uint64_t t);
+inline uint32_t avg_halted(avg_state& s, uint64_t t) {
+  avg_run(s, t);
+  return s.done;
+}
 
 // Picture hand-over, run at every go and reset write after avg_run: hands the list to the sink
 // unless it is empty or the picture of this go was handed over already. Returns the number of
