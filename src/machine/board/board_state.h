@@ -17,14 +17,14 @@
 // it, and then the size.
 static_assert(sizeof(cpu6809) == 8256, "cpu6809 changed: update its state_fields");
 static_assert(sizeof(vector_list) == 196612, "vector_list changed: update its state_fields");
-static_assert(sizeof(avg_state) == 196728, "avg_state changed: update its state_fields");
+static_assert(sizeof(avg_state) == 201336, "avg_state changed: update its state_fields");
 static_assert(sizeof(mathbox_state) == 3176, "mathbox_state changed: update its state_fields");
 static_assert(sizeof(novram_state) == 544, "novram_state changed: update its state_fields");
 static_assert(sizeof(riot_state) == 64, "riot_state changed: update its state_fields");
 static_assert(sizeof(pokey_state) == 4312, "pokey_state changed: update its state_fields");
 static_assert(sizeof(speech_state) == 316, "speech_state changed: update its state_fields");
 static_assert(sizeof(machine_audio) == 184416, "machine_audio changed: update its state_fields");
-static_assert(sizeof(board_devices) == 402560, "board_devices changed: update its state_fields");
+static_assert(sizeof(board_devices) == 407168, "board_devices changed: update its state_fields");
 static_assert(sizeof(board_sequence) == 64, "board_sequence changed: update its state_fields");
 static_assert(sizeof(machine_stats) == 56, "machine_stats changed: update its state_fields");
 
@@ -49,6 +49,7 @@ void state_fields(Io& io, vector_list& l) {
   }
 }
 
+// The step chains are derived from the PROM at avg_init: a record read back keeps its own.
 template <class Io>
 void state_fields(Io& io, avg_state& s) {
   io(s.pc), io(s.sp), io(s.dvx), io(s.dvy), io(s.scale_select), io(s.timer), io(s.stack), io(s.data), io(s.state);

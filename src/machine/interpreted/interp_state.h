@@ -86,6 +86,7 @@ int load_state(machine& m, const std::vector<uint32_t>& identity, Own& own, cons
   m.session.script.cursor = cursor < events ? static_cast<size_t>(cursor) : events;
   m.session.widescreen_built = wide;
   m.variant.rebuild_widescreen(m, wide);  // the kind's ROM copies outside live memory follow the state
+  m.variant.direct_pages(m);              // the plain pages follow the restored latches (the ROM set shown)
   m.session.pace = pacing{};  // paced runs anchor again at the next run call
   return 0;
 }

@@ -204,6 +204,26 @@ TEST_F(DrvMachine, EveryMirrorOfTheSelectByteSwitchesTheProgramRom) {
   }
 }
 
+// A state saved with the alternate set selected brings it back: after a load the CPU reads the
+// program ROM the restored select bit shows, not the one it showed before the load.
+TEST_F(DrvMachine, ALoadedStateReadsTheProgramRomItsSelectBitShows) {
+  ASSERT_EQ(start_with(idle_program, true), 0) << api->error();
+  main_write(0x4684, 0x80);
+  ASSERT_EQ(main_read(0x6000), 0xA1);
+  std::vector<uint8_t> alternate, primary;
+  ASSERT_EQ(api->save_state(alternate), 0);
+  main_write(0x4684, 0x00);
+  ASSERT_EQ(main_read(0x6000), 0x5A);
+  ASSERT_EQ(api->save_state(primary), 0);
+  char error[256] = "";
+  ASSERT_EQ(api->load_state(alternate.data(), alternate.size(), error, sizeof error), 0) << error;
+  EXPECT_EQ(main_read(0x6000), 0xA1);
+  EXPECT_EQ(main_read(0xFFF0), 0xA2);
+  ASSERT_EQ(api->load_state(primary.data(), primary.size(), error, sizeof error), 0) << error;
+  EXPECT_EQ(main_read(0x6000), 0x5A);
+  EXPECT_EQ(main_read(0xF000), 0x5A);
+}
+
 // A sound program that idles in a loop polling RAM its timer interrupt changes, through a
 // subroutine (the return address written again each time), and works when it finds a change;
 // the interrupt re-arms the RIOT timer with periods that vary. The main program writes the
