@@ -5,6 +5,7 @@
 // record being read keeps its own.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +41,10 @@ struct state_out {
   void operator()(T (&a)[N]) {
     if constexpr (sizeof(T) == 1 && !std::is_same_v<T, bool>) {
       raw(reinterpret_cast<uint8_t*>(a), N);
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                         std::endian::native == std::endian::little) {
+      // A little-endian host's integers are already their stored bytes: one copy for the array.
+      raw(reinterpret_cast<uint8_t*>(a), sizeof a);
     } else {
       for (T& v : a) (*this)(v);
     }

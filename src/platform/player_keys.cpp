@@ -21,6 +21,8 @@ bool plat_rewind_held() {
   return key_down(g_plat.raw, vk::back) && !g_plat.overlay.open && !g_plat.chooser.open;
 }
 
+bool plat_can_rewind() { return true; }
+
 state_request plat_take_state_request() {
   const state_request r = g_plat.state;
   g_plat.state = state_request{};

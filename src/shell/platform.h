@@ -74,6 +74,9 @@ struct state_request {
 state_request plat_take_state_request();
 // Backspace is held (and the options page and the slot chooser are closed): the game steps back.
 bool plat_rewind_held();
+// The player has a key to step back with (a window has one): without it the run loop keeps no
+// history, which would cost a save state every other pass for nothing.
+bool plat_can_rewind();
 
 // ---- machine services --------------------------------------------------------------------
 void plat_begin_picture();

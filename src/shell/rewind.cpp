@@ -4,14 +4,27 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-// a XOR b over the longer of the two (the shorter read as zeros beyond its end).
+// a XOR b over the longer of the two (the shorter read as zeros beyond its end). Done a word at
+// a time over the common length: a state is some 300 KB and one is taken every other pass.
 std::vector<uint8_t> xor_of(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  std::vector<uint8_t> out(std::max(a.size(), b.size()), 0);
-  for (size_t i = 0; i < a.size(); ++i) out[i] = a[i];
-  for (size_t i = 0; i < b.size(); ++i) out[i] ^= b[i];
+  const std::vector<uint8_t>& longer = a.size() >= b.size() ? a : b;
+  const std::vector<uint8_t>& shorter = a.size() >= b.size() ? b : a;
+  std::vector<uint8_t> out(longer);
+  const size_t n = shorter.size(), words = n / 8;
+  uint8_t* o = out.data();
+  const uint8_t* s = shorter.data();
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t x, y;
+    std::memcpy(&x, o + 8 * w, 8);
+    std::memcpy(&y, s + 8 * w, 8);
+    x ^= y;
+    std::memcpy(o + 8 * w, &x, 8);
+  }
+  for (size_t i = 8 * words; i < n; ++i) o[i] ^= s[i];
   return out;
 }
 

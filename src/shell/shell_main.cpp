@@ -38,7 +38,7 @@ struct loop_state {
   pause_clock pause;
   bool state_saved = false;  // the --save-state pass was reached
   recording_session* rec = nullptr;
-  // Rewind: on in a window for a machine that keeps states; while Backspace is held the machine
+  // Rewind: on for a machine that keeps states, paced and shown, on a platform with the key; while Backspace is held the machine
   // does not run and a step back is due at rewind_due_ms, the emulated time between the states
   // after the step before.
   bool rewind_on = false;
@@ -381,7 +381,7 @@ int shell_main(int argc, char** argv, const shell_hooks& hooks) {
 
   loop_state loop{machine, plat_clock_ms(), 0, pause_clock{}, false, &rec, false, rewind_buffer{}};
   loop.rewind_on = machine->save_state && machine->load_state && machine->show_picture && g_settings.rewind_mib > 0 &&
-                   !g_options.turbo && !g_options.hidden;
+                   !g_options.turbo && !g_options.hidden && plat_can_rewind();
   loop.rewind.limit = static_cast<size_t>(g_settings.rewind_mib) << 20;
   run_loop(loop);
   const int code = playback_result(rec, *machine);

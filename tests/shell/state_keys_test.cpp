@@ -22,6 +22,7 @@ struct counting_machine {
   std::vector<uint32_t> loaded;  // passes brought back by load_state
   int runs = 0;
   int pictures_shown = 0;
+  int saves = 0;  // save_state calls
   const pass_input* input = nullptr;  // a recording's hold on the controls
 };
 counting_machine g_counting;
@@ -49,6 +50,7 @@ void counting_identity(std::vector<uint32_t>& sizes, std::vector<uint32_t>& crcs
 void counting_show_picture() { ++g_counting.pictures_shown; }
 void counting_stop() {}
 int counting_save(std::vector<uint8_t>& out) {
+  ++g_counting.saves;
   const uint32_t p = g_counting.live.passes;
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(p >> (8 * i)));
   return 0;
@@ -133,6 +135,7 @@ TEST(StateKeys, BackspaceStepsBackAndPlaysOnWhenReleased) {
   g_counting = counting_machine{};
   g_chosen = &with_states;
   headless().quit_after_pumps = 400;
+  headless().rewind_keys = true;
   uint32_t held_at = 0, released_at = 0;
   int runs_when_held = 0, runs_while_held = 0;
   double held_ms = 0, released_ms = 0;
@@ -212,3 +215,27 @@ TEST(StateKeys, F9RecordsIntoTheFirstFreeFile) {
 }
 
 }  // namespace
+
+// A paced, shown run keeps its history (a state every other pass) only where the player has the
+// key to step back with; without it the machine's state is never taken.
+TEST(StateKeys, HistoryIsKeptOnlyWhereTheKeyIs) {
+  for (const bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "with the key" : "without the key");
+    const std::filesystem::path dir = fresh_dir(test_name() + (keys ? "_keys" : "_none"));
+    set_exe_dir((dir.generic_string() + "/").c_str());
+    g_options = run_options{};
+    g_settings = platform_settings{};
+    headless() = headless_state{};
+    g_counting = counting_machine{};
+    g_chosen = &with_states;
+    headless().quit_after_pumps = 40;
+    headless().rewind_keys = keys;
+    std::string args[] = {"VantorrCorvaneArcadeRE", "--no-nvram"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    ASSERT_EQ(shell_main(static_cast<int>(argv.size()), argv.data(), shell_hooks{choose, nullptr}), 0);
+    ASSERT_GE(g_counting.runs, 20);
+    if (keys) EXPECT_GE(g_counting.saves, g_counting.runs / 2);
+    else EXPECT_EQ(g_counting.saves, 0);
+  }
+}

@@ -24,6 +24,7 @@ struct headless_state {
   bool paused = false;            // what plat_paused answers
   state_request state = {};       // what plat_take_state_request answers next (once)
   bool rewind_held = false;       // what plat_rewind_held answers
+  bool rewind_keys = false;       // what plat_can_rewind answers: a test's player who holds Backspace
   bool self_test = false;
   bool sound_test = false;
   bool stream_open = false;

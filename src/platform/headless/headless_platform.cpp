@@ -92,6 +92,7 @@ bool plat_self_test_on() { return g_headless.self_test || g_options.test; }
 bool plat_sound_test_on() { return g_headless.sound_test; }
 bool plat_paused() { return g_headless.paused; }
 bool plat_rewind_held() { return g_headless.rewind_held; }
+bool plat_can_rewind() { return g_headless.rewind_keys; }
 state_request plat_take_state_request() {
   const state_request r = g_headless.state;
   g_headless.state = state_request{};
