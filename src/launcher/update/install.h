@@ -5,6 +5,11 @@
 
 using rename_fn = int (*)(const char* from, const char* to);
 
+// Creates path afresh (an existing file is replaced) and writes all of data to it, flushed to the
+// disk; on Linux the file gets exactly mode (the umask does not take the run permission away), on
+// Windows mode means nothing. False, with the reason logged and nothing left, otherwise.
+bool write_new_file(const char* path, std::string_view data, unsigned mode);
+
 // Writes data to "<exe_path>.new" (on Linux with the mode of the file at exe_path) and flushes it,
 // deletes "<exe_path>.old", renames the executable to "<exe_path>.old" and "<exe_path>.new" to
 // exe_path, renaming the old one back when that last step fails. "<exe_path>.new" is gone

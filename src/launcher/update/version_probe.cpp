@@ -2,6 +2,7 @@
 #include "launcher/update/version_probe.h"
 
 #include "base/log.h"
+#include "launcher/update/install.h"
 #include "shell/program_name.h"
 
 std::string version_probe_path(const char* exe_path) {
@@ -28,6 +29,8 @@ std::string version_probe_verdict(const probe_run& run, const char* version) {
   }
   return {};
 }
+
+bool write_probe_file(const char* path, std::string_view data) { return write_new_file(path, data, 0700); }
 
 bool downloaded_executable_tells_version(const char* exe_path, std::string_view data, const char* version,
                                          long timeout_ms) {

@@ -22,7 +22,7 @@ inline constexpr std::size_t probe_output_bytes = 4096;
 probe_run run_version_probe(const char* path, long timeout_ms);
 
 // Writes data as a new file at path that its owner may run (an existing file is replaced). False,
-// with the reason logged, when the file could not be written whole; nothing is left then. Per system.
+// with the reason logged, when the file could not be written whole; nothing is left then.
 bool write_probe_file(const char* path, std::string_view data);
 // Deletes the probe file (on Windows waiting briefly for the ended program to let it go).
 void remove_probe_file(const char* path);

@@ -13,17 +13,14 @@
 
 #include "base/log.h"
 
-namespace {
-
-// Creates path afresh with mode and writes all of data to it; false (file removed) otherwise.
-bool write_new_file(const std::string& path, std::string_view data, mode_t mode) {
-  if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-    LOG_ERROR_F("update: cannot delete %s: %s", path.c_str(), std::strerror(errno));
+bool write_new_file(const char* path, std::string_view data, unsigned mode) {
+  if (std::remove(path) != 0 && errno != ENOENT) {
+    LOG_ERROR_F("update: cannot delete %s: %s", path, std::strerror(errno));
     return false;
   }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
-    LOG_ERROR_F("update: cannot create %s: %s", path.c_str(), std::strerror(errno));
+    LOG_ERROR_F("update: cannot create %s: %s", path, std::strerror(errno));
     return false;
   }
   std::size_t done = 0;
@@ -36,20 +33,18 @@ bool write_new_file(const std::string& path, std::string_view data, mode_t mode)
   const int write_error = done == data.size() ? 0 : errno;
   // The mode is set exactly (the umask must not strip the run permission) and the data synced
   // before the running executable is moved.
-  const bool ok = write_error == 0 && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+  const bool ok = write_error == 0 && fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
   const int sync_error = ok ? 0 : errno;
   if (close(fd) != 0 || !ok) {
-    LOG_ERROR_F("update: writing %s failed after %zu of %zu bytes: %s", path.c_str(), done, data.size(),
+    LOG_ERROR_F("update: writing %s failed after %zu of %zu bytes: %s", path, done, data.size(),
                 std::strerror(write_error  ? write_error
                               : sync_error ? sync_error
                                            : errno));
-    std::remove(path.c_str());
+    std::remove(path);
     return false;
   }
   return true;
 }
-
-}  // namespace
 
 bool install_executable(const char* exe_path, std::string_view data, rename_fn rename_file) {
   if (!rename_file) rename_file = [](const char* from, const char* to) { return std::rename(from, to); };
@@ -67,7 +62,7 @@ bool install_executable(const char* exe_path, std::string_view data, rename_fn r
     return false;
   }
   const std::string exe = exe_path, fresh = exe + ".new", old = exe + ".old";
-  if (!write_new_file(fresh, data, info.st_mode & 07777)) return false;
+  if (!write_new_file(fresh.c_str(), data, info.st_mode & 07777)) return false;
   if (std::remove(old.c_str()) != 0 && errno != ENOENT)
     LOG_WARN_F("update: cannot delete %s: %s", old.c_str(), std::strerror(errno));
   bool installed = false;

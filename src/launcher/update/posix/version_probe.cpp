@@ -98,35 +98,6 @@ probe_run run_version_probe(const char* path, long timeout_ms) {
   return run;
 }
 
-bool write_probe_file(const char* path, std::string_view data) {
-  if (std::remove(path) != 0 && errno != ENOENT) {
-    LOG_ERROR_F("update: cannot delete %s: %s", path, std::strerror(errno));
-    return false;
-  }
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-  if (fd < 0) {
-    LOG_ERROR_F("update: cannot create %s: %s", path, std::strerror(errno));
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const int error = done == data.size() ? 0 : errno;
-  // The umask must not take away the owner's run permission.
-  const bool ok = error == 0 && fchmod(fd, 0700) == 0;
-  if (close(fd) != 0 || !ok) {
-    LOG_ERROR_F("update: writing %s failed after %zu of %zu bytes: %s", path, done, data.size(),
-                std::strerror(error ? error : errno));
-    std::remove(path);
-    return false;
-  }
-  return true;
-}
-
 void remove_probe_file(const char* path) {
   if (std::remove(path) != 0 && errno != ENOENT)
     LOG_WARN_F("update: cannot delete %s: %s", path, std::strerror(errno));

@@ -32,17 +32,22 @@ DWORD delete_file(const std::wstring& path) {
   return error;
 }
 
-// Creates path afresh and writes all of data to it, flushed to the disk; false (file removed)
-// otherwise.
-bool write_new_file(const std::string& path, std::string_view data) {
-  const std::wstring file = system_wide(path.c_str());
+int move_file(const char* from, const char* to) {
+  const std::wstring source = system_wide(from), target = system_wide(to);
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
+}  // namespace
+
+bool write_new_file(const char* path, std::string_view data, unsigned) {
+  const std::wstring file = system_wide(path);
   if (const DWORD error = delete_file(file)) {
-    LOG_ERROR_F("update: cannot delete %s: %s", path.c_str(), system_error_text(error).c_str());
+    LOG_ERROR_F("update: cannot delete %s: %s", path, system_error_text(error).c_str());
     return false;
   }
   const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    LOG_ERROR_F("update: cannot create %s: %s", path.c_str(), system_error_text(GetLastError()).c_str());
+    LOG_ERROR_F("update: cannot create %s: %s", path, system_error_text(GetLastError()).c_str());
     return false;
   }
   std::size_t done = 0;
@@ -59,20 +64,13 @@ bool write_new_file(const std::string& path, std::string_view data) {
   if (error == ERROR_SUCCESS && !FlushFileBuffers(h)) error = GetLastError();
   if (!CloseHandle(h) && error == ERROR_SUCCESS) error = GetLastError();
   if (error != ERROR_SUCCESS || done != data.size()) {
-    LOG_ERROR_F("update: writing %s failed after %zu of %zu bytes: %s", path.c_str(), done, data.size(),
+    LOG_ERROR_F("update: writing %s failed after %zu of %zu bytes: %s", path, done, data.size(),
                 system_error_text(error).c_str());
     DeleteFileW(file.c_str());
     return false;
   }
   return true;
 }
-
-int move_file(const char* from, const char* to) {
-  const std::wstring source = system_wide(from), target = system_wide(to);
-  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
-}
-
-}  // namespace
 
 bool install_executable(const char* exe_path, std::string_view data, rename_fn rename_file) {
   if (!rename_file) rename_file = move_file;
@@ -90,7 +88,7 @@ bool install_executable(const char* exe_path, std::string_view data, rename_fn r
     return false;
   }
   const std::string exe = exe_path, fresh = exe + ".new", old = exe + ".old";
-  if (!write_new_file(fresh, data)) return false;
+  if (!write_new_file(fresh.c_str(), data, 0)) return false;
   if (const DWORD error = delete_file(system_wide(old.c_str())))
     LOG_WARN_F("update: cannot delete %s: %s", old.c_str(), system_error_text(error).c_str());
   bool installed = false;

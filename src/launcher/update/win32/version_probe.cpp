@@ -94,38 +94,6 @@ probe_run run_version_probe(const char* path, long timeout_ms) {
   return run;
 }
 
-bool write_probe_file(const char* path, std::string_view data) {
-  const std::wstring file = system_wide(path);
-  if (!DeleteFileW(file.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
-    LOG_ERROR_F("update: cannot delete %s: %s", path, system_error_text(GetLastError()).c_str());
-    return false;
-  }
-  const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    LOG_ERROR_F("update: cannot create %s: %s", path, system_error_text(GetLastError()).c_str());
-    return false;
-  }
-  std::size_t done = 0;
-  DWORD error = ERROR_SUCCESS;
-  while (done < data.size()) {
-    const DWORD want = static_cast<DWORD>(data.size() - done < (1u << 30) ? data.size() - done : (1u << 30));
-    DWORD wrote = 0;
-    if (!WriteFile(h, data.data() + done, want, &wrote, nullptr) || wrote == 0) {
-      error = GetLastError();
-      break;
-    }
-    done += wrote;
-  }
-  if (!CloseHandle(h) && error == ERROR_SUCCESS) error = GetLastError();
-  if (error != ERROR_SUCCESS || done != data.size()) {
-    LOG_ERROR_F("update: writing %s failed after %zu of %zu bytes: %s", path, done, data.size(),
-                system_error_text(error).c_str());
-    DeleteFileW(file.c_str());
-    return false;
-  }
-  return true;
-}
-
 void remove_probe_file(const char* path) {
   const std::wstring file = system_wide(path);
   // An ended program's image may stay locked for a moment.
